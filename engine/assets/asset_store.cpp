@@ -1,0 +1,231 @@
+#include "engine/assets/asset_store.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+std::filesystem::path& RootOverride() {
+  static std::filesystem::path root;
+  return root;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+glm::vec3 ReadVec3(const json& j, glm::vec3 fallback) {
+  if (j.is_number()) return glm::vec3(j.get<float>(), j.get<float>(), fallback.z);
+  if (!j.is_array()) throw json::type_error::create(302, "expected a number or an array", &j);
+  glm::vec3 v = fallback;
+  for (size_t i = 0; i < 3 && i < j.size(); ++i) v[static_cast<int>(i)] = j[i].get<float>();
+  return v;
+}
+
+Behaviour* FindComponentByName(SceneObject& obj, const std::string& typeName) {
+  for (auto& c : obj.components()) {
+    const std::string& n = c->typeInfo().name;
+    if (n == typeName) return c.get();
+    if (n.size() > typeName.size() && n.compare(n.size() - typeName.size(), typeName.size(), typeName) == 0 &&
+        n[n.size() - typeName.size() - 1] == '.')
+      return c.get();
+  }
+  return nullptr;
+}
+}  // namespace
+
+AssetStore::AssetStore(World& world) : world_(world) {}
+AssetStore::~AssetStore() = default;
+
+std::filesystem::path AssetStore::Root() {
+  if (!RootOverride().empty()) return RootOverride();
+  if (const char* env = std::getenv("SPANFOLK_ASSETS"); env && *env) return env;
+  return SPANFOLK_ASSET_DIR;
+}
+
+void AssetStore::SetRoot(const std::filesystem::path& root) { RootOverride() = root; }
+
+void AssetStore::ClearCache() { cache_.clear(); }
+
+std::optional<std::string> AssetStore::LoadText(const std::string& path) {
+  std::filesystem::path base = Root() / "Resources" / path;
+  if (base.has_extension()) return ReadFile(base);
+  for (const char* ext : {".json", ".txt", ".xml"}) {
+    auto p = base;
+    p += ext;
+    if (auto text = ReadFile(p)) return text;
+  }
+  return std::nullopt;
+}
+
+SceneObject* AssetStore::Load(const std::string& path) {
+  if (auto it = cache_.find(path); it != cache_.end() && it->second) return it->second.get();
+  if (path.find("..") != std::string::npos) {
+    LogError("Resources: refusing path outside the resources folder: " + path);
+    return nullptr;
+  }
+  if (loading_.count(path)) {
+    LogError("Resources: template " + path + " includes itself");
+    return nullptr;
+  }
+  auto text = ReadFile(Root() / "Resources" / (path + ".json"));
+  if (!text) {
+    LogError("Resources: no template at " + path);
+    return nullptr;
+  }
+  json doc = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    LogError("Resources: template " + path + " is not a JSON object");
+    return nullptr;
+  }
+  loading_.insert(path);
+  SceneObject* root = nullptr;
+  try {
+    TreeBuilder builder(world_, path);
+    root = builder.Build(doc, nullptr);
+    builder.Finish();
+  } catch (const std::exception& e) {
+    LogError("Resources: template " + path + ": " + e.what());
+    if (root) world_.DestroyImmediate(root);
+    root = nullptr;
+  }
+  loading_.erase(path);
+  if (!root) return nullptr;
+  world_.MarkAsTemplate(*root, path);
+  cache_[path] = Ref<SceneObject>(root);
+  return root;
+}
+
+TreeBuilder::TreeBuilder(World& world, std::string source) : world_(world) {
+  ctx_.source = std::move(source);
+  ctx_.resolve = [this](const std::string& ref) -> SceneObject* {
+    if (ref.empty()) return nullptr;
+    if (ref[0] == '@') return world_.assets().Load(ref.substr(1));
+    if (ref[0] != '#') return nullptr;
+    std::string id = ref.substr(1);
+    std::string rest;
+    if (size_t slash = id.find('/'); slash != std::string::npos) {
+      rest = id.substr(slash + 1);
+      id = id.substr(0, slash);
+    }
+    auto it = ids_.find(id);
+    if (it == ids_.end() || !it->second->IsAlive()) return nullptr;
+    if (rest.empty()) return it->second;
+    Transform* t = it->second->transform().Find(rest);
+    return t ? &t->gameObject() : nullptr;
+  };
+}
+
+SceneObject* TreeBuilder::Build(const json& node, Transform* parent) {
+  if (!node.is_object()) {
+    LogError(ctx_.source + ": an object node must be a JSON object");
+    return nullptr;
+  }
+  SceneObject* obj = nullptr;
+  if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+    SceneObject* source = world_.assets().Load(t->get<std::string>());
+    if (source) obj = world_.CloneTree(*source, parent, /*asTemplate=*/true);
+    else obj = world_.CreateTemplateObject(t->get<std::string>(), parent);
+  } else {
+    obj = world_.CreateTemplateObject(node.value("name", std::string("New Game Object")), parent);
+  }
+  if (auto id = node.find("id"); id != node.end() && id->is_string()) ids_[id->get<std::string>()] = obj;
+  ApplyOverrides(*obj, node);
+  if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+    for (auto& c : *comps) {
+      std::string typeName = c.is_object() ? c.value("type", std::string()) : std::string();
+      const TypeInfo* type = TypeRegistry::Find(typeName);
+      if (!type) {
+        LogError(ctx_.source + ": unknown component type '" + typeName + "' on " + obj->name());
+        continue;
+      }
+      Behaviour* b = obj->AddComponent(*type);
+      if (!b) continue;
+      if (auto en = c.find("enabled"); en != c.end() && en->is_boolean()) b->SetEnabled(en->get<bool>());
+      pending_.push_back({Ref<Behaviour>(b), &c});
+    }
+  }
+  if (auto set = node.find("set"); set != node.end() && set->is_object()) {
+    for (auto& [key, fields] : set->items()) {
+      std::string childPath, typeName = key;
+      if (size_t slash = key.rfind('/'); slash != std::string::npos) {
+        childPath = key.substr(0, slash);
+        typeName = key.substr(slash + 1);
+      }
+      Transform* target = childPath.empty() ? &obj->transform() : obj->transform().Find(childPath);
+      Behaviour* b = target ? FindComponentByName(target->gameObject(), typeName) : nullptr;
+      if (!b) {
+        LogError(ctx_.source + ": override target '" + key + "' not found under " + obj->name());
+        continue;
+      }
+      if (auto en = fields.find("enabled"); en != fields.end() && en->is_boolean()) b->SetEnabled(en->get<bool>());
+      pending_.push_back({Ref<Behaviour>(b), &fields});
+    }
+  }
+  if (auto add = node.find("add"); add != node.end() && add->is_object()) {
+    for (auto& [childPath, nodes] : add->items()) {
+      Transform* target = childPath.empty() || childPath == "." ? &obj->transform() : obj->transform().Find(childPath);
+      if (!target) {
+        LogError(ctx_.source + ": add target '" + childPath + "' not found under " + obj->name());
+        continue;
+      }
+      if (nodes.is_array())
+        for (auto& n : nodes) Build(n, target);
+    }
+  }
+  if (auto children = node.find("children"); children != node.end() && children->is_array())
+    for (auto& n : *children) Build(n, &obj->transform());
+  return obj;
+}
+
+void TreeBuilder::ApplyOverrides(SceneObject& obj, const json& node) {
+  try {
+    if (auto v = node.find("name"); v != node.end() && v->is_string()) obj.SetName(v->get<std::string>());
+    if (auto v = node.find("tag"); v != node.end() && v->is_string()) obj.SetTag(v->get<std::string>());
+    if (auto v = node.find("layer"); v != node.end() && v->is_number_integer()) obj.SetLayer(v->get<int>());
+    if (auto v = node.find("active"); v != node.end() && v->is_boolean()) obj.SetActive(v->get<bool>());
+    Transform& t = obj.transform();
+    if (auto v = node.find("position"); v != node.end()) t.SetLocalPosition(ReadVec3(*v, t.localPosition()));
+    if (auto v = node.find("rotation"); v != node.end()) {
+      if (v->is_number()) t.SetLocalEulerAngles({0, 0, v->get<float>()});
+      else t.SetLocalEulerAngles(ReadVec3(*v, t.localEulerAngles()));
+    }
+    if (auto v = node.find("scale"); v != node.end()) {
+      if (v->is_number()) t.SetLocalScale(glm::vec3(v->get<float>()));
+      else t.SetLocalScale(ReadVec3(*v, t.localScale()));
+    }
+  } catch (const std::exception& e) {
+    LogError(ctx_.source + ": " + obj.name() + ": " + e.what());
+  }
+}
+
+void TreeBuilder::Finish() {
+  for (auto& p : pending_) {
+    if (!p.component) continue;
+    LoadContext ctx = ctx_;
+    ctx.source = ctx_.source + " (" + p.component->name() + "/" + p.component->typeInfo().name + ")";
+    LoadFields(p.component->typeInfo().fields, p.component.get(), *p.fields, ctx);
+  }
+  pending_.clear();
+}
+
+SceneObject* Resources::Load(const std::string& path) {
+  World* w = World::Current();
+  return w ? w->assets().Load(path) : nullptr;
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& path) {
+  World* w = World::Current();
+  return w ? w->assets().LoadText(path) : std::nullopt;
+}
+
+}  // namespace engine

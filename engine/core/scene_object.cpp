@@ -1,0 +1,265 @@
+#include "engine/core/scene_object.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+std::atomic<uint64_t> nextInstanceId{1};
+
+glm::quat EulerToQuat(const glm::vec3& deg) {
+  // Rotation about z first, then x, then y.
+  glm::vec3 r = glm::radians(deg);
+  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+float Wrap360(float a) {
+  a = std::fmod(a, 360.0f);
+  if (a < 0) a += 360.0f;
+  if (a >= 360.0f) a -= 360.0f;
+  return a;
+}
+
+glm::vec3 QuatToEuler(const glm::quat& q) {
+  // Plain rotations about z are the common case in 2D: keep them exact.
+  if (std::abs(q.x) < 1e-6f && std::abs(q.y) < 1e-6f) {
+    float z = glm::degrees(2.0f * std::atan2(q.z, q.w));
+    return {0, 0, Wrap360(z)};
+  }
+  // Inverse of R = Ry * Rx * Rz.
+  glm::mat3 m = glm::mat3_cast(q);
+  float sx = -m[2][1];
+  sx = std::clamp(sx, -1.0f, 1.0f);
+  float x = std::asin(sx);
+  float y, z;
+  if (std::abs(sx) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0;
+  }
+  return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
+}
+}  // namespace
+
+Object::Object() : token_(std::make_shared<LifeToken>()), instanceId_(nextInstanceId++) {}
+Object::~Object() { token_->alive = false; }
+
+// ---- Transform ----
+
+glm::quat Transform::localRotation() const { return EulerToQuat(localEuler_); }
+void Transform::SetLocalRotation(const glm::quat& q) { localEuler_ = QuatToEuler(q); }
+
+glm::mat4 Transform::localMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1), localPosition_);
+  if (localEuler_ != glm::vec3(0)) m *= glm::mat4_cast(localRotation());
+  return glm::scale(m, localScale_);
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+  glm::mat4 m = localMatrix();
+  for (Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+  return m;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Transform::position() const {
+  if (!parent_) return localPosition_;
+  return glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1));
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+  if (!parent_) {
+    localPosition_ = p;
+    return;
+  }
+  localPosition_ = glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1));
+}
+
+glm::quat Transform::rotation() const {
+  glm::quat q = localRotation();
+  for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation() * q;
+  return q;
+}
+
+void Transform::SetRotation(const glm::quat& q) {
+  if (!parent_) {
+    localEuler_ = QuatToEuler(q);
+    return;
+  }
+  localEuler_ = QuatToEuler(glm::inverse(parent_->rotation()) * q);
+}
+
+glm::vec3 Transform::eulerAngles() const {
+  if (!parent_) return {Wrap360(localEuler_.x), Wrap360(localEuler_.y), Wrap360(localEuler_.z)};
+  return QuatToEuler(rotation());
+}
+
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+  bool parentPlain = true;
+  for (Transform* p = parent_; p; p = p->parent_)
+    if (p->localEuler_ != glm::vec3(0)) parentPlain = false;
+  if (parentPlain) {
+    localEuler_ = degrees;
+    return;
+  }
+  SetRotation(EulerToQuat(degrees));
+}
+
+glm::vec3 Transform::lossyScale() const {
+  glm::vec3 s = localScale_;
+  for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  return s;
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+  return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1));
+}
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+  return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1));
+}
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (Transform* p = parent; p; p = p->parent_) {
+    if (p == this) {
+      LogError("SetParent: an object cannot be its own ancestor (" + owner_->name() + ")");
+      return;
+    }
+  }
+  bool wasActive = owner_->activeInHierarchy();
+  glm::vec3 worldPos = position();
+  glm::quat worldRot = rotation();
+  glm::vec3 worldScale = lossyScale();
+  World& world = owner_->world();
+  if (parent_) std::erase(parent_->children_, this);
+  else std::erase(world.roots_, owner_);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  else world.roots_.push_back(owner_);
+  if (worldPositionStays) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1);
+    localScale_ = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                            ps.z != 0 ? worldScale.z / ps.z : 0);
+  }
+  bool nowActive = owner_->activeInHierarchy();
+  if (wasActive != nowActive) world.OnActiveChanged(*owner_, nowActive);
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty()) continue;
+    const Transform* next = nullptr;
+    for (auto* c : cur->children_)
+      if (!c->owner_->destroyPending_ && c->owner_->name() == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+  }
+  return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>{};
+  if (!parent_) {
+    const auto& roots = owner_->world().roots_;
+    auto it = std::find(roots.begin(), roots.end(), owner_);
+    return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
+  }
+  auto it = std::find(list.begin(), list.end(), this);
+  return static_cast<int>(it - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& list = parent_->children_;
+  std::erase(list, this);
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+  if (!parent_) return;
+  SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &other) return true;
+  return false;
+}
+
+// ---- SceneObject ----
+
+SceneObject::SceneObject(World& world, std::string name)
+    : world_(&world), transform_(*this), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    LogWarning("SetLayer: layer " + std::to_string(layer) + " is outside 0-31 on " + name_);
+    return;
+  }
+  layer_ = layer;
+}
+
+bool SceneObject::activeInHierarchy() const {
+  if (template_) return false;
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (!t->gameObject().activeSelf_) return false;
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = active;
+  bool now = activeInHierarchy();
+  if (was != now) world_->OnActiveChanged(*this, now);
+}
+
+Behaviour* SceneObject::AddComponent(const TypeInfo& type) {
+  if (!type.create) {
+    LogError("AddComponent: " + type.name + " cannot be created");
+    return nullptr;
+  }
+  return Attach(type.create(), type);
+}
+
+Behaviour* SceneObject::Attach(std::unique_ptr<Behaviour> b, const TypeInfo& type) {
+  Behaviour* raw = b.get();
+  raw->owner_ = this;
+  raw->type_ = &type;
+  raw->order_ = type.executionOrder;
+  components_.push_back(std::move(b));
+  if (activeInHierarchy()) world_->ActivateTree(*this);
+  return raw;
+}
+
+}  // namespace engine

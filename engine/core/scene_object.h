@@ -1,0 +1,207 @@
+#pragma once
+// Scene objects and their transforms.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class World;
+class SceneObject;
+struct TypeInfo;
+
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  SceneObject& gameObject() const { return *owner_; }
+  const LifeTokenPtr& lifeToken() const;
+
+  // Local values, relative to the parent.
+  const glm::vec3& localPosition() const { return localPosition_; }
+  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  const glm::vec3& localEulerAngles() const { return localEuler_; }
+  void SetLocalEulerAngles(const glm::vec3& degrees) { localEuler_ = degrees; }
+  glm::quat localRotation() const;
+  void SetLocalRotation(const glm::quat& q);
+  const glm::vec3& localScale() const { return localScale_; }
+  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+
+  // World values.
+  glm::vec3 position() const;
+  void SetPosition(const glm::vec3& p);
+  glm::quat rotation() const;
+  void SetRotation(const glm::quat& q);
+  glm::vec3 eulerAngles() const;  // degrees in [0, 360)
+  void SetEulerAngles(const glm::vec3& degrees);
+  glm::vec3 lossyScale() const;
+
+  glm::mat4 localMatrix() const;
+  glm::mat4 localToWorldMatrix() const;
+  glm::mat4 worldToLocalMatrix() const;
+  glm::vec3 TransformPoint(const glm::vec3& p) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
+  glm::vec3 TransformDirection(const glm::vec3& d) const;
+  glm::vec3 right() const { return TransformDirection({1, 0, 0}); }
+  glm::vec3 up() const { return TransformDirection({0, 1, 0}); }
+
+  void Translate(const glm::vec3& delta) { SetPosition(position() + delta); }
+  void Rotate(const glm::vec3& eulerDegrees) { localEuler_ += eulerDegrees; }
+
+  // Hierarchy.
+  Transform* parent() const { return parent_; }
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform& root();
+  size_t childCount() const { return children_.size(); }
+  Transform* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  const std::vector<Transform*>& children() const { return children_; }
+  // A child by name, or a path of names separated by '/'.
+  Transform* Find(std::string_view path) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform& other) const;
+
+ private:
+  friend class World;
+  SceneObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  glm::vec3 localPosition_{0};
+  glm::vec3 localEuler_{0};
+  glm::vec3 localScale_{1};
+};
+
+class SceneObject : public Object {
+ public:
+  SceneObject(World& world, std::string name);
+  ~SceneObject() override;
+
+  World& world() const { return *world_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+  // A template held by the asset store: never receives lifecycle calls and is never found by queries.
+  bool isTemplate() const { return template_; }
+  bool surviveSceneLoad() const { return persistent_; }
+  // Source template path of a loaded template root, empty otherwise.
+  const std::string& templatePath() const { return templatePath_; }
+
+  template <class T>
+  T* AddComponent();
+  Behaviour* AddComponent(const TypeInfo& type);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+
+  Ref<SceneObject> ref() { return Ref<SceneObject>(this); }
+
+ private:
+  friend class World;
+  friend class Behaviour;
+  friend class Transform;
+  Behaviour* Attach(std::unique_ptr<Behaviour> b, const TypeInfo& type);
+
+  World* world_;
+  Transform transform_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool template_ = false;
+  bool persistent_ = false;
+  bool destroyPending_ = false;
+  std::string templatePath_;
+  std::vector<std::unique_ptr<Behaviour>> components_;
+};
+
+inline const LifeTokenPtr& Transform::lifeToken() const { return owner_->lifeToken(); }
+
+}  // namespace engine
+
+#include "engine/reflect/type_info.h"
+
+namespace engine {
+
+template <class T>
+T* SceneObject::AddComponent() {
+  return static_cast<T*>(AddComponent(TypeOf<T>()));
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+  for (auto& c : components_)
+    if (!c->destroyed_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (!c->destroyed_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy() && !template_) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (auto* child : transform_.children())
+    if (auto* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy() && !template_) return out;
+  for (auto* t : GetComponents<T>()) out.push_back(t);
+  for (auto* child : transform_.children())
+    for (auto* t : child->gameObject().GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <class T>
+T* Behaviour::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+
+}  // namespace engine
