@@ -154,6 +154,19 @@ SceneObject* TreeBuilder::Build(const json& node, Transform* parent) {
       pending_.push_back({Ref<Behaviour>(b), &c});
     }
   }
+  if (auto children = node.find("children"); children != node.end() && children->is_array())
+    for (auto& n : *children) Build(n, &obj->transform());
+  if (auto add = node.find("add"); add != node.end() && add->is_object()) {
+    for (auto& [childPath, nodes] : add->items()) {
+      Transform* target = childPath.empty() || childPath == "." ? &obj->transform() : obj->transform().Find(childPath);
+      if (!target) {
+        LogError(ctx_.source + ": add target '" + childPath + "' not found under " + obj->name());
+        continue;
+      }
+      if (nodes.is_array())
+        for (auto& n : nodes) Build(n, target);
+    }
+  }
   if (auto set = node.find("set"); set != node.end() && set->is_object()) {
     for (auto& [key, fields] : set->items()) {
       std::string childPath, typeName = key;
@@ -171,19 +184,6 @@ SceneObject* TreeBuilder::Build(const json& node, Transform* parent) {
       pending_.push_back({Ref<Behaviour>(b), &fields});
     }
   }
-  if (auto add = node.find("add"); add != node.end() && add->is_object()) {
-    for (auto& [childPath, nodes] : add->items()) {
-      Transform* target = childPath.empty() || childPath == "." ? &obj->transform() : obj->transform().Find(childPath);
-      if (!target) {
-        LogError(ctx_.source + ": add target '" + childPath + "' not found under " + obj->name());
-        continue;
-      }
-      if (nodes.is_array())
-        for (auto& n : nodes) Build(n, target);
-    }
-  }
-  if (auto children = node.find("children"); children != node.end() && children->is_array())
-    for (auto& n : *children) Build(n, &obj->transform());
   return obj;
 }
 
