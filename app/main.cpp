@@ -1,7 +1,9 @@
 // The game executable. Until the window layer lands it runs the game headless for a few seconds.
-#include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
@@ -11,17 +13,31 @@
 int main(int argc, char** argv) {
   double seconds = 3.0;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) engine::DataFolder::SetOverride(argv[++i]);
-    else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
+    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+      engine::DataFolder::SetOverride(argv[++i]);
+    } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else {
+      engine::LogError(std::string("Unknown argument: ") + argv[i] + " (use --data DIR, --seconds S)");
+      return 2;
+    }
   }
   engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": no window yet, running headless for " +
               std::to_string(seconds) + " s (data in " + engine::DataFolder::Path().string() + ")");
-  engine::World world(std::make_unique<engine::ManualClock>());
+  engine::World world;
   auto& scenes = world.scenes();
   const auto& list = scenes.buildList();
   if (!list.empty()) scenes.LoadSceneNow(list.front());
-  const float dt = 1.0f / 60.0f;
-  for (double t = 0; t < seconds && !world.quitRequested(); t += dt) world.Step(dt);
+  using clock = std::chrono::steady_clock;
+  const auto frame = std::chrono::microseconds(16667);
+  const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
+  auto next = clock::now();
+  while (clock::now() < end && !world.quitRequested()) {
+    world.Frame();
+    next += frame;
+    std::this_thread::sleep_until(next);
+  }
+  world.Quit();
   engine::Log("Headless run finished after " + std::to_string(world.time().frameCount) + " frames in scene '" +
               scenes.activeScene().name + "'");
   return 0;
