@@ -117,10 +117,13 @@ TreeBuilder::TreeBuilder(World& world, std::string source) : world_(world) {
       rest = id.substr(slash + 1);
       id = id.substr(0, slash);
     }
-    auto it = ids_.find(id);
-    if (it == ids_.end() || !it->second->IsAlive()) return nullptr;
-    if (rest.empty()) return it->second;
-    Transform* t = it->second->transform().Find(rest);
+    SceneObject* base = nullptr;
+    if (auto it = ids_.find(id); it != ids_.end() && it->second->IsAlive()) base = it->second;
+    for (size_t i = 0; !base && i < roots_.size(); ++i)
+      if (roots_[i]->IsAlive() && roots_[i]->name() == id) base = roots_[i];
+    if (!base) return nullptr;
+    if (rest.empty()) return base;
+    Transform* t = base->transform().Find(rest);
     return t ? &t->gameObject() : nullptr;
   };
 }
@@ -139,6 +142,7 @@ SceneObject* TreeBuilder::Build(const json& node, Transform* parent) {
     obj = world_.CreateTemplateObject(node.value("name", std::string("New Game Object")), parent);
   }
   if (auto id = node.find("id"); id != node.end() && id->is_string()) ids_[id->get<std::string>()] = obj;
+  if (!parent) roots_.push_back(obj);
   ApplyOverrides(*obj, node);
   if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
     for (auto& c : *comps) {
@@ -216,6 +220,32 @@ void TreeBuilder::Finish() {
     LoadFields(p.component->typeInfo().fields, p.component.get(), *p.fields, ctx);
   }
   pending_.clear();
+}
+
+json DumpTree(const SceneObject& obj) {
+  json node = json::object();
+  node["name"] = obj.name();
+  if (obj.tag() != "Untagged") node["tag"] = obj.tag();
+  if (obj.layer() != 0) node["layer"] = obj.layer();
+  if (!obj.activeSelf()) node["active"] = false;
+  const Transform& t = obj.transform();
+  node["position"] = t.localPosition();
+  if (t.localEulerAngles() != glm::vec3(0)) node["rotation"] = t.localEulerAngles();
+  if (t.localScale() != glm::vec3(1)) node["scale"] = t.localScale();
+  DumpContext ctx;
+  json comps = json::array();
+  for (auto& c : obj.components()) {
+    if (!c->IsAlive()) continue;
+    json j = DumpFields(c->typeInfo().fields, c.get(), ctx);
+    j["type"] = c->typeInfo().name;
+    if (!c->enabled()) j["enabled"] = false;
+    comps.push_back(std::move(j));
+  }
+  if (!comps.empty()) node["components"] = std::move(comps);
+  json children = json::array();
+  for (auto* child : t.children()) children.push_back(DumpTree(child->gameObject()));
+  if (!children.empty()) node["children"] = std::move(children);
+  return node;
 }
 
 SceneObject* Resources::Load(const std::string& path) {

@@ -9,7 +9,8 @@
 //     "template": "Point",                       (this node is a copy of another template...)
 //     "set": { "Child/Path/TypeName": { fields } },  (...with field overrides on it or its children)
 //     "add": { "Child/Path": [ node... ] } }         (...and extra children)
-// References in fields: "#id" (a node of the same file, optionally "#id/Child/Path") or "@Path" (a template).
+// References in fields: "#id" (a node of the same file, optionally "#id/Child/Path"), "#Root/Child/Path"
+// (by names from a root node of the file, as DumpTree writes them) or "@Path" (a template).
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -64,12 +65,17 @@ class TreeBuilder {
   World& world_;
   LoadContext ctx_;
   std::unordered_map<std::string, SceneObject*> ids_;
+  std::vector<SceneObject*> roots_;
   struct Pending {
     Ref<Behaviour> component;
     const json* fields;
   };
   std::vector<Pending> pending_;
 };
+
+// Dumps a live or template tree in the template format above (references as "#Path/To/Object" or
+// "@Template"), for tests and debugging; building the dump gives back the same fields.
+json DumpTree(const SceneObject& root);
 
 // The static facade behaviours use.
 struct Resources {

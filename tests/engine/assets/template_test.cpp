@@ -105,6 +105,31 @@ TEST_F(TemplateTest, NestedTemplatesWithOverridesAndReferences) {
   EXPECT_NEAR(hinges->GetChild(1)->Find("Body")->position().y, 0.5, 1e-5);
 }
 
+TEST_F(TemplateTest, DumpRebuildsTheSameFields) {
+  Write("Resources/Marker.json", R"({"name": "Marker"})");
+  Write("Resources/Anchor.json", R"({"name": "Anchor", "layer": 8, "rotation": 45,
+    "components": [{"type": "tpl.Door", "speed": 2.5, "label": "a", "stops": [4], "target": "#body", "prefab": "@Marker"}],
+    "children": [{"name": "Body", "id": "body", "active": false, "scale": [2, 1]}]})");
+  World world;
+  SceneObject* anchor = Resources::Load("Anchor");
+  ASSERT_NE(anchor, nullptr);
+  json dump = DumpTree(*anchor);
+  EXPECT_EQ(dump["components"][0]["target"], "#Anchor/Body");
+  EXPECT_EQ(dump["components"][0]["prefab"], "@Marker");
+  EXPECT_EQ(dump["children"][0]["active"], false);
+  // Rebuild from the dump: references written as paths resolve against the rebuilt tree.
+  TreeBuilder builder(world, "dump");
+  SceneObject* again = builder.Build(dump, nullptr);
+  builder.Finish();
+  EXPECT_EQ(DumpTree(*again), dump);
+  auto* door = again->GetComponent<Door>();
+  EXPECT_FLOAT_EQ(door->speed, 2.5f);
+  EXPECT_EQ(door->stops, std::vector<int>{4});
+  EXPECT_EQ(door->target.get(), &again->transform().Find("Body")->gameObject());
+  EXPECT_EQ(door->prefab.get(), Resources::Load("Marker"));
+  EXPECT_NEAR(again->transform().localEulerAngles().z, 45, 1e-5);
+}
+
 TEST_F(TemplateTest, BadTemplatesLogAndFallBack) {
   Write("Resources/Broken.json", "{not json");
   Write("Resources/BadField.json", R"({"name": "X", "components": [
