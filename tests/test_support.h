@@ -4,7 +4,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
+
+#include "engine/assets/asset_store.h"
 
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
@@ -41,6 +45,37 @@ class TempDataFolder {
 class DataFolderTest : public ::testing::Test {
  protected:
   TempDataFolder data;
+};
+
+// A temporary assets root for scene and template files written by a test; removed at the end.
+class TempAssets {
+ public:
+  TempAssets() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "spanfolk-assets-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    std::filesystem::create_directories(root_ / "Scenes");
+    std::filesystem::create_directories(root_ / "Resources");
+    engine::AssetStore::SetRoot(root_);
+  }
+  ~TempAssets() {
+    engine::AssetStore::SetRoot({});
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  TempAssets(const TempAssets&) = delete;
+  TempAssets& operator=(const TempAssets&) = delete;
+
+  // Writes a file under the root, e.g. Write("Scenes/HomeScene.json", "{...}").
+  void Write(const std::string& relative, const std::string& text) const {
+    std::filesystem::path p = root_ / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+  }
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
 };
 
 }  // namespace test_support

@@ -1,0 +1,75 @@
+#include "game/home/data_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/prefs/data_folder.h"
+#include "engine/prefs/prefs.h"
+#include "game/data/character_data.h"
+
+namespace Spanfolk::Home::GameManager {
+
+namespace {
+
+using engine::Prefs;
+
+int ReadInt(const char* key, int defaultValue) {
+  if (!Prefs::HasKey(key)) Prefs::SetInt(key, defaultValue);
+  return Prefs::GetInt(key, defaultValue);
+}
+
+std::string ReadString(const char* key, const std::string& defaultValue) {
+  if (!Prefs::HasKey(key)) Prefs::SetString(key, defaultValue);
+  return Prefs::GetString(key, defaultValue);
+}
+
+}  // namespace
+
+int DataManager::CurrentLevel() { return ReadInt("CURRENT_LEVEL", 1); }
+void DataManager::SetCurrentLevel(int value) { Prefs::SetInt("CURRENT_LEVEL", value); }
+std::string DataManager::NextLevelToLoad() { return ReadString("LEVEL_TO_LOAD", LevelMode::BRIDGE_BUILDING); }
+void DataManager::SetNextLevelToLoad(const std::string& value) { Prefs::SetString("LEVEL_TO_LOAD", value); }
+int DataManager::Coin() { return ReadInt("Coin", 0); }
+void DataManager::SetCoin(int value) { Prefs::SetInt("Coin", value); }
+int DataManager::FirstTimePlaying() { return ReadInt("FIRST_TIME_PLAYING", 1); }
+void DataManager::SetFirstTimePlaying(int value) { Prefs::SetInt("FIRST_TIME_PLAYING", value); }
+int DataManager::MusicStatus() { return ReadInt("MUSIC_STATUS", 1); }
+void DataManager::SetMusicStatus(int value) { Prefs::SetInt("MUSIC_STATUS", value); }
+int DataManager::SoundStatus() { return ReadInt("SOUND_STATUS", 1); }
+void DataManager::SetSoundStatus(int value) { Prefs::SetInt("SOUND_STATUS", value); }
+int DataManager::VibrationStatus() { return ReadInt("VIBRATION_STATUS", 1); }
+void DataManager::SetVibrationStatus(int value) { Prefs::SetInt("VIBRATION_STATUS", value); }
+int DataManager::RateStatus() { return ReadInt("RATE_STATUS", 0); }
+void DataManager::SetRateStatus(int value) { Prefs::SetInt("RATE_STATUS", value); }
+int DataManager::ShowRateIndex() { return ReadInt("SHOW_RATE_INDEX", 0); }
+void DataManager::SetShowRateIndex(int value) { Prefs::SetInt("SHOW_RATE_INDEX", value); }
+int DataManager::ShowAdsInterIndex() { return ReadInt("SHOW_ADS_INTER_INDEX", 0); }
+void DataManager::SetShowAdsInterIndex(int value) { Prefs::SetInt("SHOW_ADS_INTER_INDEX", value); }
+int DataManager::PushGameIndex() { return ReadInt("PUSH_GAME_INDEX", 0); }
+void DataManager::SetPushGameIndex(int value) { Prefs::SetInt("PUSH_GAME_INDEX", value); }
+
+void DataManager::Awake() {
+  if (!Instance)
+    Instance = this;
+  else
+    engine::Destroy(&gameObject());
+  // A duplicate runs the rest too; its migration finds the file already gone.
+  engine::DontDestroyOnLoad(&gameObject());
+  saveFilePath = engine::DataFolder::Path().string() + "/save.json";
+  CheckOldData();
+}
+
+void DataManager::CheckOldData() {
+  if (!engine::DataFolder::Exists(saveFilePath)) return;
+  auto text = engine::DataFolder::ReadAllText(saveFilePath);
+  if (!text) return;
+  auto data = Spanfolk::Data::CharacterData::FromJson(*text);
+  if (!data) return;  // left in place: the next start tries again
+  if (CurrentLevel() < data->currentLevel) SetCurrentLevel(data->currentLevel);
+  // Claim the deletion only when it happened; a failure is logged by the data folder.
+  if (engine::DataFolder::Delete(saveFilePath)) engine::Log("has delete an old deprecate save file");
+}
+
+SPANFOLK_REGISTER_COMPONENT(DataManager);
+
+}  // namespace Spanfolk::Home::GameManager
