@@ -50,7 +50,6 @@ struct PrefsStore::Impl {
   sqlite3_stmt* has = nullptr;
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* clear = nullptr;
-  bool inMemory = false;
   std::string error;  // why the last open step failed
 
   ~Impl() { Close(); }
@@ -152,7 +151,6 @@ struct PrefsStore::Impl {
   }
 
   bool OpenMemory() {
-    inMemory = true;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         Exec(kSchema) != SQLITE_OK || Prepare() != SQLITE_OK) {
       LogError("Preferences store: cannot create an in-memory store: " + Message());
