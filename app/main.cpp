@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/prefs/data_folder.h"
+#include "game/home/data_manager.h"
 
 int main(int argc, char** argv) {
   double seconds = 3.0;
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   auto& scenes = world.scenes();
   const auto& list = scenes.buildList();
   if (!list.empty()) scenes.LoadSceneNow(list.front());
+  using Spanfolk::Home::GameManager::DataManager;
+  engine::Log("Player record: level " + std::to_string(DataManager::CurrentLevel()) + ", next '" +
+              DataManager::NextLevelToLoad() + "', coins " + std::to_string(DataManager::Coin()));
   using clock = std::chrono::steady_clock;
   const auto frame = std::chrono::microseconds(16667);
   const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
