@@ -1,0 +1,392 @@
+#include "engine/physics/rigidbody_2d.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/joint_2d.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world_2d.h"
+
+namespace engine {
+
+namespace {
+b2BodyType BodyTypeOf(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+    default: return b2_dynamicBody;
+  }
+}
+}  // namespace
+
+void Rigidbody2D::Reflect(Fields<Rigidbody2D>& f) {
+  f.Field("bodyType", &Rigidbody2D::bodyType_)
+      .Field("mass", &Rigidbody2D::mass_)
+      .Field("gravityScale", &Rigidbody2D::gravityScale_)
+      .Field("drag", &Rigidbody2D::drag_)
+      .Field("angularDrag", &Rigidbody2D::angularDrag_)
+      .Field("constraints", &Rigidbody2D::constraints_)
+      .Field("simulated", &Rigidbody2D::simulated_);
+}
+SPANFOLK_REGISTER_COMPONENT(Rigidbody2D);
+
+PhysicsWorld2D& Rigidbody2D::physics() const {
+  return physics_ ? *physics_ : world().GetSystem<PhysicsWorld2D>();
+}
+
+// ---- lifecycle ----
+
+void Rigidbody2D::Awake() { EnsureBody(); }
+
+void Rigidbody2D::OnEnable() {
+  EnsureBody();
+  if (body_ && simulated_ && !body_->IsEnabled()) body_->SetEnabled(true);
+}
+
+void Rigidbody2D::OnDisable() {
+  if (!body_ || !body_->IsEnabled()) return;
+  PhysicsWorld2D& p = physics();
+  // This body's colliders are the side going away: only the colliders they touched hear the exit.
+  auto colliders = attachedColliders();
+  for (auto* c : colliders) c->removing_ = true;
+  p.BeginRemoval();
+  body_->SetEnabled(false);
+  p.EndRemoval();
+  for (auto* c : colliders) c->removing_ = false;
+}
+
+void Rigidbody2D::OnDestroy() {
+  dying_ = true;
+  if (!body_) {
+    if (physics_) physics_->Unregister(*this);
+    return;
+  }
+  PhysicsWorld2D& p = physics();
+  // Joints at this body go first, so none is left pointing at a destroyed body.
+  for (auto* j : std::vector<Joint2D*>(p.joints_))
+    if (j->builtOwner_ == this || j->builtConnected_ == this) {
+      j->DestroyJoint();
+      j->dirty_ = true;
+    }
+  if (constraintJoint_) {
+    p.box2d().DestroyJoint(constraintJoint_);
+    constraintJoint_ = nullptr;
+  }
+  auto colliders = attachedColliders();
+  for (auto* c : colliders) c->Detach(/*removal=*/true);
+  DestroyBody();
+  p.Unregister(*this);
+  // Colliders that stay behind (this component alone was destroyed) shape the next body up, or none.
+  for (auto* c : colliders)
+    if (c->IsAlive() && c->isActiveAndEnabled()) c->Attach();
+}
+
+void Rigidbody2D::EnsureBody() {
+  if (body_ || dying_ || !IsAlive()) return;
+  if (gameObject().isTemplate()) return;
+  PhysicsWorld2D& p = world().GetSystem<PhysicsWorld2D>();
+  physics_ = &p;
+  if (p.locked()) {
+    LogError("Rigidbody2D: cannot create a body during the physics step");
+    return;
+  }
+  Pose2D pose = ReadPose(transform());
+  b2BodyDef def;
+  def.type = BodyTypeOf(bodyType_);
+  def.position = engine::ToB2(pose.position);
+  def.angle = glm::radians(pose.degrees);
+  def.gravityScale = gravityScale_;
+  def.linearDamping = std::max(0.0f, drag_);
+  def.angularDamping = std::max(0.0f, angularDrag_);
+  def.fixedRotation = (constraints_ & kFreezeRotation) != 0;
+  def.linearVelocity = engine::ToB2(pendingVelocity_);
+  def.angularVelocity = glm::radians(pendingAngularVelocity_);
+  def.enabled = simulated_ && gameObject().activeInHierarchy() && enabled();
+  body_ = p.box2d().CreateBody(&def);
+  syncedPosition_ = pose.position;
+  syncedAngle_ = pose.degrees;
+  p.Register(*this);
+  // Colliders below that were static (or on a body further up) now belong to this body.
+  for (auto* c : gameObject().GetComponentsInChildren<Collider2D>())
+    if (c->IsAlive() && c->isActiveAndEnabled() && c->FindBody() == this && c->body_ != this) c->Reattach();
+  ApplyMass();
+  ApplyConstraints();
+}
+
+void Rigidbody2D::DestroyBody() {
+  if (!body_) return;
+  PhysicsWorld2D& p = physics();
+  p.BeginRemoval();
+  p.box2d().DestroyBody(body_);
+  body_ = nullptr;
+  p.EndRemoval();
+}
+
+// ---- mass and constraints ----
+
+void Rigidbody2D::ApplyMass() {
+  if (!body_ || body_->GetType() != b2_dynamicBody) return;
+  if (!(mass_ > 0) || !std::isfinite(mass_)) {
+    LogWarning("Rigidbody2D on '" + name() + "': mass " + std::to_string(mass_) + " is not positive; using 0.0001");
+    mass_ = 0.0001f;
+  }
+  bool solid = false;
+  for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
+    if (f->GetDensity() > 0) solid = true;
+  b2MassData md;
+  if (solid) {
+    body_->ResetMassData();
+    b2MassData auto_;
+    body_->GetMassData(&auto_);
+    const float c2 = b2Dot(auto_.center, auto_.center);
+    const float centralI = auto_.I - auto_.mass * c2;
+    const float scale = auto_.mass > 0 ? mass_ / auto_.mass : 0;
+    md.mass = mass_;
+    md.center = auto_.center;
+    md.I = centralI * scale + mass_ * c2;
+  } else {
+    md.mass = mass_;
+    md.center.SetZero();
+    md.I = 0;
+  }
+  body_->SetMassData(&md);
+}
+
+void Rigidbody2D::ApplyConstraints() {
+  if (!body_) return;
+  PhysicsWorld2D& p = physics();
+  body_->SetFixedRotation((constraints_ & kFreezeRotation) != 0);
+  const int pos = constraints_ & kFreezePosition;
+  if (constraintJoint_) {
+    p.box2d().DestroyJoint(constraintJoint_);
+    constraintJoint_ = nullptr;
+  }
+  constraintJointFlags_ = pos;
+  if (pos == 0) return;
+  // Frozen axes are held by a joint to the ground at the current position: a pin for both axes,
+  // a line joint (free along the other axis, free to turn) for one.
+  const b2Vec2 at = body_->GetWorldCenter();
+  if (pos == kFreezePosition) {
+    b2RevoluteJointDef def;
+    def.Initialize(p.groundBody(), body_, at);
+    constraintJoint_ = p.box2d().CreateJoint(&def);
+  } else {
+    b2WheelJointDef def;
+    def.Initialize(p.groundBody(), body_, at, pos == kFreezePositionX ? b2Vec2(0, 1) : b2Vec2(1, 0));
+    def.stiffness = 0;
+    def.damping = 0;
+    constraintJoint_ = p.box2d().CreateJoint(&def);
+  }
+}
+
+// ---- properties ----
+
+void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
+  if (static_cast<int>(type) < 0 || static_cast<int>(type) > 2) {
+    LogError("Rigidbody2D.SetBodyType: unknown body type");
+    return;
+  }
+  bodyType_ = type;
+  if (!body_ || body_->GetType() == BodyTypeOf(type)) return;
+  PhysicsWorld2D& p = physics();
+  if (p.locked()) return;
+  // Box2D drops the body's contacts here; the next step finds them again, so nobody hears an exit.
+  p.BeginRebuild();
+  body_->SetType(BodyTypeOf(type));
+  p.EndRebuild();
+  ApplyMass();
+  body_->SetAwake(true);
+}
+
+void Rigidbody2D::SetIsKinematic(bool kinematic) {
+  SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+}
+
+void Rigidbody2D::SetMass(float mass) {
+  mass_ = mass;
+  ApplyMass();
+}
+
+void Rigidbody2D::SetGravityScale(float scale) {
+  gravityScale_ = scale;
+  if (body_) {
+    body_->SetGravityScale(scale);
+    body_->SetAwake(true);
+  }
+}
+
+void Rigidbody2D::SetDrag(float drag) {
+  drag_ = drag;
+  if (body_) body_->SetLinearDamping(std::max(0.0f, drag));
+}
+
+void Rigidbody2D::SetAngularDrag(float drag) {
+  angularDrag_ = drag;
+  if (body_) body_->SetAngularDamping(std::max(0.0f, drag));
+}
+
+void Rigidbody2D::SetSimulated(bool simulated) {
+  simulated_ = simulated;
+  if (!body_) return;
+  if (simulated && isActiveAndEnabled()) {
+    body_->SetEnabled(true);
+  } else if (!simulated) {
+    OnDisable();
+  }
+}
+
+glm::vec2 Rigidbody2D::velocity() const { return body_ ? ToGlm(body_->GetLinearVelocity()) : pendingVelocity_; }
+
+void Rigidbody2D::SetVelocity(glm::vec2 v) {
+  if (!Finite(v)) {
+    LogError("Rigidbody2D.SetVelocity: velocity must be finite on '" + name() + "'");
+    return;
+  }
+  pendingVelocity_ = v;
+  restoreLinear_ = false;
+  if (body_) body_->SetLinearVelocity(engine::ToB2(v));
+}
+
+float Rigidbody2D::angularVelocity() const {
+  return body_ ? glm::degrees(body_->GetAngularVelocity()) : pendingAngularVelocity_;
+}
+
+void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+  if (!std::isfinite(degreesPerSecond)) return;
+  pendingAngularVelocity_ = degreesPerSecond;
+  restoreAngular_ = false;
+  if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));
+}
+
+glm::vec2 Rigidbody2D::position() const {
+  if (body_) return ToGlm(body_->GetPosition());
+  return ReadPose(transform()).position;
+}
+
+float Rigidbody2D::rotation() const {
+  if (body_) return glm::degrees(body_->GetAngle());
+  return ReadPose(transform()).degrees;
+}
+
+void Rigidbody2D::SetPosition(glm::vec2 p) {
+  if (!Finite(p)) {
+    LogError("Rigidbody2D.SetPosition: position must be finite on '" + name() + "'");
+    return;
+  }
+  if (body_) {
+    if (physics().locked()) return;
+    body_->SetTransform(engine::ToB2(p), body_->GetAngle());
+    body_->SetAwake(true);
+    WritePoseToTransform();
+    Pose2D now = ReadPose(transform());
+    syncedPosition_ = now.position;
+    syncedAngle_ = now.degrees;
+    if (constraints_ & kFreezePosition) ApplyConstraints();
+  } else {
+    glm::vec3 cur = transform().position();
+    transform().SetPosition({p.x, p.y, cur.z});
+  }
+}
+
+void Rigidbody2D::SetRotation(float degrees) {
+  if (!std::isfinite(degrees)) return;
+  if (body_) {
+    if (physics().locked()) return;
+    body_->SetTransform(body_->GetPosition(), glm::radians(degrees));
+    body_->SetAwake(true);
+    WritePoseToTransform();
+    Pose2D now = ReadPose(transform());
+    syncedPosition_ = now.position;
+    syncedAngle_ = now.degrees;
+  } else {
+    glm::vec3 e = transform().eulerAngles();
+    transform().SetEulerAngles({e.x, e.y, degrees});
+  }
+}
+
+void Rigidbody2D::SetConstraints(int flags) {
+  constraints_ = static_cast<RigidbodyConstraints2D>(flags & kFreezeAll);
+  ApplyConstraints();
+}
+
+void Rigidbody2D::SetFreezeRotation(bool freeze) {
+  SetConstraints(freeze ? (constraints_ | kFreezeRotation) : (constraints_ & ~kFreezeRotation));
+}
+
+void Rigidbody2D::MovePosition(glm::vec2 p) {
+  if (!Finite(p)) return;
+  hasMovePosition_ = true;
+  movePosition_ = p;
+}
+
+void Rigidbody2D::MoveRotation(float degrees) {
+  if (!std::isfinite(degrees)) return;
+  hasMoveRotation_ = true;
+  moveRotation_ = degrees;
+}
+
+void Rigidbody2D::AddForce(glm::vec2 force, ForceMode2D mode) {
+  if (!body_ || !Finite(force)) return;
+  if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter(engine::ToB2(force), true);
+  else body_->ApplyForceToCenter(engine::ToB2(force), true);
+}
+
+void Rigidbody2D::AddForceAtPosition(glm::vec2 force, glm::vec2 point, ForceMode2D mode) {
+  if (!body_ || !Finite(force) || !Finite(point)) return;
+  if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulse(engine::ToB2(force), engine::ToB2(point), true);
+  else body_->ApplyForce(engine::ToB2(force), engine::ToB2(point), true);
+}
+
+void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
+  if (!body_ || !std::isfinite(torque)) return;
+  // Torque in degree units, as rotation is given in degrees elsewhere.
+  float t = glm::radians(torque);
+  if (mode == ForceMode2D::Impulse) body_->ApplyAngularImpulse(t, true);
+  else body_->ApplyTorque(t, true);
+}
+
+bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
+void Rigidbody2D::WakeUp() {
+  if (body_) body_->SetAwake(true);
+}
+void Rigidbody2D::Sleep() {
+  if (body_) body_->SetAwake(false);
+}
+
+glm::vec2 Rigidbody2D::worldCenterOfMass() const { return body_ ? ToGlm(body_->GetWorldCenter()) : position(); }
+float Rigidbody2D::inertia() const { return body_ ? body_->GetInertia() : 0.0f; }
+
+glm::vec2 Rigidbody2D::GetPointVelocity(glm::vec2 p) const {
+  return body_ ? ToGlm(body_->GetLinearVelocityFromWorldPoint(engine::ToB2(p))) : glm::vec2(0);
+}
+
+std::vector<Collider2D*> Rigidbody2D::attachedColliders() const {
+  std::vector<Collider2D*> out;
+  if (!physics_) return out;
+  for (auto* c : physics_->colliders_)
+    if (c->body_ == this) out.push_back(c);
+  return out;
+}
+
+std::vector<Joint2D*> Rigidbody2D::attachedJoints() const {
+  std::vector<Joint2D*> out;
+  if (!physics_) return out;
+  for (auto* j : physics_->joints_)
+    if (j->attachedRigidbody() == this || j->connectedBody() == this) out.push_back(j);
+  return out;
+}
+
+void Rigidbody2D::WritePoseToTransform() {
+  if (!body_) return;
+  Transform& t = transform();
+  glm::vec3 cur = t.position();
+  b2Vec2 p = body_->GetPosition();
+  t.SetPosition({p.x, p.y, cur.z});
+  glm::vec3 e = t.eulerAngles();
+  float deg = glm::degrees(body_->GetAngle());
+  if (std::abs(WrapDelta(e.z - deg)) > 1e-4f) t.SetEulerAngles({e.x, e.y, deg});
+}
+
+}  // namespace engine
