@@ -44,6 +44,21 @@ const char* WebRequestResultName(WebRequestResult result) {
   return "InProgress";
 }
 
+std::string EscapeURL(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
 // ---- WebRequest ----
 
 WebRequest::WebRequest(std::string method, std::string url, std::string body)

@@ -34,6 +34,9 @@ enum class WebRequestResult {
 
 const char* WebRequestResultName(WebRequestResult result);
 
+// Percent-encodes everything but unreserved characters (RFC 3986), for a query value.
+std::string EscapeURL(std::string_view text);
+
 class WebRequests;
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
