@@ -380,7 +380,7 @@ void PhysicsWorld2D::PreStep(float dt) {
     }
     if (rb->hasMoveRotation_) {
       rb->hasMoveRotation_ = false;
-      if (body->GetType() != b2_staticBody) {
+      if (body->GetType() != b2_staticBody && !rb->freezeRotation()) {
         rb->savedAngularVelocity_ = body->GetAngularVelocity();
         rb->restoreAngular_ = true;
         body->SetAngularVelocity((glm::radians(rb->moveRotation_) - body->GetAngle()) / dt);

@@ -255,6 +255,8 @@ float Rigidbody2D::angularVelocity() const {
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
   if (!std::isfinite(degreesPerSecond)) return;
+  // A body with frozen rotation does not turn, whoever asks.
+  if (freezeRotation()) degreesPerSecond = 0;
   pendingAngularVelocity_ = degreesPerSecond;
   restoreAngular_ = false;
   if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));

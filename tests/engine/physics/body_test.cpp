@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
+#include "engine/assets/asset_store.h"
 #include "physics_test_util.h"
 
 using namespace engine;
@@ -12,4 +15,93 @@ TEST(Rigidbody2D, FallsOntoStaticColliderAndWritesItsTransform) {
   Steps(w, 150);
   EXPECT_NEAR(box->transform().position().y, 1.0f, 0.05f);
   EXPECT_NEAR(box->GetComponent<Rigidbody2D>()->velocity().y, 0.0f, 0.05f);
+}
+
+TEST(Rigidbody2D, ConstraintsHoldTheFrozenAxes) {
+  struct Case {
+    int flags;
+    bool xFree, yFree, turnFree;
+  };
+  for (Case c : {Case{kConstraintsNone, true, true, true}, Case{kFreezeRotation, true, true, false},
+                 Case{kFreezePositionX, false, true, true}, Case{kFreezePositionY, true, false, true},
+                 Case{kFreezeAll, false, false, false}}) {
+    SCOPED_TRACE(c.flags);
+    World w;
+    w.GetSystem<PhysicsWorld2D>().SetGravity({3, -3});
+    auto* box = Box(w, "Box", {0, 0}, {1, 1}, RigidbodyType2D::Dynamic);
+    auto* rb = box->GetComponent<Rigidbody2D>();
+    rb->SetConstraints(c.flags);
+    rb->SetAngularVelocity(90);
+    Steps(w, 25);
+    EXPECT_EQ(std::abs(rb->position().x) > 0.1f, c.xFree);
+    EXPECT_EQ(std::abs(rb->position().y) > 0.1f, c.yFree);
+    EXPECT_EQ(std::abs(rb->rotation()) > 5, c.turnFree);
+  }
+}
+
+TEST(Rigidbody2D, MovesArePhysicalAndTeleportsFollowTheTransform) {
+  World w;
+  auto* box = Box(w, "Box", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+  auto* rb = box->GetComponent<Rigidbody2D>();
+  rb->MovePosition({1, 0.5f});
+  rb->MoveRotation(90);
+  Steps(w, 1);
+  EXPECT_NEAR(box->transform().position().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 1e-4f);
+  EXPECT_NEAR(rb->rotation(), 90.0f, 1e-3f);
+  EXPECT_NEAR(box->transform().eulerAngles().z, 90.0f, 1e-3f);
+  Steps(w, 3);  // the move's velocity is for one step only
+  EXPECT_NEAR(box->transform().position().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(rb->rotation(), 90.0f, 1e-3f);
+
+  box->transform().SetPosition({5, 5, 0});
+  box->transform().SetEulerAngles({0, 0, 100});
+  Steps(w, 1);
+  EXPECT_NEAR(rb->position().x, 5.0f, 1e-4f);
+  EXPECT_NEAR(rb->rotation(), 100.0f, 1e-3f);  // continuous from 90, not wrapped
+}
+
+TEST(Rigidbody2D, DeactivationPausesTheBodyAndDestructionRemovesIt) {
+  World w;
+  auto* box = Box(w, "Box", {0, 0}, {1, 1}, RigidbodyType2D::Dynamic);
+  auto& physics = w.GetSystem<PhysicsWorld2D>();
+  Steps(w, 10);
+  float y = box->transform().position().y;
+  box->SetActive(false);
+  EXPECT_EQ(physics.OverlapPoint({0, y}, kAllLayers), nullptr);
+  Steps(w, 10);
+  EXPECT_EQ(box->transform().position().y, y);
+  box->SetActive(true);
+  Steps(w, 10);
+  EXPECT_LT(box->transform().position().y, y - 0.1f);
+  EXPECT_EQ(physics.bodyCount(), 1u);
+  w.Destroy(box);
+  Steps(w, 1);
+  EXPECT_EQ(physics.bodyCount(), 0u);
+  EXPECT_EQ(physics.box2d().GetBodyCount(), 1);  // only the ground of world-anchored joints is left
+}
+
+TEST(Rigidbody2D, TemplatesNameThePhysicsComponents) {
+  World w;
+  json node = {{"name", "Piece"},
+               {"layer", 8},
+               {"components",
+                {{{"type", "Rigidbody2D"}, {"bodyType", "Kinematic"}, {"mass", 22}, {"constraints", "FreezeRotation"}},
+                 {{"type", "CapsuleCollider2D"}, {"size", {0.5, 2}}},
+                 {{"type", "HingeJoint2D"}, {"anchor", {0, -1}}, {"breakForce", 1000}}}}};
+  TreeBuilder builder(w, "test");
+  SceneObject* tmpl = builder.Build(node, nullptr);
+  builder.Finish();
+  ASSERT_NE(tmpl, nullptr);
+  auto* piece = w.Instantiate(*tmpl, glm::vec3(3, 1, 0), glm::vec3(0));
+  auto* rb = piece->GetComponent<Rigidbody2D>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_EQ(rb->bodyType(), RigidbodyType2D::Kinematic);
+  EXPECT_EQ(rb->mass(), 22);
+  EXPECT_TRUE(rb->freezeRotation());
+  ASSERT_NE(piece->GetComponent<HingeJoint2D>(), nullptr);
+  EXPECT_EQ(piece->GetComponent<HingeJoint2D>()->breakForce(), 1000);
+  // The capsule spans y from 0 to 2 around the copy's position.
+  EXPECT_EQ(Physics2D::OverlapPoint({3, 1.9f}, 1 << 8), piece->GetComponent<Collider2D>());
+  EXPECT_EQ(Physics2D::OverlapPoint({3, 2.1f}, 1 << 8), nullptr);
 }
