@@ -234,13 +234,14 @@ void WebRequests::Send(const std::shared_ptr<WebRequest>& request) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(r.timeoutSeconds_ * 1000.0f)));
 
   bool hasBody = !r.body_.empty() || r.method_ == "POST" || r.method_ == "PUT";
-  if (r.method_ == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else if (r.method_ == "HEAD") {
+  if (r.method_ == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     hasBody = false;
-  } else {
-    if (r.method_ != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method_.c_str());
+  } else if (r.method_ == "GET" && !hasBody) {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else if (r.method_ != "POST") {
+    // Any other verb, or a GET that carries a body: the body goes as with POST, under this verb.
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method_.c_str());
   }
   if (hasBody) {
     curl_easy_setopt(e, CURLOPT_POST, 1L);

@@ -101,6 +101,20 @@ TEST(WebRequest, PostsTheExactBodyPlainAndChunked) {
   }
 }
 
+TEST(WebRequest, OtherVerbsKeepTheirNameAndBody) {
+  LoopbackServer server;
+  engine::World world;
+  for (const char* method : {"PUT", "DELETE"}) {
+    auto req = WebRequest::Create(method, server.Url("/v"), std::string("body of ") + method);
+    RunToEnd(world, req);
+    EXPECT_EQ(req->result(), WebRequestResult::Success) << method << ": " << req->error();
+    auto seen = server.Requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().method, method);
+    EXPECT_EQ(seen.back().body, std::string("body of ") + method);
+  }
+}
+
 TEST(WebRequest, DownloadsBinaryBytesUnchanged) {
   LoopbackServer server;
   std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\xff", 18);
