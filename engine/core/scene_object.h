@@ -139,6 +139,7 @@ class SceneObject : public Object {
   bool template_ = false;
   bool persistent_ = false;
   bool destroyPending_ = false;
+  bool destroyQueued_ = false;  // Destroy() was called without delay: gone at the end of this frame
   std::string templatePath_;
   std::vector<std::unique_ptr<Behaviour>> components_;
 };

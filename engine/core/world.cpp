@@ -173,6 +173,7 @@ void World::Destroy(SceneObject* obj, float delaySeconds) {
     LogError("Destroy: templates cannot be destroyed (" + obj->templatePath() + ")");
     return;
   }
+  if (!(delaySeconds > 0)) obj->destroyQueued_ = true;
   pendingDestroys_.push_back({Ref<SceneObject>(obj), {}, time_.time + std::max(0.0f, delaySeconds)});
 }
 
@@ -352,6 +353,10 @@ void World::RunStarts() {
     if (!b) continue;
     b->inStartQueue_ = false;
     if (b->started_ || b->destroyed_ || !b->live_) continue;
+    // An object destroyed during its creation (a duplicate singleton) never starts.
+    bool queued = false;
+    for (Transform* t = &b->owner_->transform_; t && !queued; t = t->parent_) queued = t->owner_->destroyQueued_;
+    if (queued) continue;
     b->started_ = true;
     CallGuarded(*b, "Start", [&] { b->Start(); });
   }

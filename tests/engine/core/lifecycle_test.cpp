@@ -122,6 +122,20 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndHandlesGoAbsent)
   EXPECT_EQ(world.Find("Child"), nullptr);
 }
 
+struct SelfDestroying : Probe {
+  void Awake() override {
+    Probe::Awake();
+    Destroy(&gameObject());
+  }
+};
+
+TEST_F(LifecycleTest, AnObjectDestroyedDuringCreationNeverStarts) {
+  auto* obj = world.CreateObject("Duplicate");
+  obj->AddComponent<SelfDestroying>();
+  world.Step(0.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnDestroy"}));
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsGameTime) {
   auto* obj = world.CreateObject("Bomb");
   Ref<SceneObject> ref(obj);
