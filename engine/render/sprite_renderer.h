@@ -1,0 +1,62 @@
+#pragma once
+// Sprite and line renderers as data: what to draw, in which colour and sorting slot. Drawing them is
+// the renderer's job; game code and tests only set and read these values.
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/reflect/type_info.h"
+
+namespace engine {
+
+// A sprite by resource path ("Sprites/Road"); empty means none.
+using Sprite = std::string;
+
+class SpriteRenderer : public Behaviour {
+ public:
+  Sprite sprite;
+  glm::vec4 color{1, 1, 1, 1};
+  std::string sortingLayerName = "Default";
+  int sortingOrder = 0;
+
+  static void Reflect(Fields<SpriteRenderer>& f) {
+    f.Field("sprite", &SpriteRenderer::sprite)
+        .Field("color", &SpriteRenderer::color)
+        .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
+        .Field("sortingOrder", &SpriteRenderer::sortingOrder);
+  }
+};
+
+class LineRenderer : public Behaviour {
+ public:
+  float startWidth = 0.1f;
+  float endWidth = 0.1f;
+  glm::vec4 color{1, 1, 1, 1};
+  std::string sortingLayerName = "Default";
+  int sortingOrder = 0;
+
+  int positionCount() const { return static_cast<int>(positions_.size()); }
+  void SetPositionCount(int n) { positions_.resize(n < 0 ? 0 : static_cast<size_t>(n)); }
+  void SetPosition(int index, const glm::vec3& p) {
+    if (index >= 0 && index < positionCount()) positions_[static_cast<size_t>(index)] = p;
+  }
+  glm::vec3 GetPosition(int index) const {
+    return index >= 0 && index < positionCount() ? positions_[static_cast<size_t>(index)] : glm::vec3(0);
+  }
+  const std::vector<glm::vec3>& positions() const { return positions_; }
+
+  static void Reflect(Fields<LineRenderer>& f) {
+    f.Field("startWidth", &LineRenderer::startWidth)
+        .Field("endWidth", &LineRenderer::endWidth)
+        .Field("color", &LineRenderer::color)
+        .Field("sortingLayerName", &LineRenderer::sortingLayerName)
+        .Field("sortingOrder", &LineRenderer::sortingOrder)
+        .Field("positions", &LineRenderer::positions_);
+  }
+
+ private:
+  std::vector<glm::vec3> positions_;
+};
+
+}  // namespace engine
