@@ -1,0 +1,49 @@
+#include "game/gameplay/buildobjects/road.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/physics/physics_types.h"
+#include "game/gameplay/audio_manager.h"
+#include "game/gameplay/gameplay_controller.h"
+
+namespace Spanfolk::Gameplay::BuildObjects {
+
+void Road::Start() {
+  BuildObject::Start();
+  if (type == ROAD && bodySprite) bodySprite->sortingLayerName = "BuildObject";
+}
+
+void Road::OnJointBreak2D(engine::Joint2D&) {
+  auto* gc = GameplayController::Instance.get();
+  if (gc && gc->bridgeBreak()) return;
+  if (gc) gc->SetBridgeBreak(true);
+  // The plank falls free.
+  if (startJoint) startJoint->SetBreakForce(0);
+  if (endJoint) endJoint->SetBreakForce(0);
+}
+
+void Road::OnCollisionEnter2D(const engine::Collision2D& collision) {
+  if (!collision.gameObject().CompareTag("Player")) return;
+  if (auto* audio = AudioManager::Instance.get()) audio->PlaySound(SoundID::WOOD_CREEK, 2);
+}
+
+void HorizontalRoad::Start() {
+  Road::Start();
+  endPointOffset = {2, 0};
+}
+
+void DiagonalUpRoad::Start() {
+  Road::Start();
+  endPointOffset = {2, 1};
+}
+
+void DiagonalDownRoad::Start() {
+  Road::Start();
+  endPointOffset = {2, -1};
+}
+
+SPANFOLK_REGISTER_COMPONENT(Road);
+SPANFOLK_REGISTER_COMPONENT(HorizontalRoad);
+SPANFOLK_REGISTER_COMPONENT(DiagonalUpRoad);
+SPANFOLK_REGISTER_COMPONENT(DiagonalDownRoad);
+
+}  // namespace Spanfolk::Gameplay::BuildObjects

@@ -1,0 +1,72 @@
+#include "game/gameplay/buildobjects/rope_bridge.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/time/time.h"
+
+namespace {
+glm::vec2 SafeNormalize(const glm::vec2& v) {
+  float len = glm::length(v);
+  return len > 1e-5f ? v / len : glm::vec2(0);
+}
+constexpr int kConstraintRounds = 50;
+}  // namespace
+
+void RopeBridge::Start() {
+  lineRenderer = GetComponent<engine::LineRenderer>();
+  if (!StartPoint) {
+    engine::LogWarning("RopeBridge on " + name() + ": no start point, the rope is not drawn");
+    return;
+  }
+  glm::vec2 p(StartPoint->transform().position());
+  for (int i = 0; i < segmentLength; ++i) ropeSegments.emplace_back(glm::vec2(p.x, p.y - static_cast<float>(i) * ropeSegLen));
+}
+
+void RopeBridge::Update() {
+  if (!lineRenderer) return;
+  lineRenderer->startWidth = lineWidth;
+  lineRenderer->endWidth = lineWidth;
+  int n = static_cast<int>(ropeSegments.size());
+  lineRenderer->SetPositionCount(n);
+  for (int i = 0; i < n; ++i) lineRenderer->SetPosition(i, glm::vec3(ropeSegments[static_cast<size_t>(i)].posNow, 0));
+}
+
+void RopeBridge::FixedUpdate() { Simulate(engine::Time::deltaTime()); }
+
+void RopeBridge::Simulate(float dt) {
+  const size_t n = ropeSegments.size();
+  if (n < 2) return;
+  for (size_t i = 1; i < n; ++i) {
+    RopeSegment& s = ropeSegments[i];
+    glm::vec2 v = s.posNow - s.posOld;
+    s.posOld = s.posNow;
+    s.posNow += v + glm::vec2(0, -1) * dt;
+  }
+  for (int round = 0; round < kConstraintRounds; ++round) ApplyConstraint();
+}
+
+void RopeBridge::ApplyConstraint() {
+  const size_t n = ropeSegments.size();
+  if (StartPoint) ropeSegments[0].posNow = glm::vec2(StartPoint->transform().position());
+  if (EndPoint) ropeSegments[n - 1].posNow = glm::vec2(EndPoint->transform().position());
+  for (size_t i = 0; i + 1 < n; ++i) {
+    RopeSegment& a = ropeSegments[i];
+    RopeSegment& b = ropeSegments[i + 1];
+    float d = glm::length(a.posNow - b.posNow);
+    float e = std::abs(d - ropeSegLen);
+    glm::vec2 direction(0);
+    if (d > ropeSegLen) direction = SafeNormalize(a.posNow - b.posNow);
+    else if (d < ropeSegLen) direction = SafeNormalize(b.posNow - a.posNow);
+    glm::vec2 c = direction * e;
+    if (i > 0) {
+      a.posNow -= c * 0.5f;
+      b.posNow += c * 0.5f;
+    } else {
+      b.posNow += c;
+    }
+  }
+}
+
+SPANFOLK_REGISTER_COMPONENT(RopeBridge);
