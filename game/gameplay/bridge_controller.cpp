@@ -5,6 +5,7 @@
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world_2d.h"
 #include "game/data/grid_geometry.h"
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/buildobjects/portal.h"
@@ -47,6 +48,8 @@ void BridgeController::Reflect(engine::Fields<BridgeController>& f) {
 }
 
 void BridgeController::Awake() {
+  // Pieces meet only through their hinges: overlapping ends at a joint must not push each other apart.
+  engine::Physics2D::IgnoreLayerCollision(kBuildObjectLayer, kBuildObjectLayer);
   BridgeInit();
   Point = engine::Resources::Load("Point");
 }

@@ -97,7 +97,8 @@ void from_json(const nlohmann::json& j, BuildObject::Type& type);
 template <class T>
 void BuildObject::ReflectBuildObject(engine::Fields<T>& f) {
   f.Field("originPoin", &BuildObject::originPoin)
-      .Field("type", &BuildObject::type)
+      // "type" names the component in a template, so the category is listed as "category".
+      .Field("category", &BuildObject::type)
       .Field("objectType", &BuildObject::objectType)
       .Field("startPoint", &BuildObject::startPoint)
       .Field("endPoint", &BuildObject::endPoint)
