@@ -35,7 +35,7 @@ class Joint2D : public Behaviour {
   float breakTorque() const { return breakTorque_; }
   void SetBreakTorque(float torque) { breakTorque_ = torque; }
 
-  // Measured in the last physics step (zero before the first one and once broken).
+  // Measured in the last physics step: zero before the first one; once broken, the force that broke it.
   glm::vec2 reactionForce() const { return reactionForce_; }
   float reactionTorque() const { return reactionTorque_; }
   // From the solver's current impulses for a step of `timeStep` seconds.

@@ -90,22 +90,8 @@ PhysicsWorld2D::PhysicsWorld2D(World& world) : WorldSystem(world) {
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() {
-  // Components outliving the system must not reach into a dead Box2D world.
-  for (auto* rb : bodies_) {
-    rb->body_ = nullptr;
-    rb->constraintJoint_ = nullptr;
-    rb->physics_ = nullptr;
-  }
-  for (auto* c : colliders_) {
-    c->fixtures_.clear();
-    c->staticBody_ = nullptr;
-    c->body_ = nullptr;
-    c->registered_ = false;
-  }
-  for (auto* j : joints_) {
-    j->joint_ = nullptr;
-    j->registered_ = false;
-  }
+  // The World destroys every object (and so every component, which unregisters itself) before its
+  // systems; what is left here is only Box2D's own.
   world2d_->SetContactListener(nullptr);
   world2d_->SetContactFilter(nullptr);
   world2d_->SetDestructionListener(nullptr);
@@ -471,7 +457,12 @@ void PhysicsWorld2D::CheckBreaks() {
     const float f = glm::length(j->reactionForce_);
     const float t = std::abs(j->reactionTorque_);
     if (f > j->breakForce_ || t > j->breakTorque_) {
+      // The break handlers may want to see the force that did it.
+      const glm::vec2 force = j->reactionForce_;
+      const float torque = j->reactionTorque_;
       j->DestroyJoint();
+      j->reactionForce_ = force;
+      j->reactionTorque_ = torque;
       j->broken_ = true;
       breakEvents_.push_back({Ref<Joint2D>(j)});
     }

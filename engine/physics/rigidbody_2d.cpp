@@ -141,11 +141,13 @@ void Rigidbody2D::ApplyMass() {
     b2MassData auto_;
     body_->GetMassData(&auto_);
     const float c2 = b2Dot(auto_.center, auto_.center);
-    const float centralI = auto_.I - auto_.mass * c2;
     const float scale = auto_.mass > 0 ? mass_ / auto_.mass : 0;
+    // Inertia about the centre, scaled to the set mass. Box2D asserts on a non-positive central
+    // inertia, so a body too thin to turn is given none (it then does not rotate).
+    const float central = std::max(0.0f, (auto_.I - auto_.mass * c2) * scale);
     md.mass = mass_;
     md.center = auto_.center;
-    md.I = centralI * scale + mass_ * c2;
+    md.I = central > 1e-6f * (1.0f + mass_ * c2) ? central + mass_ * c2 : 0.0f;
   } else {
     md.mass = mass_;
     md.center.SetZero();

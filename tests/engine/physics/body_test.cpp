@@ -105,3 +105,26 @@ TEST(Rigidbody2D, TemplatesNameThePhysicsComponents) {
   EXPECT_EQ(Physics2D::OverlapPoint({3, 1.9f}, 1 << 8), piece->GetComponent<Collider2D>());
   EXPECT_EQ(Physics2D::OverlapPoint({3, 2.1f}, 1 << 8), nullptr);
 }
+
+TEST(Collider2D, ChildCollidersShapeTheBodyAboveAndFollowTheirObject) {
+  World w;
+  auto* hero = w.CreateObject("Hero");
+  auto* rb = hero->AddComponent<Rigidbody2D>();
+  rb->SetBodyType(RigidbodyType2D::Kinematic);
+  auto* foot = w.CreateObject("Foot", &hero->transform());
+  foot->transform().SetLocalPosition({0, -1, 0});
+  auto* circle = foot->AddComponent<CircleCollider2D>();
+  EXPECT_EQ(circle->attachedRigidbody(), rb);
+  EXPECT_EQ(Physics2D::OverlapPoint({0, -1.4f}), circle);
+  foot->transform().SetLocalPosition({0, -3, 0});
+  EXPECT_EQ(Physics2D::OverlapPoint({0, -1.4f}), nullptr);
+  EXPECT_EQ(Physics2D::OverlapPoint({0, -3.4f}), circle);
+  // The body moving carries the child collider.
+  rb->SetVelocity({1, 0});
+  Steps(w, 50);
+  EXPECT_EQ(Physics2D::OverlapPoint({1, -3.4f}), circle);
+  // Without the body the collider stays where it is, as a fixed one.
+  w.DestroyImmediate(rb);
+  EXPECT_EQ(circle->attachedRigidbody(), nullptr);
+  EXPECT_EQ(Physics2D::OverlapPoint({1, -3.4f}), circle);
+}

@@ -89,3 +89,32 @@ TEST(Queries, SeeBodiesWhereTheirTransformsWereMoved) {
   EXPECT_EQ(Physics2D::OverlapPoint({20, 0}, 1 << 8), box->GetComponent<Collider2D>());
   EXPECT_EQ(Physics2D::OverlapPoint({0, 0}, 1 << 8), nullptr);
 }
+
+TEST(Queries, ShapesAreWhereTheirOutlinesAndScalesPutThem) {
+  World w;
+  auto& p = w.GetSystem<PhysicsWorld2D>();
+  // An L: the notch at the top right is empty.
+  auto* l = w.CreateObject("L");
+  l->AddComponent<PolygonCollider2D>()->SetPoints({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
+  EXPECT_EQ(p.OverlapPoint({0.5f, 1.5f}), l->GetComponent<Collider2D>());
+  EXPECT_EQ(p.OverlapPoint({1.5f, 0.5f}), l->GetComponent<Collider2D>());
+  EXPECT_EQ(p.OverlapPoint({1.5f, 1.5f}), nullptr);
+  // A line, hit from above and below.
+  auto* edge = w.CreateObject("Edge");
+  edge->transform().SetPosition({10, 0, 0});
+  edge->AddComponent<EdgeCollider2D>()->SetPoints({{-1, 0}, {1, 0.5f}});
+  EXPECT_NEAR(p.Raycast({10, 3}, {0, -1}).point.y, 0.25f, 1e-4f);
+  EXPECT_FALSE(p.Raycast({10, -3}, {0, -1}));  // nothing below
+  EXPECT_NEAR(p.Raycast({10, -3}, {0, 1}).point.y, 0.25f, 1e-4f);
+  // A unit box on an object scaled by 2 and turned by 90 degrees, with an offset along its own x.
+  auto* box = w.CreateObject("Box");
+  box->transform().SetPosition({20, 0, 0});
+  box->transform().SetLocalScale({2, 2, 1});
+  box->transform().SetEulerAngles({0, 0, 90});
+  auto* collider = box->AddComponent<BoxCollider2D>();
+  collider->SetOffset({1, 0});
+  EXPECT_EQ(p.OverlapPoint({20, 2.9f}), collider);
+  EXPECT_EQ(p.OverlapPoint({20.9f, 2}), collider);
+  EXPECT_EQ(p.OverlapPoint({20, 0.9f}), nullptr);
+  EXPECT_EQ(p.OverlapPoint({21.1f, 2}), nullptr);
+}
