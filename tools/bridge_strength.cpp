@@ -2,8 +2,9 @@
 // reporting the peak reaction force of every hinge, the first hinge that broke and whether he crossed.
 //
 //   bridge_strength [--vel-iters N] [--pos-iters N] [--substeps N] [--plank-height H] [--point-mass M]
-//                   [--walker-mass M] [--speed V] [--foot round|square] [--bank-step D] [--spans A-B]
-//                   [--verbose]
+//                   [--walker-mass M] [--speed V] [--foot round|square] [--bank-step D] [--bank-gap D]
+//                   [--spans A-B]
+//                   [--pieces-pass-banks] [--verbose]
 // Exit status 0 when the bridges play fair (every braced bridge and the single plank carry the hero,
 // every bare span of two or more planks breaks), 1 otherwise.
 //
@@ -42,7 +43,9 @@ struct Options {
   float walkerMass = 40;
   float speed = 2;
   float bankStep = 0;  // how far the bank tops lie below the road surface
+  float bankGap = 0;   // how far the bank edges stand back from the anchors
   bool roundFoot = true;
+  bool piecesHitBanks = true;  // as the game's layer matrix has it
   int minSpan = 1, maxSpan = 5;
   bool verbose = false;
 };
@@ -178,15 +181,15 @@ Result Build(int n, bool braced, const Options& opt) {
   physics.SetVelocityIterations(opt.velocityIterations);
   physics.SetPositionIterations(opt.positionIterations);
   physics.SetSubSteps(opt.subSteps);
-  // Pieces pass through each other and the banks; they meet the hero.
+  // Pieces pass through each other, as the stage sets it up; they meet the hero and the banks.
   physics.IgnoreLayerCollision(kPieceLayer, kPieceLayer, true);
-  physics.IgnoreLayerCollision(kPieceLayer, kGroundLayer, true);
+  physics.IgnoreLayerCollision(kPieceLayer, kGroundLayer, !opt.piecesHitBanks);
   Run run;
   run.world = &w;
 
   const float top = opt.plankHeight * 0.5f;  // road surface; banks are flush with it
   const float len = 2.0f * n;
-  for (float x : {-8.0f, len + 8.0f}) {
+  for (float x : {-8.0f - opt.bankGap, len + 8.0f + opt.bankGap}) {
     auto* bank = w.CreateObject("Bank");
     bank->SetLayer(kGroundLayer);
     bank->transform().SetPosition({x, top - opt.bankStep - 2.0f, 0});
@@ -344,9 +347,11 @@ int main(int argc, char** argv) {
     else if (Arg(i, argc, argv, "--walker-mass", v)) opt.walkerMass = std::strtof(v, nullptr);
     else if (Arg(i, argc, argv, "--speed", v)) opt.speed = std::strtof(v, nullptr);
     else if (Arg(i, argc, argv, "--bank-step", v)) opt.bankStep = std::strtof(v, nullptr);
+    else if (Arg(i, argc, argv, "--bank-gap", v)) opt.bankGap = std::strtof(v, nullptr);
     else if (Arg(i, argc, argv, "--foot", v)) opt.roundFoot = std::strcmp(v, "square") != 0;
     else if (Arg(i, argc, argv, "--spans", v)) std::sscanf(v, "%d-%d", &opt.minSpan, &opt.maxSpan);
     else if (std::strcmp(argv[i], "--verbose") == 0) opt.verbose = true;
+    else if (std::strcmp(argv[i], "--pieces-pass-banks") == 0) opt.piecesHitBanks = false;
     else {
       std::fprintf(stderr, "unknown option %s (see the comment at the top of tools/bridge_strength.cpp)\n", argv[i]);
       return 2;
@@ -354,9 +359,10 @@ int main(int argc, char** argv) {
   }
   SetLogToStderr(false);
   std::printf("velocity/position iterations %d/%d, sub-steps %d, plank height %.2f, point mass %.2f, walker %.0f at "
-              "%.1f/s, %s foot, bank step %.2f\n",
+              "%.1f/s, %s foot, bank step %.2f, bank gap %.2f, pieces %s the banks\n",
               opt.velocityIterations, opt.positionIterations, opt.subSteps, opt.plankHeight, opt.pointMass,
-              opt.walkerMass, opt.speed, opt.roundFoot ? "round" : "square", opt.bankStep);
+              opt.walkerMass, opt.speed, opt.roundFoot ? "round" : "square", opt.bankStep, opt.bankGap,
+              opt.piecesHitBanks ? "meet" : "pass through");
   std::printf("%-5s %-7s %-8s %-28s %s\n", "span", "braced", "crossed", "first break (force>limit)",
               "peak reaction force per hinge (P = plank, S = strut; s = start, e = end)");
   int unfair = 0;
