@@ -227,3 +227,24 @@ TEST(BridgeStage, StartsAndRemovesItsTutorialWhenItHasOne) {
   EXPECT_FALSE(t);
   EXPECT_FALSE(h);
 }
+
+TEST(BridgeStage, ACopyOfAStageRebuildsItsMapsOnItsOwnPiecesAndPoints) {
+  engine::World w;
+  BridgeController* stage = SpawnStage(w);
+  Place(w, *stage, "RoadHorizontal", {0, 0});
+  Place(w, *stage, "RoadHorizontal", {2, 0});
+  engine::SceneObject* copyObj = w.Instantiate(stage->gameObject(), glm::vec3(0), glm::vec3(0));
+  auto* copy = copyObj->GetComponent<BridgeController>();
+  ASSERT_EQ(copy->allBuiltObject.size(), 2u);
+  ASSERT_EQ(copy->allPoints.size(), 1u);
+  Point* p = copy->allPoints.Get({2, 0}).get();
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(p, stage->allPoints.Get({2, 0}).get());
+  EXPECT_TRUE(p->transform().IsChildOf(copyObj->transform()));
+  BuildObject* road = copy->allBuiltObject[0].get();
+  EXPECT_TRUE(road->transform().IsChildOf(copyObj->transform()));
+  EXPECT_EQ(road->startPoint, glm::vec2(0, 0));
+  EXPECT_EQ(road->endJoint->connectedBody(), p->rb.get());
+  EXPECT_EQ(road->startJoint->connectedBody(), copy->fixedHinges.Get({0, 0})->GetComponent<engine::Rigidbody2D>());
+  EXPECT_EQ(p->connectedObject[1].get(), road);
+}

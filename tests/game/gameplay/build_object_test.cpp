@@ -1,0 +1,184 @@
+// Per-step rules of the pieces: righting, levelling, tilt weakening, stress markers; fixed stacks;
+// the hinge-break handlers.
+#include <gtest/gtest.h>
+
+#include "bridge_test_util.h"
+#include "engine/core/log.h"
+#include "game/gameplay/audio_manager.h"
+
+using namespace bridge_test;
+using Spanfolk::Gameplay::BuildObjects::Balloon;
+using Spanfolk::Gameplay::BuildObjects::LerpAngle;
+
+namespace {
+// A piece from its template, free in space and started.
+BuildObject* Loose(engine::World& w, const char* templ, glm::vec2 at) {
+  engine::SceneObject* tpl = engine::Resources::Load(templ);
+  engine::SceneObject* obj = w.Instantiate(*tpl, glm::vec3(at, 0), tpl->transform().localEulerAngles());
+  Steps(w, 1);
+  return obj->GetComponent<BuildObject>();
+}
+
+engine::HingeJoint2D* HingeToWorld(BuildObject& piece, glm::vec2 localAnchor) {
+  auto* h = piece.gameObject().AddComponent<engine::HingeJoint2D>();
+  h->SetAnchor(localAnchor);
+  return h;
+}
+
+class RecordingAudio : public Spanfolk::Gameplay::AudioManager {
+ public:
+  std::vector<std::pair<Spanfolk::Gameplay::SoundID, float>> played;
+  void PlaySound(Spanfolk::Gameplay::SoundID id, float m) override { played.emplace_back(id, m); }
+};
+}  // namespace
+
+TEST(PieceRules, LerpAngleTakesTheShortWayAndClampsItsFactor) {
+  EXPECT_FLOAT_EQ(LerpAngle(60, 90, 1.6f), 90);
+  EXPECT_FLOAT_EQ(LerpAngle(350, 10, 0.5f), 360);
+  EXPECT_FLOAT_EQ(LerpAngle(10, 350, 0.5f), 0);
+  EXPECT_FLOAT_EQ(LerpAngle(10, 0, 0.02f), 9.8f);
+  EXPECT_FLOAT_EQ(LerpAngle(10, 0, -1), 10);
+}
+
+TEST(PieceRules, VerticalStrutIsTurnedUprightUnlessAtExactlyZero) {
+  engine::World w;
+  BuildObject* tilted = Loose(w, "ConnectionVertical", {20, 5});
+  BuildObject* flat = Loose(w, "ConnectionVertical", {24, 5});
+  EXPECT_EQ(tilted->rootRotation, 90);
+  tilted->rb->SetRotation(60);
+  flat->rb->SetRotation(0);
+  Steps(w, 1);
+  EXPECT_NEAR(tilted->rb->rotation(), 90, 1e-3);
+  EXPECT_EQ(flat->rb->rotation(), 0);
+}
+
+TEST(PieceRules, TiltBeyond25DegreesWeakensBothHinges) {
+  engine::World w;
+  BuildObject* piece = Loose(w, "RoadHorizontal", {20, 5});
+  piece->startJoint = HingeToWorld(*piece, {-1, 0});
+  piece->endJoint = HingeToWorld(*piece, {1, 0});
+  piece->startJoint->SetBreakForce(1000);
+  piece->endJoint->SetBreakForce(1000);
+  piece->rb->SetRotation(20);
+  Steps(w, 1);
+  EXPECT_EQ(Force(piece->startJoint), 1000);
+  piece->rb->SetRotation(30);
+  Steps(w, 1);
+  EXPECT_EQ(Force(piece->startJoint), 10);
+  EXPECT_EQ(Force(piece->endJoint), 10);
+}
+
+TEST(PieceRules, CarriedPieceFreezesWhenTiltedAndEasesBackEveryTenthOfASecond) {
+  engine::World w;
+  BuildObject* piece = Loose(w, "RoadHorizontal", {20, 5});
+  piece->hasBalloon = true;
+  piece->rb->SetRotation(10);
+  Steps(w, 1);
+  EXPECT_TRUE(piece->rb->freezeRotation());
+  EXPECT_FLOAT_EQ(piece->rb->rotation(), 10);
+  Steps(w, 4);  // the fifth step uses up the 0.1 s countdown
+  EXPECT_NEAR(piece->rb->rotation(), 9.8f, 1e-4);
+  EXPECT_FLOAT_EQ(piece->timeStep, 0.1f);
+  piece->rb->SetRotation(4);
+  Steps(w, 1);
+  EXPECT_FALSE(piece->rb->freezeRotation());
+}
+
+TEST(PieceRules, StressMarkerAlphaFollowsTheSquaredLoadRatioAboveATenth) {
+  // A plank held at its centre by its start hinge carries exactly its weight there.
+  const float weight = 9.81f;
+  struct Case {
+    float breakForceOverLoad;
+    float alpha;
+  } cases[] = {{2, 0.25f}, {3, 1.0f / 9}, {4, 0.0f}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.breakForceOverLoad);
+    engine::World w;
+    BuildObject* piece = Loose(w, "RoadHorizontal", {20, 5});
+    ASSERT_EQ(piece->colorBreakStart->color.a, 0);
+    piece->rb->SetIsKinematic(false);
+    piece->startJoint = HingeToWorld(*piece, {0, 0});
+    piece->startJoint->SetBreakForce(c.breakForceOverLoad * weight);
+    Steps(w, 10);
+    EXPECT_NEAR(glm::length(piece->startJoint->reactionForce()), weight, 0.05f);
+    EXPECT_NEAR(piece->colorBreakStart->color.a, c.alpha, 0.01f);
+    EXPECT_EQ(piece->colorBreakStart->color.r, 1);  // colour kept
+  }
+}
+
+TEST(PieceRules, FixedBalloonStackIsFixedOnlyUpToItsFixedSize) {
+  engine::World w;
+  auto* balloon = dynamic_cast<Balloon*>(Loose(w, "Balloon", {20, 5}));
+  ASSERT_NE(balloon, nullptr);
+  auto* own = balloon->GetComponent<engine::SpriteRenderer>();
+  balloon->SetTotalBody(2);
+  EXPECT_FALSE(balloon->isFixed());
+  balloon->SetIsFixed(true);
+  EXPECT_TRUE(balloon->hasBeenFixed);
+  EXPECT_EQ(balloon->fixedTotalBody, 2);
+  EXPECT_EQ(own->sprite, balloon->fixedBody);
+  balloon->SetTotalBody(3);
+  EXPECT_FALSE(balloon->isFixed());
+  EXPECT_EQ(own->sprite, balloon->originalBody);
+  balloon->SetTotalBody(2);
+  EXPECT_TRUE(balloon->isFixed());
+  EXPECT_EQ(own->sprite, balloon->fixedBody);
+}
+
+TEST(PieceRules, RoadHingeBreakLosesTheStageOnceAndFreesOnlyTheFirstPlank) {
+  engine::World w;
+  BridgeController* stage = SpawnStage(w);
+  CountingController* gc = PublishController(w, stage);
+  BuildObject* r1 = Place(w, *stage, "RoadHorizontal", {0, 0});
+  BuildObject* r2 = Place(w, *stage, "RoadHorizontal", {2, 0});
+  BuildObject* r3 = Place(w, *stage, "RoadHorizontal", {4, 0});
+  r1->OnJointBreak2D(*r1->startJoint);
+  EXPECT_TRUE(gc->bridgeBreak());
+  EXPECT_EQ(gc->breaks, 1);
+  EXPECT_EQ(Force(r1->endJoint), 0);
+  r3->OnJointBreak2D(*r3->endJoint);
+  EXPECT_EQ(gc->breaks, 1);
+  EXPECT_EQ(Force(r3->startJoint), 1000);
+  EXPECT_EQ(Force(r2->startJoint), 1000);
+}
+
+TEST(PieceRules, StrutHingeBreakWeakensItsOtherEndAndReleasesARoadOnlyPoint) {
+  engine::World w;
+  BridgeController* stage = SpawnStage(w);
+  BuildObject* r1 = Place(w, *stage, "RoadHorizontal", {0, 0});
+  BuildObject* r2 = Place(w, *stage, "RoadHorizontal", {2, 0});
+  BuildObject* strut = Place(w, *stage, "ConnectionVertical", {2, 0});
+  Point* p = stage->allPoints.Get({2, 0}).get();
+  engine::HingeJoint2D unrelated;
+  strut->OnJointBreak2D(unrelated);  // not one of its ends: ignored
+  EXPECT_EQ(Force(strut->endJoint), 1000);
+
+  strut->OnJointBreak2D(*strut->startJoint);
+  EXPECT_EQ(Force(strut->endJoint), 10);
+  EXPECT_EQ(p->connectedObject.size(), 2u);
+  EXPECT_FALSE(p->hasConnection);
+  EXPECT_EQ(Force(r1->endJoint), 1);
+  EXPECT_EQ(Force(r2->startJoint), 1);
+}
+
+TEST(PieceRules, RoadCreaksOnlyUnderThePlayer) {
+  engine::World w;
+  auto* audio = w.CreateObject("Audio")->AddComponent<RecordingAudio>();
+  Loose(w, "RoadHorizontal", {20, 5});
+  auto drop = [&](const char* tag, float x) {
+    auto* box = w.CreateObject("Box");
+    box->SetTag(tag);
+    box->SetLayer(11);
+    box->transform().SetPosition({x, 5.6f, 0});
+    box->AddComponent<engine::Rigidbody2D>();
+    box->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 0.5f});
+  };
+  drop("Untagged", 20.5f);
+  Steps(w, 30);
+  EXPECT_TRUE(audio->played.empty());
+  drop("Player", 19.5f);
+  Steps(w, 30);
+  ASSERT_EQ(audio->played.size(), 1u);
+  EXPECT_EQ(audio->played[0].first, Spanfolk::Gameplay::SoundID::WOOD_CREEK);
+  EXPECT_EQ(audio->played[0].second, 2);
+}
