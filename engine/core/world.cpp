@@ -5,6 +5,7 @@
 
 #include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
+#include "engine/core/guarded_call.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -237,16 +238,6 @@ std::vector<SceneObject*> World::RootObjects() const {
 
 // ---- lifecycle ----
 
-template <class Fn>
-inline void CallGuarded(const Behaviour& b, const char* what, Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    LogError(std::string("Exception in ") + b.typeInfo().name + "." + what + " on '" + b.name() + "': " + e.what());
-  } catch (...) {
-    LogError(std::string("Exception in ") + b.typeInfo().name + "." + what + " on '" + b.name() + "'");
-  }
-}
 
 void World::Guard(const Behaviour& b, const char* what, const std::function<void()>& call) { CallGuarded(b, what, call); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/guarded_call.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/joint_2d.h"
@@ -15,16 +16,6 @@ namespace {
 
 constexpr float kMaxQueryDistance = 1e5f;
 
-template <class Fn>
-void CallGuarded(Behaviour& b, const char* what, Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    LogError(std::string("Exception in ") + b.typeInfo().name + "." + what + " on '" + b.name() + "': " + e.what());
-  } catch (...) {
-    LogError(std::string("Exception in ") + b.typeInfo().name + "." + what + " on '" + b.name() + "'");
-  }
-}
 
 // Every live behaviour of an object, taken before any is called (handlers may add or remove some).
 std::vector<Ref<Behaviour>> BehavioursOf(SceneObject& obj) {
