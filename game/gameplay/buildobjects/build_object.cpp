@@ -163,6 +163,8 @@ void BuildObject::OnBreak() {
   engine::Instantiate(*placement->fxBreakRoad, transform().position());
 }
 
+bool BuildObject::IsEndJoint(const engine::Joint2D& joint) const { return IsJoint(startJoint, joint) || IsJoint(endJoint, joint); }
+
 void BuildObject::OnJointBreak2D(engine::Joint2D& joint) { GeneralJointBreak(joint); }
 
 void BuildObject::GeneralJointBreak(engine::Joint2D& joint) {

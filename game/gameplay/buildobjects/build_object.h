@@ -80,6 +80,8 @@ class BuildObject : public engine::Behaviour {
  protected:
   template <class T>
   static void ReflectBuildObject(engine::Fields<T>& f);
+  // One of this piece's two end hinges (compared by identity, so a joint on its way out still matches).
+  bool IsEndJoint(const engine::Joint2D& joint) const;
   // The handler for a broken hinge of struts, balloons and weights.
   void GeneralJointBreak(engine::Joint2D& joint);
 

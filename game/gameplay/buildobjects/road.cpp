@@ -12,7 +12,8 @@ void Road::Start() {
   if (type == ROAD && bodySprite) bodySprite->sortingLayerName = "BuildObject";
 }
 
-void Road::OnJointBreak2D(engine::Joint2D&) {
+void Road::OnJointBreak2D(engine::Joint2D& joint) {
+  if (!IsEndJoint(joint)) return;
   auto* gc = GameplayController::Instance.get();
   if (gc && gc->bridgeBreak()) return;
   if (gc) gc->SetBridgeBreak(true);

@@ -5,6 +5,7 @@
 #include "bridge_test_util.h"
 #include "engine/core/log.h"
 #include "game/gameplay/audio_manager.h"
+#include "game/gameplay/buildobjects/rope_bridge.h"
 
 using namespace bridge_test;
 using Spanfolk::Gameplay::BuildObjects::Balloon;
@@ -132,6 +133,9 @@ TEST(PieceRules, RoadHingeBreakLosesTheStageOnceAndFreesOnlyTheFirstPlank) {
   BuildObject* r1 = Place(w, *stage, "RoadHorizontal", {0, 0});
   BuildObject* r2 = Place(w, *stage, "RoadHorizontal", {2, 0});
   BuildObject* r3 = Place(w, *stage, "RoadHorizontal", {4, 0});
+  engine::HingeJoint2D unrelated;
+  r1->OnJointBreak2D(unrelated);
+  EXPECT_FALSE(gc->bridgeBreak());
   r1->OnJointBreak2D(*r1->startJoint);
   EXPECT_TRUE(gc->bridgeBreak());
   EXPECT_EQ(gc->breaks, 1);
@@ -181,4 +185,27 @@ TEST(PieceRules, RoadCreaksOnlyUnderThePlayer) {
   ASSERT_EQ(audio->played.size(), 1u);
   EXPECT_EQ(audio->played[0].first, Spanfolk::Gameplay::SoundID::WOOD_CREEK);
   EXPECT_EQ(audio->played[0].second, 2);
+}
+
+TEST(PieceRules, RopeHangsBetweenItsEndsInEvenSegments) {
+  engine::World w;
+  auto* start = w.CreateObject("Start");
+  start->transform().SetPosition({20, 5, 0});
+  auto* end = w.CreateObject("End");
+  end->transform().SetPosition({20, 3.5f, 0});
+  auto* ropeObj = w.CreateObject("Rope");
+  auto* line = ropeObj->AddComponent<engine::LineRenderer>();
+  auto* rope = ropeObj->AddComponent<RopeBridge>();
+  rope->StartPoint = start;
+  rope->EndPoint = end;
+  rope->ropeSegLen = 0.16f;  // 9 segments of 0.16 reach 1.44: the rope is pulled almost straight
+  Steps(w, 60);
+  ASSERT_EQ(rope->ropeSegments.size(), 10u);
+  EXPECT_EQ(rope->ropeSegments.front().posNow, glm::vec2(20, 5));
+  EXPECT_NEAR(glm::distance(rope->ropeSegments.back().posNow, glm::vec2(20, 3.5f)), 0, 0.1f);
+  for (size_t i = 1; i < rope->ropeSegments.size(); ++i)
+    EXPECT_NEAR(glm::distance(rope->ropeSegments[i].posNow, rope->ropeSegments[i - 1].posNow), 0.16f, 0.03f);
+  EXPECT_EQ(line->positionCount(), 10);
+  EXPECT_EQ(line->startWidth, 0.05f);
+  EXPECT_EQ(glm::vec2(line->GetPosition(0)), glm::vec2(20, 5));
 }
