@@ -1,4 +1,5 @@
 #include "game/gameplay/buildobjects/balloon.h"
+#include "engine/core/world.h"
 
 #include "engine/core/scene_object.h"
 

@@ -1,4 +1,5 @@
 #include "game/gameplay/buildobjects/road.h"
+#include "engine/core/world.h"
 
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_types.h"

@@ -1,4 +1,5 @@
 #include "game/gameplay/buildobjects/rope_bridge.h"
+#include "engine/core/world.h"
 
 #include <cmath>
 
