@@ -1,4 +1,5 @@
 #include "engine/render/sprite_renderer.h"
+
 #include "engine/core/world.h"
 
 namespace engine {

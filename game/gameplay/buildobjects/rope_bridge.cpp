@@ -1,7 +1,7 @@
 #include "game/gameplay/buildobjects/rope_bridge.h"
-#include "engine/core/world.h"
 
 #include <cmath>
+#include "engine/core/world.h"
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"

@@ -1,4 +1,5 @@
 #include "game/gameplay/character/alligator.h"
+
 #include "engine/core/world.h"
 
 namespace Spanfolk::Gameplay::Character {

@@ -1,4 +1,5 @@
 #include "game/gameplay/tutorial/tutorial_handler.h"
+
 #include "engine/core/world.h"
 
 namespace Spanfolk::Gameplay::TutorialHandler {
