@@ -209,11 +209,6 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   return out;
 }
 
-template <class T>
-T* ComponentOf(SceneObject* obj) {
-  return obj ? obj->GetComponent<T>() : nullptr;
-}
-
 // ---- static helpers over World::Current(), the way behaviours call them ----
 SceneObject* Instantiate(SceneObject& original, Transform* parent = nullptr);
 SceneObject* Instantiate(SceneObject& original, const glm::vec3& position, const glm::vec3& eulerDegrees = {},

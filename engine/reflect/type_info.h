@@ -158,8 +158,11 @@ struct Registrar {
 SceneObject* ResolveReference(const json& j, LoadContext& ctx);
 Transform* TransformOf(SceneObject* obj);
 json DumpReference(const SceneObject* obj);
-template <class T>
-T* ComponentOf(SceneObject* obj);  // defined in world.h
+// Dependent on S so the call resolves where the field traits are instantiated, with SceneObject complete.
+template <class T, class S = SceneObject>
+T* ComponentOf(S* obj) {
+  return obj ? obj->template GetComponent<T>() : nullptr;
+}
 
 template <class T>
 struct FieldTraits<Ref<T>> {
