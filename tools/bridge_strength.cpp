@@ -43,7 +43,7 @@ struct Options {
   float walkerMass = 40;
   float speed = 2;
   float bankStep = 0;  // how far the bank tops lie below the road surface
-  float bankGap = 0;   // how far the bank edges stand back from the anchors
+  float bankGap = 0.1f;  // how far the bank edges stand back from the anchors (as in the stage templates)
   bool roundFoot = true;
   bool piecesHitBanks = true;  // as the game's layer matrix has it
   int minSpan = 1, maxSpan = 5;
