@@ -213,6 +213,17 @@ void Point::RemoveHinge(const BuildObject& piece) {
   ReCheckRoadAndConnection();
 }
 
+namespace {
+// Destroying is deferred to the end of the frame: take the body off the stack now so a second
+// removal in the same frame takes the next one.
+void DropTopOfStack(engine::Transform& stack) {
+  engine::SceneObject& top = stack.GetChild(stack.childCount() - 1)->gameObject();
+  top.SetActive(false);
+  top.transform().SetParent(nullptr);
+  engine::Destroy(&top);
+}
+}  // namespace
+
 void Point::RemoveWeightObject(BuildObject& piece) {
   BridgeController* stage = Stage();
   auto dropFromStage = [&] {
@@ -230,8 +241,7 @@ void Point::RemoveWeightObject(BuildObject& piece) {
         if (uniqueWeight) engine::Destroy(&uniqueWeight->gameObject());
         hasWeight = false;
       } else if (uniqueWeight && uniqueWeight->transform().childCount() > 0) {
-        engine::Transform& stack = uniqueWeight->transform();
-        engine::Destroy(&stack.GetChild(stack.childCount() - 1)->gameObject());
+        DropTopOfStack(uniqueWeight->transform());
       }
     }
   } else if (piece.objectType == ObjectType::BALLOON) {
@@ -245,8 +255,7 @@ void Point::RemoveWeightObject(BuildObject& piece) {
         dropFromStage();
         if (uniqueBalloon) engine::Destroy(&uniqueBalloon->gameObject());
       } else if (uniqueBalloon && uniqueBalloon->transform().childCount() > 0) {
-        engine::Transform& stack = uniqueBalloon->transform();
-        engine::Destroy(&stack.GetChild(stack.childCount() - 1)->gameObject());
+        DropTopOfStack(uniqueBalloon->transform());
       }
     }
     if (balloonCount <= 0) {

@@ -155,6 +155,21 @@ TEST(PointStacks, TakingWeightsOffShrinksTheStackThenRemovesItAndFinallyThePoint
   EXPECT_FALSE(pointObj);
 }
 
+TEST(PointStacks, TwoRemovalsInOneFrameTakeTwoBodies) {
+  RoadJoint j;
+  auto* weight = dynamic_cast<Weight*>(Place(j.w, *j.stage, "Weight", {10, 0}));
+  Place(j.w, *j.stage, "Weight", {10, 0});
+  Place(j.w, *j.stage, "Weight", {10, 0});
+  Steps(j.w, 1);
+  ASSERT_EQ(Bodies(weight->gameObject()), 3);
+  j.stage->RemoveBuildObject(*weight);
+  j.stage->RemoveBuildObject(*weight);
+  EXPECT_EQ(Bodies(weight->gameObject()), 1);
+  Steps(j.w, 1);
+  EXPECT_EQ(Bodies(weight->gameObject()), 1);
+  EXPECT_EQ(j.point()->weightCount, 1);
+}
+
 TEST(PointStacks, TakingTheLastBalloonOffRestoresBuildStrengths) {
   RoadJoint j;
   auto* balloon = dynamic_cast<Balloon*>(Place(j.w, *j.stage, "Balloon", {10, 0}));
