@@ -1,17 +1,15 @@
 #pragma once
 // Shared test fixtures.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
 #include "engine/assets/asset_store.h"
 
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
+#include "support/temp_dir.h"
 
 namespace test_support {
 
@@ -19,26 +17,21 @@ namespace test_support {
 // use it, so the user's real folder is never touched. Removed again when the test ends.
 class TempDataFolder {
  public:
-  TempDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "spanfolk-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+  TempDataFolder() : dir_("data") {
     engine::PrefsStore::ResetDefault();
-    engine::DataFolder::SetOverride(path_);
+    engine::DataFolder::SetOverride(dir_.path());
   }
   ~TempDataFolder() {
     engine::PrefsStore::ResetDefault();
     engine::DataFolder::ClearOverride();
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
   }
   TempDataFolder(const TempDataFolder&) = delete;
   TempDataFolder& operator=(const TempDataFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
-  std::filesystem::path path_;
+  TempDir dir_;
 };
 
 // Fixture form: derive a test suite from it to get `data` per test.
@@ -50,32 +43,21 @@ class DataFolderTest : public ::testing::Test {
 // A temporary assets root for scene and template files written by a test; removed at the end.
 class TempAssets {
  public:
-  TempAssets() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "spanfolk-assets-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    std::filesystem::create_directories(root_ / "Scenes");
-    std::filesystem::create_directories(root_ / "Resources");
-    engine::AssetStore::SetRoot(root_);
+  TempAssets() : dir_("assets") {
+    std::filesystem::create_directories(dir_.path() / "Scenes");
+    std::filesystem::create_directories(dir_.path() / "Resources");
+    engine::AssetStore::SetRoot(dir_.path());
   }
-  ~TempAssets() {
-    engine::AssetStore::SetRoot({});
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  ~TempAssets() { engine::AssetStore::SetRoot({}); }
   TempAssets(const TempAssets&) = delete;
   TempAssets& operator=(const TempAssets&) = delete;
 
   // Writes a file under the root, e.g. Write("Scenes/HomeScene.json", "{...}").
-  void Write(const std::string& relative, const std::string& text) const {
-    std::filesystem::path p = root_ / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-  }
-  const std::filesystem::path& root() const { return root_; }
+  void Write(const std::string& relative, const std::string& text) const { dir_.Write(relative, text); }
+  const std::filesystem::path& root() const { return dir_.path(); }
 
  private:
-  std::filesystem::path root_;
+  TempDir dir_;
 };
 
 }  // namespace test_support

@@ -21,7 +21,7 @@
 #include "engine/core/world.h"
 #include "engine/net/web_request.h"
 
-namespace testing_support {
+namespace test_support {
 
 struct RecordedRequest {
   std::string method;
@@ -178,4 +178,4 @@ bool StepUntil(engine::World& world, Pred done, std::chrono::milliseconds bound 
   return true;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -17,7 +17,7 @@
 #include "support/loopback_server.h"
 #include "test_support.h"
 
-namespace testing_support {
+namespace test_support {
 
 inline constexpr const char* kAccessKey = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 inline constexpr const char* kApiKey = "Qw3Er5Ty7Ui9Op1As3Df5Gh7Jk9Lz2Xc";
@@ -82,4 +82,4 @@ inline void ExpectNoSecret(const engine::LogCapture& log) {
   }
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-namespace testing_support {
+namespace test_support {
 
 struct SelfSignedFiles {
   std::filesystem::path cert;
@@ -54,4 +54,4 @@ inline bool WriteSelfSigned(const std::filesystem::path& dir, SelfSignedFiles& o
   return ok;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace testing_support {
+namespace test_support {
 
 class TempDir {
  public:
@@ -58,4 +58,4 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -7,6 +7,7 @@
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "test_support.h"
 
 using namespace engine;
 
@@ -47,22 +48,9 @@ SPANFOLK_REGISTER_COMPONENT(Controller);
 
 class TemplateTest : public ::testing::Test {
  protected:
-  std::filesystem::path root = std::filesystem::temp_directory_path() /
-                               ("spanfolk-assets-" + std::to_string(::getpid()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override {
-    std::filesystem::create_directories(root / "Resources/Level");
-    std::filesystem::create_directories(root / "Scenes");
-    AssetStore::SetRoot(root);
-    order.clear();
-  }
-  void TearDown() override {
-    AssetStore::SetRoot({});
-    std::filesystem::remove_all(root);
-  }
-  void Write(const std::string& rel, const std::string& text) {
-    std::ofstream(root / rel) << text;
-  }
+  test_support::TempAssets assets;
+  void SetUp() override { order.clear(); }
+  void Write(const std::string& rel, const std::string& text) { assets.Write(rel, text); }
 };
 
 TEST_F(TemplateTest, NestedTemplatesWithOverridesAndReferences) {

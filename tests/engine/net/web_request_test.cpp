@@ -15,8 +15,8 @@
 
 using engine::WebRequest;
 using engine::WebRequestResult;
-using testing_support::LoopbackServer;
-using testing_support::StepUntil;
+using test_support::LoopbackServer;
+using test_support::StepUntil;
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST(WebRequest, ClassifiesFailures) {
   server.SetReply("/500", LoopbackServer::Reply::ServerError, R"({"err":1})");
   server.SetReply("/huge", LoopbackServer::Reply::Huge);
   server.SetReply("/hang", LoopbackServer::Reply::Hang);
-  const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::RefusingPort()) + "/";
+  const std::string refused = "http://127.0.0.1:" + std::to_string(test_support::RefusingPort()) + "/";
 
   struct Case {
     std::string name, url;
@@ -189,8 +189,8 @@ TEST(WebRequest, ResponseLimitIsPerRequest) {
 TEST(WebRequest, RefusesAnUntrustedCertificate) {
   auto dir = std::filesystem::temp_directory_path() / ("spanfolk-tls-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  testing_support::SelfSignedFiles files;
-  ASSERT_TRUE(testing_support::WriteSelfSigned(dir, files));
+  test_support::SelfSignedFiles files;
+  ASSERT_TRUE(test_support::WriteSelfSigned(dir, files));
   httplib::SSLServer tls(files.cert.c_str(), files.key.c_str());
   ASSERT_TRUE(tls.is_valid());
   std::atomic<bool> served = false;

@@ -11,8 +11,8 @@
 #include "support/temp_dir.h"
 
 using engine::DeviceInfo;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
+using test_support::ScopedEnv;
+using test_support::TempDir;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "support/temp_dir.h"
 
 using engine::Settings;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
+using test_support::ScopedEnv;
+using test_support::TempDir;
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "support/net_fixture.h"
 #include "support/temp_dir.h"
 
-using testing_support::kAccessKey;
-using testing_support::kApiKey;
-using testing_support::LoopbackServer;
-using testing_support::NetTest;
+using test_support::kAccessKey;
+using test_support::kApiKey;
+using test_support::LoopbackServer;
+using test_support::NetTest;
 using VoloNetWork::NetManager;
 
 namespace {
@@ -48,7 +48,7 @@ TEST_F(AnalyticsTest, WireBodiesOfTheThreeEntryPoints) {
   StartedClient();
   engine::LogCapture log;
   // A zone ahead of UTC: clientTime is local wall-clock time.
-  testing_support::ScopedEnv zone("TZ", "XYZ-3");
+  test_support::ScopedEnv zone("TZ", "XYZ-3");
   using namespace std::chrono;
   auto utcNow = [] { return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count(); };
   const int64_t before = utcNow();
@@ -90,7 +90,7 @@ TEST_F(AnalyticsTest, WireBodiesOfTheThreeEntryPoints) {
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "VoloNetWork.CSAdLog"));
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, R"("difficulty":"hard")"));
   EXPECT_EQ(log.Count("Response-Send: {} "), 3u);
-  testing_support::ExpectNoSecret(log);
+  test_support::ExpectNoSecret(log);
 }
 
 TEST_F(AnalyticsTest, StartUpAnnouncesThePlayerAndAsksForTheConfiguration) {
@@ -129,7 +129,7 @@ TEST_F(AnalyticsTest, StartUpAnnouncesThePlayerAndAsksForTheConfiguration) {
   EXPECT_EQ(configs[0].target, "/api/remote_config.jsp?player_id=" + id + "&environment=RELEASED");
   EXPECT_EQ(configs[0].Header("access-key"), kAccessKey);
   EXPECT_TRUE(log.Contains("_url: " + server.Url("/api/remote_config.jsp?player_id=") + id));
-  testing_support::ExpectNoSecret(log);
+  test_support::ExpectNoSecret(log);
 }
 
 TEST_F(AnalyticsTest, AnAppMissingFromTheLoggingTablePostsToAnEmptyUrl) {
@@ -308,7 +308,7 @@ TEST_F(AnalyticsTest, NoSecretReachesTheLogEvenWhenTheServerEchoesIt) {
   EXPECT_TRUE(log.Contains("failed remote callback: bad key ***"));
   EXPECT_TRUE(log.Contains(R"(Response-Send: {"echo":"***"})"));
   EXPECT_GT(log.entries().size(), 10u);
-  testing_support::ExpectNoSecret(log);
+  test_support::ExpectNoSecret(log);
 }
 
 }  // namespace

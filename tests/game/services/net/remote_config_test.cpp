@@ -7,8 +7,8 @@
 #include "game/services/net/remote_varible_view.h"
 #include "support/net_fixture.h"
 
-using testing_support::LoopbackServer;
-using testing_support::NetTest;
+using test_support::LoopbackServer;
+using test_support::NetTest;
 using VoloNetWork::NetManager;
 
 namespace {
