@@ -1,6 +1,5 @@
 #include "engine/render/sprite_renderer.h"
 
-#include "engine/core/world.h"
 
 namespace engine {
 SPANFOLK_REGISTER_COMPONENT(SpriteRenderer);

@@ -1,7 +1,6 @@
 #include "game/gameplay/buildobjects/balloon.h"
 
 #include "engine/core/scene_object.h"
-#include "engine/core/world.h"
 
 namespace Spanfolk::Gameplay::BuildObjects {
 

@@ -1,6 +1,5 @@
 #include "game/gameplay/buildobjects/connection.h"
 
-#include "engine/core/world.h"
 
 namespace Spanfolk::Gameplay::BuildObjects {
 

@@ -1,7 +1,6 @@
 #include "game/gameplay/buildobjects/road.h"
 
 #include "engine/core/scene_object.h"
-#include "engine/core/world.h"
 #include "engine/physics/physics_types.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/gameplay_controller.h"

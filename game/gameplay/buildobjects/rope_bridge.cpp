@@ -1,7 +1,6 @@
 #include "game/gameplay/buildobjects/rope_bridge.h"
 
 #include <cmath>
-#include "engine/core/world.h"
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
