@@ -159,7 +159,12 @@ void Rigidbody2D::ApplyMass() {
 void Rigidbody2D::ApplyConstraints() {
   if (!body_) return;
   PhysicsWorld2D& p = physics();
-  body_->SetFixedRotation((constraints_ & kFreezeRotation) != 0);
+  const bool fixed = (constraints_ & kFreezeRotation) != 0;
+  if (body_->IsFixedRotation() != fixed) {
+    // Box2D recomputes the mass from collider density here; the set mass is put back.
+    body_->SetFixedRotation(fixed);
+    ApplyMass();
+  }
   const int pos = constraints_ & kFreezePosition;
   if (constraintJoint_) {
     p.box2d().DestroyJoint(constraintJoint_);
