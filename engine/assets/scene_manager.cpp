@@ -73,57 +73,73 @@ void SceneManager::LoadScene(int buildIndex) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
   auto op = std::make_shared<AsyncOperation>();
-  async_.push_back({name, op, {}, false});
+  async_.push_back(std::make_shared<AsyncLoad>(AsyncLoad{name, op, {}, false}));
   return op;
 }
 
 bool SceneManager::LoadSceneNow(const std::string& name) {
   nlohmann::json doc;
   if (!ReadScene(name, doc)) return false;
+  if (switching_) {
+    pending_ = name;
+    return true;
+  }
   Switch(name, doc);
   return true;
 }
 
 void SceneManager::Switch(const std::string& name, const nlohmann::json& doc) {
+  struct Switching {
+    bool& flag;
+    explicit Switching(bool& f) : flag(f) { flag = true; }
+    ~Switching() { flag = false; }
+  } switching(switching_);
   world_.DestroySceneObjects();
   active_ = Scene{name, BuildIndexOf(name)};
   world_.ResetSceneTime();
   TreeBuilder builder(world_, "Scenes/" + name);
-  std::vector<SceneObject*> roots;
-  const nlohmann::json* objects = nullptr;
-  if (auto it = doc.find("objects"); it != doc.end() && it->is_array()) objects = &*it;
-  if (objects)
-    for (auto& node : *objects)
-      if (SceneObject* o = builder.Build(node, nullptr)) roots.push_back(o);
+  std::vector<Ref<SceneObject>> roots;
+  if (auto it = doc.find("objects"); it != doc.end() && it->is_array()) {
+    for (auto& node : *it)
+      if (SceneObject* o = builder.Build(node, nullptr)) roots.emplace_back(o);
+  } else if (it != doc.end()) {
+    LogError("Scene '" + name + "': \"objects\" must be a list of object nodes, got " + it->type_name());
+  }
   builder.Finish();
   // Now live: the builder made everything inert.
-  for (auto* r : roots) world_.MakeLive(*r);
-  world_.ActivateTrees(roots, /*byExecutionOrder=*/true);
+  std::vector<SceneObject*> live;
+  for (auto& r : roots)
+    if (r) live.push_back(r.get());
+  for (auto* r : live) world_.MakeLive(*r);
+  world_.ActivateTrees(live, /*byExecutionOrder=*/true);
   sceneLoaded.Raise(active_);
 }
 
 void SceneManager::ProcessPending() {
-  for (auto& a : async_) {
-    if (a.op->isDone) continue;
-    if (!a.read) {
-      a.read = true;
-      if (!ReadScene(a.name, a.doc)) {
-        a.op->failed = true;
-        a.op->isDone = true;
-        a.op->progress = 1;
+  // Loads asked for by the switches below (creation steps, sceneLoaded handlers) wait for the next
+  // frames; the snapshot keeps each entry alive while its switch runs.
+  const auto loads = async_;
+  for (auto& a : loads) {
+    if (a->op->isDone) continue;
+    if (!a->read) {
+      a->read = true;
+      if (!ReadScene(a->name, a->doc)) {
+        a->op->failed = true;
+        a->op->isDone = true;
+        a->op->progress = 1;
         continue;
       }
-      a.op->progress = 0.9f;
+      a->op->progress = 0.9f;
       continue;  // activation no earlier than the next frame
     }
-    if (a.op->allowSceneActivation && pending_.empty()) {
-      Switch(a.name, a.doc);
-      a.op->progress = 1;
-      a.op->isDone = true;
-      a.doc = nullptr;
+    if (a->op->allowSceneActivation && pending_.empty()) {
+      nlohmann::json doc = std::move(a->doc);
+      Switch(a->name, doc);
+      a->op->progress = 1;
+      a->op->isDone = true;
     }
   }
-  std::erase_if(async_, [](const AsyncLoad& a) { return a.op->isDone; });
+  std::erase_if(async_, [](const std::shared_ptr<AsyncLoad>& a) { return a->op->isDone; });
   if (!pending_.empty()) {
     std::string name;
     name.swap(pending_);

@@ -38,6 +38,8 @@ class SceneManager {
   void LoadScene(int buildIndex);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
   // Switches at once; for start-up and tests. False (and a log line) when the scene cannot be read.
+  // Asked for during a switch (from a creation step or a sceneLoaded handler), it waits for the end
+  // of the frame instead.
   bool LoadSceneNow(const std::string& name);
 
   const Scene& activeScene() const { return active_; }
@@ -45,7 +47,7 @@ class SceneManager {
   const std::vector<std::string>& buildList();
   int BuildIndexOf(const std::string& name);
   // Raised after a scene's objects have been created and woken.
-  Event<const Scene&> sceneLoaded;
+  Event<const Scene&> sceneLoaded{"sceneLoaded"};
 
   void ProcessPending();
 
@@ -64,7 +66,9 @@ class SceneManager {
     nlohmann::json doc;
     bool read = false;
   };
-  std::vector<AsyncLoad> async_;
+  // Shared so a switch that queues another load cannot move the one it is running.
+  std::vector<std::shared_ptr<AsyncLoad>> async_;
+  bool switching_ = false;
 };
 
 // The current World's scene manager.

@@ -15,8 +15,10 @@ namespace {
 std::atomic<uint64_t> nextInstanceId{1};
 
 glm::quat EulerToQuat(const glm::vec3& deg) {
-  // Rotation about z first, then x, then y.
   glm::vec3 r = glm::radians(deg);
+  // The 2D case, the same value as the product below with two identities, for one sincos.
+  if (r.x == 0 && r.y == 0) return glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  // Rotation about z first, then x, then y.
   return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
@@ -56,26 +58,104 @@ Object::~Object() { token_->alive = false; }
 
 // ---- Transform ----
 
-glm::quat Transform::localRotation() const { return EulerToQuat(localEuler_); }
+// Stamps are unique across transforms, so a parent replaced by another at the same address is noticed.
+std::atomic<uint64_t> nextTransformStamp{1};
+
+void Transform::Validate() const {
+  Cache& c = cache_;
+  const Transform* p = parent_;
+  const uint64_t ps = p ? p->cache_.stamp : 0;
+  const uint64_t prs = p ? p->cache_.rotStamp : 0;
+  const bool eulerSame = c.stamp != 0 && c.euler == localEuler_;
+  const bool localSame = eulerSame && c.position == localPosition_ && c.scale == localScale_;
+  if (localSame && c.parent == p && c.parentStamp == ps) return;
+  if (!eulerSame || c.parent != p || c.parentRotStamp != prs) {
+    if (!eulerSame) c.have &= ~kLocalRotation;
+    c.have &= ~(kRotation | kEuler);
+    c.rotStamp = nextTransformStamp.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (!localSame) c.have &= ~kLocal;
+  c.have &= ~(kWorld | kInverse);
+  c.position = localPosition_;
+  c.euler = localEuler_;
+  c.scale = localScale_;
+  c.parent = p;
+  c.parentStamp = ps;
+  c.parentRotStamp = prs;
+  c.stamp = nextTransformStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Transform::Compute(unsigned need) const {
+  Cache& c = cache_;
+  const Cache* pc = parent_ ? &parent_->cache_ : nullptr;
+  if ((need & (kLocalRotation | kLocal | kWorld | kRotation | kInverse | kEuler)) && !(c.have & kLocalRotation)) {
+    c.localRotation = EulerToQuat(localEuler_);
+    c.have |= kLocalRotation;
+  }
+  if ((need & (kLocal | kWorld | kInverse)) && !(c.have & kLocal)) {
+    glm::mat4 m = glm::translate(glm::mat4(1), localPosition_);
+    if (localEuler_ != glm::vec3(0)) m *= glm::mat4_cast(c.localRotation);
+    c.local = glm::scale(m, localScale_);
+    c.have |= kLocal;
+  }
+  if ((need & (kWorld | kInverse)) && !(c.have & kWorld)) {
+    c.world = pc ? pc->world * c.local : c.local;
+    c.have |= kWorld;
+  }
+  if ((need & kInverse) && !(c.have & kInverse)) {
+    c.inverse = glm::inverse(c.world);
+    c.have |= kInverse;
+  }
+  if ((need & (kRotation | kEuler)) && !(c.have & kRotation)) {
+    c.rotation = pc ? pc->rotation * c.localRotation : c.localRotation;
+    c.have |= kRotation;
+  }
+  if ((need & kEuler) && !(c.have & kEuler)) {
+    c.eulerAngles = QuatToEuler(c.rotation);
+    c.have |= kEuler;
+  }
+}
+
+const Transform::Cache& Transform::Update(unsigned need) const {
+  // Root first, without recursion: hierarchies may be deep. Parents need only their world matrix
+  // or rotation for what this transform needs.
+  const unsigned parentNeed = (need & (kWorld | kInverse) ? kWorld : 0) | (need & (kRotation | kEuler) ? kRotation : 0);
+  const Transform* chain[16];
+  size_t n = 0;
+  const Transform* t = this;
+  for (; t && n < 16; t = t->parent_) chain[n++] = t;
+  if (t) {
+    std::vector<const Transform*> all(chain, chain + n);
+    for (; t; t = t->parent_) all.push_back(t);
+    for (size_t i = all.size(); i-- > 0;) {
+      all[i]->Validate();
+      all[i]->Compute(i == 0 ? need : parentNeed);
+    }
+  } else {
+    for (size_t i = n; i-- > 0;) {
+      chain[i]->Validate();
+      chain[i]->Compute(i == 0 ? need : parentNeed);
+    }
+  }
+  return cache_;
+}
+
+glm::quat Transform::localRotation() const {
+  const Cache& c = cache_;
+  if ((c.have & kLocalRotation) && c.stamp != 0 && c.euler == localEuler_) return c.localRotation;
+  return EulerToQuat(localEuler_);
+}
 void Transform::SetLocalRotation(const glm::quat& q) { localEuler_ = QuatToEuler(q); }
 
-glm::mat4 Transform::localMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1), localPosition_);
-  if (localEuler_ != glm::vec3(0)) m *= glm::mat4_cast(localRotation());
-  return glm::scale(m, localScale_);
-}
+glm::mat4 Transform::localMatrix() const { return Update(kLocal).local; }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 m = localMatrix();
-  for (Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
-  return m;
-}
+glm::mat4 Transform::localToWorldMatrix() const { return Update(kWorld).world; }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const { return Update(kInverse).inverse; }
 
 glm::vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1));
+  return glm::vec3(parent_->Update(kWorld).world * glm::vec4(localPosition_, 1));
 }
 
 void Transform::SetPosition(const glm::vec3& p) {
@@ -87,9 +167,8 @@ void Transform::SetPosition(const glm::vec3& p) {
 }
 
 glm::quat Transform::rotation() const {
-  glm::quat q = localRotation();
-  for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation() * q;
-  return q;
+  if (!parent_) return localRotation();
+  return Update(kRotation).rotation;
 }
 
 void Transform::SetRotation(const glm::quat& q) {
@@ -102,7 +181,7 @@ void Transform::SetRotation(const glm::quat& q) {
 
 glm::vec3 Transform::eulerAngles() const {
   if (!parent_) return {Wrap360(localEuler_.x), Wrap360(localEuler_.y), Wrap360(localEuler_.z)};
-  return QuatToEuler(rotation());
+  return Update(kEuler).eulerAngles;
 }
 
 void Transform::SetEulerAngles(const glm::vec3& degrees) {
@@ -123,7 +202,7 @@ glm::vec3 Transform::lossyScale() const {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
-  return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1));
+  return glm::vec3(Update(kWorld).world * glm::vec4(p, 1));
 }
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
   return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1));
@@ -249,6 +328,10 @@ Behaviour* SceneObject::AddComponent(const TypeInfo& type) {
     LogError("AddComponent: " + type.name + " cannot be created");
     return nullptr;
   }
+  if (destroyPending_ || !IsAlive()) {
+    LogWarning("AddComponent: " + name_ + " is being destroyed; " + type.name + " not added");
+    return nullptr;
+  }
   return Attach(type.create(), type);
 }
 
@@ -258,8 +341,9 @@ Behaviour* SceneObject::Attach(std::unique_ptr<Behaviour> b, const TypeInfo& typ
   raw->type_ = &type;
   raw->order_ = type.executionOrder;
   components_.push_back(std::move(b));
+  Ref<Behaviour> added(raw);
   if (activeInHierarchy()) world_->ActivateTree(*this);
-  return raw;
+  return added.get();  // null when its creation step destroyed it (or its object)
 }
 
 }  // namespace engine

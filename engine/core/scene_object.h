@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects and their transforms.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -56,6 +57,10 @@ class Transform {
   void Translate(const glm::vec3& delta) { SetPosition(position() + delta); }
   void Rotate(const glm::vec3& eulerDegrees) { localEuler_ += eulerDegrees; }
 
+  // A number that changes whenever this transform's world matrix may have changed (its own local
+  // values or any parent's): a cheap "moved since" test for the engine's systems.
+  uint64_t changeStamp() const { return Update(0).stamp; }
+
   // Hierarchy.
   Transform* parent() const { return parent_; }
   void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -73,12 +78,37 @@ class Transform {
 
  private:
   friend class World;
+  // Matrices and rotations derived from the local values, computed when first asked for and kept
+  // until those (or a parent's) change. The local values are compared on every read, so a write from
+  // anywhere is noticed.
+  enum : unsigned { kLocalRotation = 1, kLocal = 2, kWorld = 4, kRotation = 8, kInverse = 16, kEuler = 32 };
+  struct Cache {
+    uint64_t stamp = 0;     // 0: never seen; otherwise unique to one state of the world matrix
+    uint64_t rotStamp = 0;  // the same for the world rotation alone
+    const Transform* parent = nullptr;
+    uint64_t parentStamp = 0;
+    uint64_t parentRotStamp = 0;
+    glm::vec3 position{0}, euler{0}, scale{1};  // the local values the rest was made from
+    unsigned have = 0;
+    glm::quat localRotation{1, 0, 0, 0};
+    glm::mat4 local{1};
+    glm::mat4 world{1};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::mat4 inverse{1};
+    glm::vec3 eulerAngles{0};
+  };
+  // Brings the cache of this transform and its parents up to date and computes what `need` asks for.
+  const Cache& Update(unsigned need) const;
+  void Validate() const;
+  void Compute(unsigned need) const;
+
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   glm::vec3 localPosition_{0};
   glm::vec3 localEuler_{0};
   glm::vec3 localScale_{1};
+  mutable Cache cache_;
 };
 
 class SceneObject : public Object {

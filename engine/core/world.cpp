@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
@@ -11,7 +12,11 @@
 namespace engine {
 
 namespace {
-World* currentWorld = nullptr;
+// Live Worlds in creation order; Current() is the newest.
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
 
 void CollectTree(SceneObject& obj, std::vector<SceneObject*>& out) {
   out.push_back(&obj);
@@ -23,9 +28,16 @@ bool Before(const Behaviour* a, int orderA, uint64_t seqA, int orderB, uint64_t 
 }
 }  // namespace
 
+struct World::GarbageHold {
+  explicit GarbageHold(World& w) : world(w) { ++world.holdGarbage_; }
+  ~GarbageHold() { --world.holdGarbage_; }
+  GarbageHold(const GarbageHold&) = delete;
+  GarbageHold& operator=(const GarbageHold&) = delete;
+  World& world;
+};
+
 World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : std::make_unique<SteadyClock>()) {
-  previous_ = currentWorld;
-  currentWorld = this;
+  LiveWorlds().push_back(this);
   scenes_ = std::make_unique<SceneManager>(*this);
   assets_ = std::make_unique<AssetStore>(*this);
 }
@@ -36,9 +48,11 @@ World::~World() {
     if (!s->running) s->root = Sequence();
   }
   sequences_.clear();
-  std::vector<SceneObject*> roots = roots_;
-  for (auto* r : roots)
-    if (r->IsAlive() && !r->isTemplate()) DestroyNow(*r);
+  {
+    std::vector<Ref<SceneObject>> roots(roots_.begin(), roots_.end());
+    for (auto& r : roots)
+      if (r && !r->isTemplate()) DestroyNow(*r);
+  }
   for (auto& s : sequences_) s->root = Sequence();
   sequences_.clear();
   for (auto& o : objects_) {
@@ -51,10 +65,10 @@ World::~World() {
   scenes_.reset();
   assets_.reset();
   systems_.clear();
-  if (currentWorld == this) currentWorld = previous_;
+  std::erase(LiveWorlds(), this);
 }
 
-World* World::Current() { return currentWorld; }
+World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
 // ---- objects ----
 
@@ -99,7 +113,10 @@ void World::MakeLive(SceneObject& root) {
 }
 
 SceneObject* World::CloneRecursive(SceneObject& original, Transform* parent, bool asTemplate, RemapContext& remap,
-                                   std::vector<std::pair<Behaviour*, Behaviour*>>& pairs) {
+                                   std::vector<std::pair<Behaviour*, Behaviour*>>& pairs,
+                                   const std::unordered_set<const SceneObject*>& sources) {
+  // The copy may be going into the tree being copied: walk the children as they were at the start.
+  const std::vector<Transform*> children = original.transform_.children_;
   SceneObject* clone = CreateTemplateObject(original.name_, parent);
   clone->tag_ = original.tag_;
   clone->layer_ = original.layer_;
@@ -121,9 +138,9 @@ SceneObject* World::CloneRecursive(SceneObject& original, Transform* parent, boo
     remap.map[c.get()] = copy;
     pairs.emplace_back(copy, c.get());
   }
-  for (auto* child : original.transform_.children_) {
-    if (child->owner_->destroyPending_) continue;
-    CloneRecursive(*child->owner_, &clone->transform_, asTemplate, remap, pairs);
+  for (auto* child : children) {
+    if (child->owner_->destroyPending_ || !sources.count(child->owner_)) continue;
+    CloneRecursive(*child->owner_, &clone->transform_, asTemplate, remap, pairs, sources);
   }
   return clone;
 }
@@ -131,7 +148,10 @@ SceneObject* World::CloneRecursive(SceneObject& original, Transform* parent, boo
 SceneObject* World::CloneTree(SceneObject& original, Transform* parent, bool asTemplate) {
   RemapContext remap;
   std::vector<std::pair<Behaviour*, Behaviour*>> pairs;
-  SceneObject* root = CloneRecursive(original, parent, asTemplate, remap, pairs);
+  std::vector<SceneObject*> tree;
+  CollectTree(original, tree);
+  const std::unordered_set<const SceneObject*> sources(tree.begin(), tree.end());
+  SceneObject* root = CloneRecursive(original, parent, asTemplate, remap, pairs, sources);
   for (auto& [dst, src] : pairs) {
     try {
       CopyFields(dst->typeInfo().fields, dst, src, remap);
@@ -150,8 +170,9 @@ SceneObject* World::Instantiate(SceneObject& original, Transform* parent) {
   }
   SceneObject* root = CloneTree(original, parent, /*asTemplate=*/false);
   root->name_ += "(Clone)";
+  Ref<SceneObject> copy(root);
   if (root->activeInHierarchy()) ActivateTree(*root);
-  return root;
+  return copy.get();  // null when it destroyed itself while waking
 }
 
 SceneObject* World::Instantiate(SceneObject& original, const glm::vec3& position, const glm::vec3& euler,
@@ -164,8 +185,9 @@ SceneObject* World::Instantiate(SceneObject& original, const glm::vec3& position
   root->name_ += "(Clone)";
   root->transform_.SetPosition(position);
   root->transform_.SetEulerAngles(euler);
+  Ref<SceneObject> copy(root);
   if (root->activeInHierarchy()) ActivateTree(*root);
-  return root;
+  return copy.get();
 }
 
 void World::Destroy(SceneObject* obj, float delaySeconds) {
@@ -270,6 +292,7 @@ void World::MergePending() {
 
 void World::EnableBehaviour(Behaviour& b) {
   if (b.live_ || b.destroyed_) return;
+  GarbageHold hold(*this);  // b stays readable if OnEnable destroys it at once
   b.live_ = true;
   CallGuarded(b, "OnEnable", [&] { b.OnEnable(); });
   if (!b.started_ && !b.inStartQueue_ && b.live_) {
@@ -280,6 +303,7 @@ void World::EnableBehaviour(Behaviour& b) {
 
 void World::DisableBehaviour(Behaviour& b) {
   if (!b.live_) return;
+  GarbageHold hold(*this);
   b.live_ = false;
   CallGuarded(b, "OnDisable", [&] { b.OnDisable(); });
 }
@@ -287,6 +311,7 @@ void World::DisableBehaviour(Behaviour& b) {
 void World::ActivateTree(SceneObject& root, bool byExecutionOrder) { ActivateTrees({&root}, byExecutionOrder); }
 
 void World::ActivateTrees(const std::vector<SceneObject*>& roots, bool byExecutionOrder) {
+  GarbageHold hold(*this);
   std::vector<SceneObject*> tree;
   for (auto* r : roots)
     if (r->activeInHierarchy()) CollectTree(*r, tree);
@@ -313,14 +338,21 @@ void World::ActivateTrees(const std::vector<SceneObject*>& roots, bool byExecuti
 }
 
 void World::DeactivateTree(SceneObject& obj) {
+  GarbageHold hold(*this);
+  // On-disable calls may add or destroy behaviours and objects: walk a snapshot, skip what has gone.
   std::vector<SceneObject*> tree;
   CollectTree(obj, tree);
-  for (auto* o : tree) {
-    for (auto& c : o->components_) {
-      if (c->destroyed_) continue;
-      if (c->live_) DisableBehaviour(*c);
-      StopSequencesOf(*c);
-    }
+  std::vector<Ref<Behaviour>> list;
+  for (auto* o : tree)
+    for (auto& c : o->components_)
+      if (!c->destroyed_) list.emplace_back(c.get());
+  for (auto& r : list) {
+    Behaviour* b = r.get();
+    if (!b || b->destroyed_) continue;
+    // Reactivated by an earlier call of this walk: it stays as it is now.
+    if (b->owner_->activeInHierarchy() && !b->owner_->destroyPending_) continue;
+    if (b->live_) DisableBehaviour(*b);
+    StopSequencesOf(*b);
   }
 }
 
@@ -356,30 +388,52 @@ void World::RunStarts() {
 template <class Fn>
 void World::ForEachLive(Fn&& fn) {
   MergePending();
-  ++iterating_;
+  struct Iterating {
+    int& depth;
+    explicit Iterating(int& d) : depth(d) { ++depth; }
+    ~Iterating() { --depth; }
+  } iterating(iterating_);
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (b && b->live_ && b->started_) fn(*b);
   }
-  --iterating_;
 }
 
 void World::DestroyNow(SceneObject& obj) {
   if (!obj.IsAlive() || obj.destroyPending_) return;
+  // Memory of whatever the calls below destroy stays until the walk is over.
+  GarbageHold hold(*this);
   std::vector<SceneObject*> tree;
   CollectTree(obj, tree);
   for (auto* o : tree) o->destroyPending_ = true;
   if (!obj.template_) {
-    // On-disable for the live ones, then destroyed for everything that woke.
+    // On-disable for the live ones, then destroyed for everything that woke, from a snapshot: the
+    // calls may add behaviours or destroy objects of the tree.
     DeactivateTree(obj);
+    std::vector<Ref<Behaviour>> woke;
     for (auto* o : tree)
       for (auto& c : o->components_)
-        if (!c->destroyed_ && c->awoken_) CallGuarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
-    for (auto* o : tree)
-      for (auto& sys : systems_) sys->OnObjectDestroyed(*o);
+        if (!c->destroyed_ && c->awoken_) woke.emplace_back(c.get());
+    for (auto& r : woke)
+      if (Behaviour* b = r.get(); b && !b->destroyed_) CallGuarded(*b, "OnDestroy", [&] { b->OnDestroy(); });
   }
-  for (auto* o : tree) {
+  // Everything under the object now goes, with what a call moved out of the tree.
+  std::vector<SceneObject*> roots{&obj};
+  for (auto* o : tree)
+    if (o != &obj && o->IsAlive() && !o->transform_.IsChildOf(obj.transform_)) roots.push_back(o);
+  std::vector<SceneObject*> doomed;
+  for (auto* r : roots)
+    if (r->IsAlive()) CollectTree(*r, doomed);
+  if (roots.size() > 1) {
+    std::unordered_set<SceneObject*> seen;
+    std::erase_if(doomed, [&](SceneObject* o) { return !seen.insert(o).second; });
+  }
+  if (!obj.template_)
+    for (auto* o : doomed)
+      for (auto& sys : systems_) sys->OnObjectDestroyed(*o);
+  for (auto* o : doomed) {
+    o->destroyPending_ = true;
     for (auto& c : o->components_) {
       if (c->destroyed_) continue;
       c->destroyed_ = true;
@@ -388,15 +442,19 @@ void World::DestroyNow(SceneObject& obj) {
       c->MarkDestroyed();
     }
   }
-  if (Transform* p = obj.transform_.parent_) std::erase(p->children_, &obj.transform_);
-  else std::erase(roots_, &obj);
-  obj.transform_.parent_ = nullptr;
-  for (auto* o : tree) o->MarkDestroyed();
+  for (auto* r : roots) {
+    if (!r->IsAlive()) continue;
+    if (Transform* p = r->transform_.parent_) std::erase(p->children_, &r->transform_);
+    else std::erase(roots_, r);
+    r->transform_.parent_ = nullptr;
+  }
+  for (auto* o : doomed) o->MarkDestroyed();
   garbage_ = true;
 }
 
 void World::DestroyComponentNow(Behaviour& b) {
   if (b.destroyed_) return;
+  GarbageHold hold(*this);
   if (b.live_) DisableBehaviour(b);
   StopSequencesOf(b);
   if (b.awoken_) CallGuarded(b, "OnDestroy", [&] { b.OnDestroy(); });
@@ -410,7 +468,7 @@ void World::ProcessDestroys() {
   for (int round = 0; round < 16 && !pendingDestroys_.empty(); ++round) {
     std::vector<PendingDestroy> due;
     std::vector<PendingDestroy> later;
-    for (auto& p : pendingDestroys_) (p.at <= time_.time ? due : later).push_back(p);
+    for (auto& p : pendingDestroys_) (p.at <= time_.time + kTimeTolerance ? due : later).push_back(p);
     pendingDestroys_.swap(later);
     if (due.empty()) break;
     for (auto& p : due) {
@@ -421,7 +479,7 @@ void World::ProcessDestroys() {
 }
 
 void World::CollectGarbage() {
-  if (!garbage_ || iterating_ > 0) return;
+  if (!garbage_ || iterating_ > 0 || holdGarbage_ > 0) return;
   garbage_ = false;
   // Lists of raw pointers drop destroyed behaviours before their memory goes.
   auto gone = [](const Behaviour* b) { return !b || b->destroyed_; };
@@ -437,9 +495,9 @@ void World::CollectGarbage() {
 
 void World::DestroySceneObjects() {
   for (auto& sys : systems_) sys->OnSceneUnload();
-  std::vector<SceneObject*> roots = roots_;
-  for (auto* r : roots)
-    if (r->IsAlive() && !r->isTemplate() && !r->persistent_) DestroyNow(*r);
+  std::vector<Ref<SceneObject>> roots(roots_.begin(), roots_.end());
+  for (auto& r : roots)
+    if (r && !r->isTemplate() && !r->persistent_) DestroyNow(*r);
   CollectGarbage();
 }
 
@@ -462,6 +520,33 @@ void World::Frame() {
   Step(static_cast<float>(dt));
 }
 
+template <class Fn>
+void World::ForEachSystem(const char* what, Fn&& fn) {
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    WorldSystem* sys = systems_[i].get();
+    try {
+      fn(*sys);
+    } catch (const std::exception& e) {
+      LogError(std::string("Exception in the ") + what + " of " + DottedTypeName(typeid(*sys)) + ": " + e.what());
+    } catch (...) {
+      LogError(std::string("Exception in the ") + what + " of " + DottedTypeName(typeid(*sys)));
+    }
+  }
+}
+
+bool World::GuardedFrame() {
+  try {
+    Frame();
+    return true;
+  } catch (const std::exception& e) {
+    LogError(std::string("A frame ended early: ") + e.what());
+  } catch (...) {
+    LogError("A frame ended early: an exception of unknown type");
+  }
+  time_.inFixedStep = false;
+  return false;
+}
+
 void World::Step(float realDt) {
   if (!(realDt >= 0)) realDt = 0;  // also rejects NaN
   TimeState& t = time_;
@@ -471,7 +556,7 @@ void World::Step(float realDt) {
   t.deltaTime = std::min(realDt, t.maximumDeltaTime) * t.timeScale;
   t.time += t.deltaTime;
 
-  for (auto& sys : systems_) sys->BeginFrame();
+  ForEachSystem("frame start", [](WorldSystem& sys) { sys.BeginFrame(); });
   RunStarts();
 
   t.fixedAccumulator += t.deltaTime;
@@ -482,7 +567,7 @@ void World::Step(float realDt) {
     t.fixedTime += fixed;
     t.inFixedStep = true;
     ForEachLive([](Behaviour& b) { CallGuarded(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(fixed);
+    ForEachSystem("fixed step", [fixed](WorldSystem& sys) { sys.FixedStep(fixed); });
     ResumeSequences(WaitCondition::Kind::FixedStep);
     t.inFixedStep = false;
   }
@@ -490,9 +575,9 @@ void World::Step(float realDt) {
   RunStarts();
   ForEachLive([](Behaviour& b) { CallGuarded(b, "Update", [&] { b.Update(); }); });
   ResumeSequences(WaitCondition::Kind::NextFrame);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameUpdate(t.deltaTime, t.unscaledDeltaTime);
+  ForEachSystem("frame update", [&t](WorldSystem& sys) { sys.FrameUpdate(t.deltaTime, t.unscaledDeltaTime); });
   ForEachLive([](Behaviour& b) { CallGuarded(b, "LateUpdate", [&] { b.LateUpdate(); }); });
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+  ForEachSystem("render", [](WorldSystem& sys) { sys.Render(); });
   ForEachLive([](Behaviour& b) { CallGuarded(b, "OnPostRender", [&] { b.OnPostRender(); }); });
   ResumeSequences(WaitCondition::Kind::EndOfFrame);
   ProcessDestroys();
@@ -526,7 +611,7 @@ void World::Resume(SequenceState& s) {
   if (s.stopped || s.finished) s.root = Sequence();
 }
 
-bool World::Ready(const SequenceState& s, WaitCondition::Kind phase) const {
+bool World::Ready(SequenceState& s, WaitCondition::Kind phase) {
   using K = WaitCondition::Kind;
   const WaitCondition& w = s.wait;
   switch (phase) {
@@ -540,17 +625,25 @@ bool World::Ready(const SequenceState& s, WaitCondition::Kind phase) const {
   if (time_.frameCount <= w.frame) return false;
   switch (w.kind) {
     case K::NextFrame: return true;
-    case K::Seconds: return time_.time >= w.target;
-    case K::Realtime: return time_.unscaledTime >= w.target;
+    case K::Seconds: return time_.time + kTimeTolerance >= w.target;
+    case K::Realtime: return time_.unscaledTime + kTimeTolerance >= w.target;
     case K::Until: {
-      bool ok = false;
+      // A condition that throws stops its sequence: what follows the wait assumed it had come true.
+      std::string error;
       try {
-        ok = !w.predicate || w.predicate();
+        return !w.predicate || w.predicate();
       } catch (const std::exception& e) {
-        LogError(std::string("Exception in a sequence's wait condition: ") + e.what());
-        ok = true;
+        error = std::string(": ") + e.what();
+      } catch (...) {
+        error = ": an exception of unknown type";
       }
-      return ok;
+      std::string owner = s.ownerToken && s.ownerToken->alive && s.owner
+                              ? " of " + s.owner->typeInfo().name + " on '" + s.owner->name() + "'"
+                              : std::string();
+      LogError("Exception in the wait condition of a sequence" + owner + error);
+      s.stopped = true;
+      if (!s.running) s.root = Sequence();
+      return false;
     }
     default: return false;
   }

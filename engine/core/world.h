@@ -11,6 +11,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -46,13 +47,16 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The World that static helpers (Time, Instantiate, Find...) use: the most recently created live one.
+  // The World that static helpers (Time, Instantiate, Find...) use: the most recently created one still
+  // alive, whatever order Worlds are destroyed in; null when there is none.
   static World* Current();
 
   // ---- objects ----
   SceneObject* CreateObject(std::string name = "New Game Object", Transform* parent = nullptr);
   // Copies an object tree: fields copied, references into the tree remapped. The copy's root is
-  // named with "(Clone)". An active copy runs creation and on-enable before this returns.
+  // named with "(Clone)". An active copy runs creation and on-enable before this returns; null when
+  // the copy destroyed itself in them. The tree is copied as it was before the copy started, so the
+  // parent may lie inside it.
   SceneObject* Instantiate(SceneObject& original, Transform* parent = nullptr);
   SceneObject* Instantiate(SceneObject& original, const glm::vec3& position, const glm::vec3& eulerDegrees,
                            Transform* parent = nullptr);
@@ -75,6 +79,9 @@ class World {
 
   // ---- frame ----
   void Frame();  // one frame with real time read from the clock
+  // Frame() for the game's main loop: whatever escapes the frame is logged and the loop goes on.
+  // False when something escaped.
+  bool GuardedFrame();
   void Step(float realDeltaSeconds);
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
@@ -132,19 +139,22 @@ class World {
   void CollectGarbage();
   void ResumeSequences(WaitCondition::Kind phase);
   void Resume(SequenceState& s);
-  bool Ready(const SequenceState& s, WaitCondition::Kind phase) const;
+  bool Ready(SequenceState& s, WaitCondition::Kind phase);
   template <class Fn>
   void ForEachLive(Fn&& fn);
   void Guard(const Behaviour& b, const char* what, const std::function<void()>& call);
+  template <class Fn>
+  void ForEachSystem(const char* what, Fn&& fn);
+  struct GarbageHold;
   SceneObject* CloneRecursive(SceneObject& original, Transform* parent, bool asTemplate, RemapContext& remap,
-                              std::vector<std::pair<Behaviour*, Behaviour*>>& pairs);
+                              std::vector<std::pair<Behaviour*, Behaviour*>>& pairs,
+                              const std::unordered_set<const SceneObject*>& sources);
 
   std::unique_ptr<Clock> clock_;
   double lastClock_ = -1;
   TimeState time_;
   std::mt19937 random_{12345};
   bool quitRequested_ = false;
-  World* previous_ = nullptr;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  // all objects, roots and children
   std::vector<SceneObject*> roots_;
@@ -152,6 +162,8 @@ class World {
   std::vector<Behaviour*> pendingBehaviours_;
   std::vector<Behaviour*> startQueue_;
   int iterating_ = 0;
+  // Lifecycle walks in progress: objects destroyed meanwhile keep their memory until the walks end.
+  int holdGarbage_ = 0;
   bool behavioursDirty_ = false;
   uint64_t nextSeq_ = 1;
 

@@ -82,6 +82,10 @@ class Collider2D : public Behaviour {
   bool registered_ = false;
   bool removing_ = false;
   bool poseRefused_ = false;  // moved to a pose the fixtures cannot follow
+  // Change stamps of this collider's and its body's transforms when the frame was last checked.
+  uint64_t checkedStamp_ = 0;
+  uint64_t checkedBodyStamp_ = 0;
+  bool inSync_ = false;
   uint64_t registrationSeq_ = 0;
 };
 

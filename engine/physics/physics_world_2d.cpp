@@ -295,6 +295,9 @@ void PhysicsWorld2D::SyncTransforms() {
   if (locked()) return;
   for (auto* rb : bodies_) {
     if (!rb->body_ || !rb->IsAlive()) continue;
+    // Nothing has moved the transform since it and the body last agreed.
+    const uint64_t stamp = rb->transform().changeStamp();
+    if (stamp == rb->syncedStamp_) continue;
     Pose2D now = ReadPose(rb->transform());
     glm::vec2 dp = now.position - rb->syncedPosition_;
     float da = WrapDelta(now.degrees - rb->syncedAngle_);
@@ -311,14 +314,19 @@ void PhysicsWorld2D::SyncTransforms() {
       float angle = rb->body_->GetAngle() + glm::radians(da);
       rb->body_->SetTransform(ToB2(now.position), angle);
       rb->body_->SetAwake(true);
-      rb->syncedPosition_ = now.position;
-      rb->syncedAngle_ = now.degrees;
+      rb->MarkSynced(now);
       if (rb->constraints_ & kFreezePosition) rb->ApplyConstraints();
+    } else {
+      rb->syncedStamp_ = stamp;
     }
   }
   for (auto* c : colliders_) {
     if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
     if (c->fixtures_.empty() && !c->staticBody_) continue;
+    const uint64_t ownStamp = c->transform().changeStamp();
+    const uint64_t bodyStamp = c->body_ ? c->body_->transform().changeStamp() : 0;
+    if (ownStamp == c->checkedStamp_ && bodyStamp == c->checkedBodyStamp_ && c->layer_ == c->gameObject().layer())
+      continue;
     glm::mat4 frame = c->FrameSignature();
     Pose2D own = ReadPose(c->transform());
     if (!Finite(frame) || (c->staticBody_ && (!InRange(own.position) || !std::isfinite(own.degrees)))) {
@@ -343,6 +351,8 @@ void PhysicsWorld2D::SyncTransforms() {
           changed = true;
           break;
         }
+    c->checkedStamp_ = ownStamp;
+    c->checkedBodyStamp_ = bodyStamp;
     if (changed) {
       c->ShapeChanged();
     } else if (c->layer_ != c->gameObject().layer()) {
@@ -424,12 +434,18 @@ void PhysicsWorld2D::PostStep(float dt) {
     moving.emplace_back(depth, rb);
   }
   std::stable_sort(moving.begin(), moving.end(), [](auto& x, auto& y) { return x.first < y.first; });
+  // A body's own motion leaves its colliders' frames in it as they are: colliders that were checked
+  // before the write stay checked after it.
+  for (auto* c : colliders_)
+    c->inSync_ = c->body_ && !c->fixtures_.empty() && c->checkedStamp_ == c->transform().changeStamp() &&
+                 c->checkedBodyStamp_ == c->body_->transform().changeStamp();
   for (auto& [depth, rb] : moving) rb->WritePoseToTransform();
-  for (auto& [depth, rb] : moving) {
-    Pose2D now = ReadPose(rb->transform());
-    rb->syncedPosition_ = now.position;
-    rb->syncedAngle_ = now.degrees;
-  }
+  for (auto& [depth, rb] : moving) rb->MarkSynced(ReadPose(rb->transform()));
+  for (auto* c : colliders_)
+    if (c->inSync_) {
+      c->checkedStamp_ = c->transform().changeStamp();
+      c->checkedBodyStamp_ = c->body_->transform().changeStamp();
+    }
   for (auto* rb : bodies_) {
     if (!rb->body_) continue;
     if (rb->restoreLinear_) rb->body_->SetLinearVelocity(ToB2(rb->savedVelocity_));

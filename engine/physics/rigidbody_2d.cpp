@@ -119,8 +119,7 @@ void Rigidbody2D::EnsureBody() {
   def.angularVelocity = glm::radians(pendingAngularVelocity_);
   def.enabled = simulated_ && gameObject().activeInHierarchy() && enabled();
   body_ = p.box2d().CreateBody(&def);
-  syncedPosition_ = pose.position;
-  syncedAngle_ = pose.degrees;
+  MarkSynced(pose);
   p.Register(*this);
   // Colliders below that were static (or on a body further up) now belong to this body.
   for (auto* c : gameObject().GetComponentsInChildren<Collider2D>())
@@ -321,8 +320,7 @@ void Rigidbody2D::SetPosition(glm::vec2 p) {
     body_->SetAwake(true);
     WritePoseToTransform();
     Pose2D now = ReadPose(transform());
-    syncedPosition_ = now.position;
-    syncedAngle_ = now.degrees;
+    MarkSynced(now);
     if (constraints_ & kFreezePosition) ApplyConstraints();
   } else {
     glm::vec3 cur = transform().position();
@@ -338,8 +336,7 @@ void Rigidbody2D::SetRotation(float degrees) {
     body_->SetAwake(true);
     WritePoseToTransform();
     Pose2D now = ReadPose(transform());
-    syncedPosition_ = now.position;
-    syncedAngle_ = now.degrees;
+    MarkSynced(now);
   } else {
     glm::vec3 e = transform().eulerAngles();
     transform().SetEulerAngles({e.x, e.y, degrees});
@@ -416,6 +413,12 @@ std::vector<Joint2D*> Rigidbody2D::attachedJoints() const {
   for (auto* j : physics_->joints_)
     if (j->attachedRigidbody() == this || j->connectedBody() == this) out.push_back(j);
   return out;
+}
+
+void Rigidbody2D::MarkSynced(const Pose2D& pose) {
+  syncedPosition_ = pose.position;
+  syncedAngle_ = pose.degrees;
+  syncedStamp_ = transform().changeStamp();
 }
 
 void Rigidbody2D::WritePoseToTransform() {

@@ -91,6 +91,7 @@ class Rigidbody2D : public Behaviour {
   void ApplyMass();
   void ApplyConstraints();
   void WritePoseToTransform();
+  void MarkSynced(const struct Pose2D& pose);
   bool alive() const { return !dying_; }
 
   // Reflected.
@@ -120,6 +121,7 @@ class Rigidbody2D : public Behaviour {
   glm::vec2 syncedPosition_{0};
   float syncedAngle_ = 0;  // degrees, as the transform reports it
   bool poseRefused_ = false;  // the transform was moved somewhere the body cannot go
+  uint64_t syncedStamp_ = 0;  // the transform's change stamp when last in step with the body
   b2Joint* constraintJoint_ = nullptr;  // holds frozen position axes against the ground
   int constraintJointFlags_ = 0;
   uint64_t registrationSeq_ = 0;

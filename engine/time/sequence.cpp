@@ -13,7 +13,7 @@ std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(
 }
 
 void Sequence::promise_type::unhandled_exception() {
-  std::string what = "unknown exception";
+  std::string what = "an exception of unknown type";
   try {
     throw;
   } catch (const std::exception& e) {

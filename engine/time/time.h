@@ -30,6 +30,10 @@ class ManualClock : public Clock {
   double now_ = 0;
 };
 
+// Timed waits, delays and tween ends count as reached within this much of their target: frame times
+// are floats that add up to just short of a round target, and a delay of n frames must take n frames.
+inline constexpr double kTimeTolerance = 1e-5;
+
 struct TimeState {
   float timeScale = 1.0f;
   float fixedDeltaTime = 0.02f;

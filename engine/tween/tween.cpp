@@ -51,10 +51,27 @@ Ease EaseFromName(std::string_view name) {
 
 const char* EaseName(Ease ease) { return kEases[static_cast<size_t>(ease)].name; }
 
+template <class Fn>
+bool TweenCore::Guarded(const char* what, Fn&& fn) {
+  std::string error;
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "an exception of unknown type";
+  }
+  killed = true;
+  LogError(std::string("Exception in a tween's ") + what + (name.empty() ? std::string() : " on " + name) + ": " +
+           error);
+  return false;
+}
+
 void TweenCore::Kill(bool complete) {
-  if (killed || finished) return;
+  if (!IsActive()) return;  // also when its target has gone: nothing may be written there
   if (complete) {
-    if (!started && begin) begin();
+    if (!started && begin && !Guarded("getter", begin)) return;
     started = true;
     Finish();
     return;
@@ -63,20 +80,19 @@ void TweenCore::Kill(bool complete) {
 }
 
 void TweenCore::Finish() {
+  if (!IsActive()) return;
   bool reversed = loopType == LoopType::Yoyo && loops > 0 && loops % 2 == 0;
-  if (apply) apply(reversed ? 0.0f : 1.0f, !reversed);
+  if (apply && !Guarded("setter", [&] { apply(reversed ? 0.0f : 1.0f, !reversed); })) return;
   finished = true;
   if (onComplete) {
     auto fn = std::move(onComplete);
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      LogError(std::string("Exception in a tween's completion action: ") + e.what());
-    }
+    Guarded("completion action", fn);
   }
 }
 
 Tween TweenManager::Add(Tween t) {
+  if (std::isnan(t->duration)) t->duration = 0;
+  if (std::isnan(t->delay)) t->delay = 0;
   tweens_.push_back(t);
   return t;
 }
@@ -101,41 +117,49 @@ int TweenManager::CountFor(const void* key) const {
 }
 
 void TweenManager::FrameUpdate(float dt, float unscaledDt) {
+  // Tweens added by the calls below start next frame; killed ones are only flagged until the end.
   const size_t n = tweens_.size();
   for (size_t i = 0; i < n; ++i) {
     Tween t = tweens_[i];
     if (!t->IsActive()) continue;
-    if (t->token && !t->token->alive) {
-      t->killed = true;
-      continue;
-    }
     float step = t->unscaled ? unscaledDt : dt;
     if (t->delay > 0) {
       t->delay -= step;
-      if (t->delay > 0) continue;
-      step = -t->delay;
+      if (t->delay > kTimeTolerance) continue;
+      step = std::max(0.0f, -t->delay);
       t->delay = 0;
     }
     if (!t->started) {
       t->started = true;
-      if (t->begin) t->begin();
+      if (t->begin && !t->Guarded("getter", t->begin)) continue;
+      if (!t->IsActive()) continue;
     }
     t->elapsed += step;
-    if (t->duration <= 0 || t->elapsed >= t->duration) {
+    if (t->duration <= 0) {
       ++t->loopsDone;
-      if (t->loops < 0 || t->loopsDone < t->loops) {
-        t->elapsed = t->duration > 0 ? std::fmod(t->elapsed, t->duration) : 0;
-        bool backward = t->loopType == LoopType::Yoyo && t->loopsDone % 2 == 1;
-        float p = t->duration > 0 ? t->elapsed / t->duration : 0;
-        if (t->apply) t->apply(Evaluate(t->ease, backward ? 1 - p : p), false);
+      if (t->loops >= 0 && t->loopsDone >= t->loops) {
+        t->Finish();
         continue;
       }
-      t->Finish();
-      continue;
+      t->elapsed = 0;
+    } else if (t->elapsed + kTimeTolerance >= t->duration) {
+      // Every loop that fits in this frame: a long frame may complete several.
+      const double whole = std::floor((static_cast<double>(t->elapsed) + kTimeTolerance) / t->duration);
+      if (t->loops >= 0 && t->loopsDone + whole >= t->loops) {
+        t->loopsDone = t->loops;
+        t->Finish();
+        continue;
+      }
+      // Endless loops keep only the parity of a count that would overflow.
+      long long done = t->loopsDone + static_cast<long long>(std::fmin(whole, 2e9 + std::fmod(whole, 2.0)));
+      if (done > 2000000000LL) done = 2 + done % 2;
+      t->loopsDone = static_cast<int>(done);
+      t->elapsed = std::max(0.0f, static_cast<float>(t->elapsed - whole * t->duration));
     }
     bool backward = t->loopType == LoopType::Yoyo && t->loopsDone % 2 == 1;
-    float p = t->elapsed / t->duration;
-    if (t->apply) t->apply(Evaluate(t->ease, backward ? 1 - p : p), false);
+    float p = t->duration > 0 ? std::min(t->elapsed / t->duration, 1.0f) : 0.0f;
+    float e = Evaluate(t->ease, backward ? 1 - p : p);
+    if (t->apply) t->Guarded("setter", [&] { t->apply(e, false); });
   }
   std::erase_if(tweens_, [](const Tween& t) { return !t->IsActive(); });
 }
@@ -145,14 +169,19 @@ namespace tweens {
 TweenManager& Manager() { return World::Current()->GetSystem<TweenManager>(); }
 
 Tween Float(Object& owner, std::function<float()> get, std::function<void(float)> set, float to, float duration) {
-  return To<float>(&owner, owner.lifeToken(), std::move(get), [set](const float& v) { set(v); }, to, duration);
+  std::string name;
+  if (auto* b = dynamic_cast<Behaviour*>(&owner); b && b->IsAlive()) name = "'" + b->name() + "'";
+  else if (auto* o = dynamic_cast<SceneObject*>(&owner)) name = "'" + o->name() + "'";
+  return To<float>(&owner, owner.lifeToken(), std::move(get), [set](const float& v) { set(v); }, to, duration,
+                   std::move(name));
 }
 
 namespace {
 template <class Get, class Set>
 Tween On(Transform& t, Get get, Set set, const auto& to, float duration) {
   using T = std::decay_t<decltype(to)>;
-  return To<T>(&t, t.lifeToken(), std::function<T()>(get), std::function<void(const T&)>(set), to, duration);
+  return To<T>(&t, t.lifeToken(), std::function<T()>(get), std::function<void(const T&)>(set), to, duration,
+               "'" + t.gameObject().name() + "'");
 }
 }  // namespace
 
@@ -196,6 +225,7 @@ Tween Rotate(Transform& t, const glm::vec3& to, float d) {
 
 Tween Path(Transform& t, std::vector<glm::vec3> waypoints, float duration, bool local) {
   auto tw = std::make_shared<TweenCore>();
+  tw->name = "'" + t.gameObject().name() + "'";
   tw->target = &t;
   tw->token = t.lifeToken();
   tw->duration = duration;

@@ -2,9 +2,11 @@
 // Tweens: values driven from their current value to a target over a duration with an easing curve.
 // They advance once a frame in scaled game time unless set to real time; a finished tween sets the
 // exact end value and then runs its completion action; killing one leaves its target where it is.
-// A tween whose target object is destroyed ends quietly.
+// A tween whose target object is destroyed is dead from that moment: it never runs, matches or writes
+// again. A getter, setter or completion action that throws is logged and kills its tween only.
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +49,7 @@ class TweenCore {
   TweenCore& OnComplete(std::function<void()> fn) { onComplete = std::move(fn); return *this; }
   TweenCore& SetId(const void* id) { this->id = id; return *this; }
   void Kill(bool complete = false);
-  bool IsActive() const { return !killed && !finished; }
+  bool IsActive() const { return !killed && !finished && (!token || token->alive); }
   bool IsComplete() const { return finished; }
   float elapsedPercentage() const { return duration > 0 ? std::min(elapsed / duration, 1.0f) : 1.0f; }
 
@@ -69,10 +71,13 @@ class TweenCore {
   std::function<void()> begin;             // captures the start value
   std::function<void(float, bool)> apply;  // eased progress; true on the exact end
   std::function<void()> onComplete;
+  std::string name;  // what it drives, for log lines: "'Hero'"
 
  private:
   friend class TweenManager;
   void Finish();
+  template <class Fn>
+  bool Guarded(const char* what, Fn&& fn);
 };
 
 using Tween = std::shared_ptr<TweenCore>;
@@ -97,8 +102,9 @@ TweenManager& Manager();
 
 template <class T>
 Tween To(const void* target, LifeTokenPtr token, std::function<T()> get, std::function<void(const T&)> set, T to,
-         float duration) {
+         float duration, std::string name = {}) {
   auto t = std::make_shared<TweenCore>();
+  t->name = std::move(name);
   t->target = target;
   t->token = std::move(token);
   t->duration = duration;
@@ -130,9 +136,15 @@ Tween Path(Transform& t, std::vector<glm::vec3> waypoints, float duration, bool 
 
 // Colour and alpha of anything with color() / SetColor(glm::vec4) (sprite renderers, UI images...).
 template <class C>
+std::string NameFor(const C& c) {
+  if constexpr (requires { c.name(); }) return "'" + std::string(c.name()) + "'";
+  else return {};
+}
+
+template <class C>
 Tween Color(C& c, const glm::vec4& to, float duration) {
   return To<glm::vec4>(&c, c.lifeToken(), [&c] { return c.color(); }, [&c](const glm::vec4& v) { c.SetColor(v); }, to,
-                       duration);
+                       duration, NameFor(c));
 }
 template <class C>
 Tween Fade(C& c, float alpha, float duration) {
@@ -142,7 +154,7 @@ Tween Fade(C& c, float alpha, float duration) {
                      col.a = a;
                      c.SetColor(col);
                    },
-                   alpha, duration);
+                   alpha, duration, NameFor(c));
 }
 
 // Stops the tweens of a target (a Transform, a component, or an id); returns how many.

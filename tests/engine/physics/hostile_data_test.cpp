@@ -4,6 +4,9 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 #include "physics_test_util.h"
@@ -74,7 +77,10 @@ TEST(PhysicsHostileData, NonFiniteOrHugeValuesNeverReachBox2D) {
     Steps(w, 60);
     EXPECT_EQ(Errors(log), 1u) << log.Joined();
     EXPECT_EQ(FixtureCount(*piece), 0u);
-    if (auto* rb = piece->GetComponent<Rigidbody2D>(); rb && c.bodyRefused) EXPECT_EQ(rb->body(), nullptr);
+    if (c.bodyRefused) {
+      ASSERT_NE(piece->GetComponent<Rigidbody2D>(), nullptr);
+      EXPECT_EQ(piece->GetComponent<Rigidbody2D>()->body(), nullptr);
+    }
     // The rest of the world is untouched.
     EXPECT_EQ(FixtureCount(*ground), 1u);
     EXPECT_NEAR(fine->transform().position().y, 0.0f, 0.05f);
@@ -86,12 +92,13 @@ TEST(PhysicsHostileData, MovesAndSettersOutOfRangeAreRefused) {
   auto* piece = Box(w, "Piece", {0, 0}, {1, 1}, RigidbodyType2D::Dynamic);
   auto* rb = piece->GetComponent<Rigidbody2D>();
   auto* box = piece->GetComponent<BoxCollider2D>();
+  const float inf = std::numeric_limits<float>::infinity();
   LogCapture log;
-  box->SetSize({1e39f, 1});
-  box->SetOffset({0, 1e39f});
-  piece->AddComponent<CircleCollider2D>()->SetRadius(1e39f);
+  box->SetSize({inf, 1});
+  box->SetOffset({0, std::nanf("")});
+  piece->AddComponent<CircleCollider2D>()->SetRadius(inf);
   rb->SetPosition({1e30f, 0});
-  rb->SetDrag(1e39f);
+  rb->SetDrag(inf);
   EXPECT_EQ(box->size(), glm::vec2(1, 1));
   EXPECT_EQ(box->offset(), glm::vec2(0));
   EXPECT_EQ(Errors(log), 5u) << log.Joined();

@@ -1,0 +1,173 @@
+// Cost of the physics step on a live stage: a braced bridge of 30 road planks and 29 struts (59
+// pieces, 118 hinges, 29 points) on the game's templates with the walker crossing it, stepped through
+// the engine (World::Step: fixed-step calls, body <-> transform sync, Box2D, break checks,
+// notifications) against raw Box2D stepping a copy of the same bodies, fixtures and joints in a
+// plain b2World. The stage is rebuilt every kStepsPerStage steps, outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <box2d/box2d.h>
+
+#include <map>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "tools/bridge_span.h"
+
+namespace {
+
+constexpr int kPlanks = 30;
+constexpr int kStepsPerStage = 1000;  // 20 s: the walker is still on the bridge
+constexpr float kDt = 0.02f;
+
+struct LiveStage {
+  std::unique_ptr<engine::World> world;
+  bridge_span::Span span;
+
+  LiveStage() : world(std::make_unique<engine::World>()) {
+    span = bridge_span::Build(*world, kPlanks, /*braced=*/true, {});
+    for (int i = 0; i < 10; ++i) world->Step(kDt);
+    bridge_span::GoLive(span);
+    world->Step(kDt);  // hinges built, the walker set off
+  }
+};
+
+// A copy of the engine's Box2D world, with the layer matrix as fixture filters.
+struct RawCopy {
+  std::unique_ptr<b2World> world;
+  b2Body* walker = nullptr;
+  float speed = 2;
+
+  explicit RawCopy(LiveStage& live) {
+    auto& physics = live.world->GetSystem<engine::PhysicsWorld2D>();
+    b2World& src = physics.box2d();
+    world = std::make_unique<b2World>(src.GetGravity());
+    std::map<const b2Body*, b2Body*> bodies;
+    b2Body* heroBody = live.span.hero->GetComponent<engine::Rigidbody2D>()->body();
+    speed = live.span.walker->speed;
+    for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) {
+      b2BodyDef def;
+      def.type = b->GetType();
+      def.position = b->GetPosition();
+      def.angle = b->GetAngle();
+      def.linearVelocity = b->GetLinearVelocity();
+      def.angularVelocity = b->GetAngularVelocity();
+      def.linearDamping = b->GetLinearDamping();
+      def.angularDamping = b->GetAngularDamping();
+      def.gravityScale = b->GetGravityScale();
+      def.fixedRotation = b->IsFixedRotation();
+      def.enabled = b->IsEnabled();
+      def.awake = b->IsAwake();
+      def.allowSleep = b->IsSleepingAllowed();
+      b2Body* copy = world->CreateBody(&def);
+      bodies[b] = copy;
+      if (b == heroBody) walker = copy;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        auto* collider = reinterpret_cast<engine::Collider2D*>(f->GetUserData().pointer);
+        b2FixtureDef fd;
+        fd.shape = f->GetShape();
+        fd.density = 0;
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.isSensor = f->IsSensor();
+        if (collider) {
+          const int layer = collider->gameObject().layer();
+          fd.filter.categoryBits = static_cast<uint16>(1u << (layer & 15));
+          fd.filter.maskBits = static_cast<uint16>(physics.GetLayerCollisionMask(layer) & 0xFFFF);
+        }
+        copy->CreateFixture(&fd);
+      }
+      if (b->GetType() == b2_dynamicBody) {
+        b2MassData md;
+        b->GetMassData(&md);
+        copy->SetMassData(&md);
+      }
+    }
+    for (b2Joint* j = src.GetJointList(); j; j = j->GetNext()) {
+      if (j->GetType() != e_revoluteJoint) continue;
+      auto* r = static_cast<b2RevoluteJoint*>(j);
+      b2RevoluteJointDef def;
+      def.bodyA = bodies[r->GetBodyA()];
+      def.bodyB = bodies[r->GetBodyB()];
+      def.localAnchorA = r->GetLocalAnchorA();
+      def.localAnchorB = r->GetLocalAnchorB();
+      def.referenceAngle = r->GetReferenceAngle();
+      def.collideConnected = r->GetCollideConnected();
+      world->CreateJoint(&def);
+    }
+  }
+
+  void Step() {
+    if (walker) walker->SetLinearVelocity({speed, walker->GetLinearVelocity().y});
+    world->Step(kDt, 8, 3);
+  }
+};
+
+void Report(benchmark::State& state, LiveStage& live) {
+  auto& physics = live.world->GetSystem<engine::PhysicsWorld2D>();
+  state.counters["bodies"] = static_cast<double>(physics.box2d().GetBodyCount());
+  state.counters["joints"] = static_cast<double>(physics.box2d().GetJointCount());
+}
+
+void BM_StageStep_Engine(benchmark::State& state) {
+  engine::SetLogToStderr(false);
+  auto live = std::make_unique<LiveStage>();
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps == kStepsPerStage) {
+      state.PauseTiming();
+      live.reset();  // one World at a time
+      live = std::make_unique<LiveStage>();
+      steps = 0;
+      state.ResumeTiming();
+    }
+    live->world->Step(kDt);
+  }
+  Report(state, *live);
+}
+BENCHMARK(BM_StageStep_Engine)->Unit(benchmark::kMicrosecond);
+
+// The engine's physics system alone (no behaviours, no frame loop).
+void BM_StageStep_PhysicsSystemOnly(benchmark::State& state) {
+  engine::SetLogToStderr(false);
+  auto live = std::make_unique<LiveStage>();
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps == kStepsPerStage) {
+      state.PauseTiming();
+      live.reset();  // one World at a time
+      live = std::make_unique<LiveStage>();
+      steps = 0;
+      state.ResumeTiming();
+    }
+    live->span.walker->FixedUpdate();
+    live->world->GetSystem<engine::PhysicsWorld2D>().FixedStep(kDt);
+  }
+}
+BENCHMARK(BM_StageStep_PhysicsSystemOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_StageStep_RawBox2D(benchmark::State& state) {
+  engine::SetLogToStderr(false);
+  auto live = std::make_unique<LiveStage>();
+  auto raw = std::make_unique<RawCopy>(*live);
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps == kStepsPerStage) {
+      state.PauseTiming();
+      raw.reset();
+      live.reset();  // one World at a time
+      live = std::make_unique<LiveStage>();
+      raw = std::make_unique<RawCopy>(*live);
+      steps = 0;
+      state.ResumeTiming();
+    }
+    raw->Step();
+  }
+  Report(state, *live);
+}
+BENCHMARK(BM_StageStep_RawBox2D)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

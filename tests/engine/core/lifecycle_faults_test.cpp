@@ -1,0 +1,220 @@
+// Lifecycle calls that change the lists the World is walking, throwing game code, and Worlds that go
+// away out of order.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> calls;
+
+// Records its calls and runs an optional action from each.
+struct Hook : Behaviour {
+  std::string label = "h";
+  std::function<void(Hook&)> onAwake, onDisable, onDestroy;
+  void Awake() override {
+    calls.push_back(label + ".Awake");
+    if (onAwake) onAwake(*this);
+  }
+  void OnDisable() override {
+    calls.push_back(label + ".OnDisable");
+    if (onDisable) onDisable(*this);
+  }
+  void OnDestroy() override {
+    calls.push_back(label + ".OnDestroy");
+    if (onDestroy) onDestroy(*this);
+  }
+};
+
+struct Extra : Behaviour {
+  void OnDisable() override { calls.push_back("extra.OnDisable"); }
+  void OnDestroy() override { calls.push_back("extra.OnDestroy"); }
+};
+
+struct SelfDestroyer : Behaviour {
+  void Awake() override { world().DestroyImmediate(&gameObject()); }
+};
+
+struct LateCounter : Behaviour {
+  int late = 0;
+  void LateUpdate() override { ++late; }
+};
+
+size_t CountOf(const std::string& call) { return static_cast<size_t>(std::count(calls.begin(), calls.end(), call)); }
+
+class LifecycleFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override { calls.clear(); }
+  World world{std::make_unique<ManualClock>()};
+
+  Hook* AddHook(SceneObject* obj, const std::string& label) {
+    auto* h = obj->AddComponent<Hook>();
+    h->label = label;
+    return h;
+  }
+};
+
+// Behaviours added or objects destroyed by the very calls a deactivation or destruction is making:
+// every original behaviour is called once, what was added is left alone, nothing freed is touched.
+struct ChangeCase {
+  const char* name;
+  bool destroy;  // destroy the parent (else deactivate it)
+  std::function<void(Hook&, SceneObject& child)> inDisable;
+  std::function<void(Hook&, SceneObject& child)> inDestroy;
+  std::vector<std::string> expectedOnce;
+};
+
+TEST_F(LifecycleFaultTest, LoopsSurviveBehavioursAddedOrDestroyedInsideLifecycleCalls) {
+  const std::vector<ChangeCase> cases = {
+      {"AddComponent in OnDisable while deactivating", false,
+       [](Hook& h, SceneObject&) { h.gameObject().AddComponent<Extra>(); }, nullptr,
+       {"a.OnDisable", "b.OnDisable", "c.OnDisable"}},
+      {"AddComponent in OnDestroy", true, nullptr,
+       [](Hook& h, SceneObject&) { h.gameObject().AddComponent<Extra>(); },
+       {"a.OnDestroy", "b.OnDestroy", "c.OnDestroy"}},
+      {"DestroyImmediate of a child in the parent's OnDisable", false,
+       [](Hook& h, SceneObject& child) { h.world().DestroyImmediate(&child); }, nullptr,
+       {"a.OnDisable", "b.OnDisable", "c.OnDisable", "c.OnDestroy"}},
+      {"DestroyImmediate of a child in the parent's OnDisable while destroying", true,
+       [](Hook& h, SceneObject& child) { h.world().DestroyImmediate(&child); }, nullptr,
+       {"a.OnDisable", "b.OnDisable", "c.OnDisable", "a.OnDestroy", "b.OnDestroy", "c.OnDestroy"}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    calls.clear();
+    SceneObject* parent = world.CreateObject("Parent");
+    SceneObject* child = world.CreateObject("Child", &parent->transform());
+    Hook* a = AddHook(parent, "a");
+    AddHook(parent, "b");
+    AddHook(child, "c");
+    // A full component list (four), so that one more moves it.
+    parent->AddComponent<LateCounter>();
+    parent->AddComponent<LateCounter>();
+    if (tc.inDisable) a->onDisable = [&, f = tc.inDisable](Hook& h) { f(h, *child); };
+    if (tc.inDestroy) a->onDestroy = [&, f = tc.inDestroy](Hook& h) { f(h, *child); };
+    world.Step(0.02f);
+    calls.clear();
+    if (tc.destroy) world.DestroyImmediate(parent);
+    else parent->SetActive(false);
+    world.Step(0.02f);
+    for (const auto& call : tc.expectedOnce) EXPECT_EQ(CountOf(call), 1u) << call;
+    EXPECT_EQ(CountOf("extra.OnDisable"), 0u) << "a behaviour added during the walk is not part of it";
+    if (!tc.destroy) world.DestroyImmediate(parent);
+    world.Step(0.02f);
+  }
+}
+
+TEST_F(LifecycleFaultTest, ObjectDestroyedInItsOwnAwakeIsReturnedAsAbsent) {
+  SceneObject* original = world.CreateTemplateObject("Original", nullptr);
+  original->AddComponent<SelfDestroyer>();
+  EXPECT_EQ(world.Instantiate(*original), nullptr);
+  SceneObject* plain = world.CreateObject("Plain");
+  EXPECT_EQ(plain->AddComponent<SelfDestroyer>(), nullptr);
+  EXPECT_EQ(world.Find("Plain"), nullptr);
+  world.Step(0.02f);
+  EXPECT_EQ(world.RootObjects().size(), 0u);
+}
+
+TEST_F(LifecycleFaultTest, CopyUnderItselfCopiesTheChildrenAsTheyWere) {
+  SceneObject* obj = world.CreateObject("Obj");
+  world.CreateObject("A", &obj->transform());
+  world.CreateObject("B", &obj->transform());
+  SceneObject* copy = world.Instantiate(*obj, &obj->transform());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->transform().parent(), &obj->transform());
+  ASSERT_EQ(copy->transform().childCount(), 2u);
+  EXPECT_EQ(copy->transform().GetChild(0)->gameObject().name(), "A");
+  EXPECT_EQ(copy->transform().GetChild(1)->gameObject().name(), "B");
+  EXPECT_EQ(obj->transform().childCount(), 3u);
+  // Copying under one of its own children works the same way.
+  SceneObject* under = world.Instantiate(*obj, obj->transform().GetChild(0));
+  ASSERT_NE(under, nullptr);
+  EXPECT_EQ(under->transform().childCount(), 3u);
+  EXPECT_EQ(under->transform().GetChild(2)->childCount(), 2u);
+}
+
+TEST(WorldCurrentTest, FallsBackToTheNewestLiveWorld) {
+  auto outer = std::make_unique<World>(std::make_unique<ManualClock>());
+  auto first = std::make_unique<World>(std::make_unique<ManualClock>());
+  auto second = std::make_unique<World>(std::make_unique<ManualClock>());
+  EXPECT_EQ(World::Current(), second.get());
+  first.reset();
+  EXPECT_EQ(World::Current(), second.get());
+  second.reset();
+  EXPECT_EQ(World::Current(), outer.get());
+  auto third = std::make_unique<World>(std::make_unique<ManualClock>());
+  EXPECT_EQ(World::Current(), third.get());
+  outer.reset();
+  third.reset();
+  EXPECT_EQ(World::Current(), nullptr);
+}
+
+struct NonStandard {};
+
+Sequence WaitOnThrowingCondition(int& after) {
+  co_await WaitUntil([]() -> bool { throw NonStandard{}; });
+  ++after;
+}
+
+Sequence ThrowNonStandard() {
+  co_await NextFrame();
+  throw NonStandard{};
+}
+
+struct ThrowingClock : Clock {
+  int calls = 0;
+  double Now() override {
+    if (++calls == 2) throw std::runtime_error("clock gone");
+    return calls * 0.02;
+  }
+};
+
+// Everything the engine calls into game code with: a throw of any kind is one log line naming the
+// thrower, and the rest of the frame (after-frame calls, destroys, scene switches) still runs.
+TEST_F(LifecycleFaultTest, ThrowsFromGameCodeNeverLeaveTheFrame) {
+  SceneObject* obj = world.CreateObject("Waiter");
+  auto* counter = obj->AddComponent<LateCounter>();
+  int after = 0;
+  LogCapture log;
+  counter->StartSequence(WaitOnThrowingCondition(after));
+  counter->StartSequence(ThrowNonStandard());
+  Event<int> event;
+  int second = 0;
+  event.Subscribe(this, [](int) { throw NonStandard{}; });
+  event.Subscribe(&second, [&](int v) { second = v; });
+  SceneObject* doomed = world.CreateObject("Doomed");
+  world.Destroy(doomed);
+
+  EXPECT_NO_THROW(world.Step(0.02f));
+  EXPECT_NO_THROW(world.Step(0.02f));
+  EXPECT_NO_THROW(event.Raise(7));
+  EXPECT_EQ(second, 7) << "the other handlers still run";
+  EXPECT_EQ(counter->late, 2);
+  EXPECT_EQ(after, 0) << "a sequence whose condition throws is stopped";
+  EXPECT_EQ(world.runningSequenceCount(), 0u);
+  EXPECT_EQ(world.Find("Doomed"), nullptr);
+  EXPECT_EQ(log.Count("wait condition"), 1u) << log.Joined();
+  EXPECT_TRUE(log.Contains(LogType::Error, "'Waiter'")) << log.Joined();
+  EXPECT_EQ(log.Count("event handler"), 1u) << log.Joined();
+
+  // The game's main loop keeps a last guard around the whole frame.
+  auto clock = std::make_unique<ThrowingClock>();
+  World guarded(std::move(clock));
+  log.Clear();
+  EXPECT_TRUE(guarded.GuardedFrame());
+  EXPECT_FALSE(guarded.GuardedFrame());
+  EXPECT_TRUE(guarded.GuardedFrame());
+  EXPECT_EQ(log.Count("clock gone"), 1u) << log.Joined();
+}
+
+}  // namespace
