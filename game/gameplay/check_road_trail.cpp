@@ -19,6 +19,7 @@ void CheckRoadTrail::StartAction(const std::vector<glm::vec2>& path) {
     engine::Destroy(&gameObject());
     return;
   }
+  if (!trailRenderer) trailRenderer = GetComponent<engine::TrailRenderer>();  // a fresh copy has not started yet
   if (trailRenderer) trailRenderer->SetEnabled(false);
   transform().SetPosition(glm::vec3(path.front(), 0));
   gameObject().SetActive(true);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "engine/assets/asset_store.h"
@@ -35,9 +36,12 @@ bool GridDrawer::ValidGrid(int height, int width, float xOffset, std::string* wh
   const bool ok = height >= 1 && height <= kMaxSize && width >= 1 && width <= kMaxSize && std::isfinite(xOffset) &&
                   xOffset >= 1 && xOffset < kMaxSize + 1;
   if (!ok && why) {
-    *why = "grid " + std::to_string(width) + " x " + std::to_string(height) + " with line spacing " +
-           std::to_string(xOffset) + " refused: width and height must be whole numbers from 1 to " +
-           std::to_string(kMaxSize) + ", the spacing from 1 to " + std::to_string(kMaxSize);
+    std::ostringstream text;
+    text << "grid " << width << " x " << height << " with line spacing " << xOffset
+         << " refused (a size that is not a whole number in range reads as -1): width and height must be "
+            "whole numbers from 1 to "
+         << kMaxSize << ", the spacing from 1 to " << kMaxSize;
+    *why = text.str();
   }
   return ok;
 }
