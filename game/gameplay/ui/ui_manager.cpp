@@ -29,6 +29,7 @@ void UIManager::OnStartButton() {
     engine::LogWarning("Start pressed without a current stage");
     return;
   }
+  if (!stage->CheckRoad(false, false)) return;
   OnStart.Raise();
   TurnOffGameplayUI();
 }
