@@ -68,6 +68,7 @@ class CharacterController : public engine::Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;
+  void OnDestroy() override;
   void FixedUpdate() override;
   void OnCollisionEnter2D(const engine::Collision2D& collision) override;
   void OnCollisionStay2D(const engine::Collision2D& collision) override;
@@ -90,6 +91,8 @@ class CharacterController : public engine::Behaviour {
   void CharacterStartFallEvent();
 
   engine::Collider2D* collider() const { return col_.get(); }
+  // The interstitial placement a restart asks for.
+  const char* RestartPlacement() const { return isLose ? "character die inter ads" : "inter ads replay in gameplay"; }
 
   static void Reflect(engine::Fields<CharacterController>& f);
 
@@ -102,6 +105,8 @@ class CharacterController : public engine::Behaviour {
   static BridgeController* CurrentStage();
 
   engine::Ref<engine::Collider2D> col_;
+  engine::Ref<engine::SkeletonAnimation> subscribedAnim_;
+  bool adsMissingLogged_ = false;
 };
 
 }  // namespace Spanfolk::Gameplay::Character
