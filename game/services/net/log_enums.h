@@ -4,7 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-enum class LevelDifficulty { Easy = 0, Normal = 1, Hard = 2, Hell = 3, God = 4 };
+#include "game/services/net/level_difficulty.h"
+
 enum class PassLevelStatus { Fail = 0, Pass = 1, FailAfterPassed = 2, Repass = 3 };
 enum class AdsType { RewardedVideo = 0, Interstitial = 1 };
 enum class FlowType { source = 0, sink = 1 };
