@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
   auto next = clock::now();
   while (clock::now() < end && !world.quitRequested()) {
-    world.Frame();
+    world.GuardedFrame();  // a frame that throws is logged; the game goes on
     next += frame;
     std::this_thread::sleep_until(next);
   }

@@ -24,10 +24,13 @@ std::optional<std::string> ReadFile(const std::filesystem::path& p) {
 }
 
 glm::vec3 ReadVec3(const json& j, glm::vec3 fallback) {
-  if (j.is_number()) return glm::vec3(j.get<float>(), j.get<float>(), fallback.z);
-  if (!j.is_array()) throw json::type_error::create(302, "expected a number or an array", &j);
+  if (j.is_number()) {
+    const float x = ReadNumber<float>(j);
+    return glm::vec3(x, x, fallback.z);
+  }
+  if (!j.is_array()) throw std::invalid_argument(std::string("expected a number or a list, got ") + j.type_name());
   glm::vec3 v = fallback;
-  for (size_t i = 0; i < 3 && i < j.size(); ++i) v[static_cast<int>(i)] = j[i].get<float>();
+  for (size_t i = 0; i < 3 && i < j.size(); ++i) v[static_cast<int>(i)] = ReadNumber<float>(j[i]);
   return v;
 }
 
@@ -128,88 +131,153 @@ TreeBuilder::TreeBuilder(World& world, std::string source) : world_(world) {
   };
 }
 
-SceneObject* TreeBuilder::Build(const json& node, Transform* parent) {
+SceneObject* TreeBuilder::Build(const json& node, Transform* parent) { return Build(node, parent, 1); }
+
+SceneObject* TreeBuilder::Build(const json& node, Transform* parent, int depth) {
+  // Objects refused here leave the rest of the file loading; each refusal is one error line.
+  const std::string under = parent ? " under '" + parent->gameObject().name() + "'" : std::string();
   if (!node.is_object()) {
-    LogError(ctx_.source + ": an object node must be a JSON object");
+    LogError(ctx_.source + ": an object node must be a JSON object, got " + node.type_name() + under);
     return nullptr;
   }
+  if (depth > kMaxTreeDepth) {
+    if (!tooDeep_)
+      LogError(ctx_.source + ": objects nested deeper than " + std::to_string(kMaxTreeDepth) +
+               " levels are refused" + under);
+    tooDeep_ = true;
+    return nullptr;
+  }
+  for (const char* key : {"name", "template"})
+    if (auto v = node.find(key); v != node.end() && !v->is_string()) {
+      LogError(ctx_.source + ": an object's \"" + key + "\" must be a string, got " + v->dump(-1).substr(0, 40) +
+               "; the object is refused" + under);
+      return nullptr;
+    }
   SceneObject* obj = nullptr;
-  if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+  if (auto t = node.find("template"); t != node.end()) {
     SceneObject* source = world_.assets().Load(t->get<std::string>());
     if (source) obj = world_.CloneTree(*source, parent, /*asTemplate=*/true);
     else obj = world_.CreateTemplateObject(t->get<std::string>(), parent);
   } else {
     obj = world_.CreateTemplateObject(node.value("name", std::string("New Game Object")), parent);
   }
-  if (auto id = node.find("id"); id != node.end() && id->is_string()) ids_[id->get<std::string>()] = obj;
+  auto wrongType = [&](const char* key, const json& v, const char* expected) {
+    LogError(ctx_.source + ": '" + obj->name() + "': \"" + key + "\" must be " + expected + ", got " + v.type_name() +
+             "; ignored");
+  };
+  if (auto id = node.find("id"); id != node.end()) {
+    if (id->is_string()) ids_[id->get<std::string>()] = obj;
+    else wrongType("id", *id, "a string");
+  }
   if (!parent) roots_.push_back(obj);
   ApplyOverrides(*obj, node);
-  if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
-    for (auto& c : *comps) {
-      std::string typeName = c.is_object() ? c.value("type", std::string()) : std::string();
-      const TypeInfo* type = TypeRegistry::Find(typeName);
-      if (!type) {
-        LogError(ctx_.source + ": unknown component type '" + typeName + "' on " + obj->name());
-        continue;
+  if (auto comps = node.find("components"); comps != node.end()) {
+    if (!comps->is_array()) wrongType("components", *comps, "a list");
+    else
+      for (auto& c : *comps) {
+        const auto type = c.is_object() ? c.find("type") : c.end();
+        if (!c.is_object() || type == c.end() || !type->is_string()) {
+          LogError(ctx_.source + ": '" + obj->name() + "': a component needs a \"type\" string, got " +
+                   c.dump(-1).substr(0, 60) + "; refused");
+          continue;
+        }
+        const std::string& typeName = type->get_ref<const std::string&>();
+        const TypeInfo* info = TypeRegistry::Find(typeName);
+        if (!info) {
+          LogError(ctx_.source + ": unknown component type '" + typeName + "' on " + obj->name());
+          continue;
+        }
+        Behaviour* b = obj->AddComponent(*info);
+        if (!b) continue;
+        ApplyEnabled(*b, c);
+        pending_.push_back({Ref<Behaviour>(b), &c});
       }
-      Behaviour* b = obj->AddComponent(*type);
-      if (!b) continue;
-      if (auto en = c.find("enabled"); en != c.end() && en->is_boolean()) b->SetEnabled(en->get<bool>());
-      pending_.push_back({Ref<Behaviour>(b), &c});
-    }
   }
-  if (auto children = node.find("children"); children != node.end() && children->is_array())
-    for (auto& n : *children) Build(n, &obj->transform());
-  if (auto add = node.find("add"); add != node.end() && add->is_object()) {
-    for (auto& [childPath, nodes] : add->items()) {
-      Transform* target = childPath.empty() || childPath == "." ? &obj->transform() : obj->transform().Find(childPath);
-      if (!target) {
-        LogError(ctx_.source + ": add target '" + childPath + "' not found under " + obj->name());
-        continue;
-      }
-      if (nodes.is_array())
-        for (auto& n : nodes) Build(n, target);
-    }
+  if (auto children = node.find("children"); children != node.end()) {
+    if (!children->is_array()) wrongType("children", *children, "a list");
+    else
+      for (auto& n : *children) Build(n, &obj->transform(), depth + 1);
   }
-  if (auto set = node.find("set"); set != node.end() && set->is_object()) {
-    for (auto& [key, fields] : set->items()) {
-      std::string childPath, typeName = key;
-      if (size_t slash = key.rfind('/'); slash != std::string::npos) {
-        childPath = key.substr(0, slash);
-        typeName = key.substr(slash + 1);
+  if (auto add = node.find("add"); add != node.end()) {
+    if (!add->is_object()) wrongType("add", *add, "an object of child paths");
+    else
+      for (auto& [childPath, nodes] : add->items()) {
+        Transform* target =
+            childPath.empty() || childPath == "." ? &obj->transform() : obj->transform().Find(childPath);
+        if (!target) {
+          LogError(ctx_.source + ": add target '" + childPath + "' not found under " + obj->name());
+          continue;
+        }
+        if (!nodes.is_array()) {
+          wrongType("add", nodes, "lists of object nodes");
+          continue;
+        }
+        int targetDepth = depth + 1;
+        for (Transform* t = target; t != &obj->transform(); t = t->parent()) ++targetDepth;
+        for (auto& n : nodes) Build(n, target, targetDepth);
       }
-      Transform* target = childPath.empty() ? &obj->transform() : obj->transform().Find(childPath);
-      Behaviour* b = target ? FindComponentByName(target->gameObject(), typeName) : nullptr;
-      if (!b) {
-        LogError(ctx_.source + ": override target '" + key + "' not found under " + obj->name());
-        continue;
+  }
+  if (auto set = node.find("set"); set != node.end()) {
+    if (!set->is_object()) wrongType("set", *set, "an object of overrides");
+    else
+      for (auto& [key, fields] : set->items()) {
+        std::string childPath, typeName = key;
+        if (size_t slash = key.rfind('/'); slash != std::string::npos) {
+          childPath = key.substr(0, slash);
+          typeName = key.substr(slash + 1);
+        }
+        Transform* target = childPath.empty() ? &obj->transform() : obj->transform().Find(childPath);
+        Behaviour* b = target ? FindComponentByName(target->gameObject(), typeName) : nullptr;
+        if (!b) {
+          LogError(ctx_.source + ": override target '" + key + "' not found under " + obj->name());
+          continue;
+        }
+        ApplyEnabled(*b, fields);
+        pending_.push_back({Ref<Behaviour>(b), &fields});
       }
-      if (auto en = fields.find("enabled"); en != fields.end() && en->is_boolean()) b->SetEnabled(en->get<bool>());
-      pending_.push_back({Ref<Behaviour>(b), &fields});
-    }
   }
   return obj;
 }
 
+void TreeBuilder::ApplyEnabled(Behaviour& b, const json& fields) {
+  if (!fields.is_object()) return;  // LoadFields says so
+  auto en = fields.find("enabled");
+  if (en == fields.end()) return;
+  if (en->is_boolean()) b.SetEnabled(en->get<bool>());
+  else LogError(ctx_.source + ": '" + b.name() + "' " + b.typeInfo().name + ": \"enabled\" must be true or false");
+}
+
 void TreeBuilder::ApplyOverrides(SceneObject& obj, const json& node) {
-  try {
-    if (auto v = node.find("name"); v != node.end() && v->is_string()) obj.SetName(v->get<std::string>());
-    if (auto v = node.find("tag"); v != node.end() && v->is_string()) obj.SetTag(v->get<std::string>());
-    if (auto v = node.find("layer"); v != node.end() && v->is_number_integer()) obj.SetLayer(v->get<int>());
-    if (auto v = node.find("active"); v != node.end() && v->is_boolean()) obj.SetActive(v->get<bool>());
-    Transform& t = obj.transform();
-    if (auto v = node.find("position"); v != node.end()) t.SetLocalPosition(ReadVec3(*v, t.localPosition()));
-    if (auto v = node.find("rotation"); v != node.end()) {
-      if (v->is_number()) t.SetLocalEulerAngles({0, 0, v->get<float>()});
-      else t.SetLocalEulerAngles(ReadVec3(*v, t.localEulerAngles()));
+  // Each header field on its own: a bad one is refused with one line and keeps its value.
+  auto field = [&](const char* key, auto&& apply) {
+    auto v = node.find(key);
+    if (v == node.end()) return;
+    try {
+      apply(*v);
+    } catch (const std::exception& e) {
+      LogError(ctx_.source + ": '" + obj.name() + "': \"" + key + "\": " + e.what() + "; ignored");
     }
-    if (auto v = node.find("scale"); v != node.end()) {
-      if (v->is_number()) t.SetLocalScale(glm::vec3(v->get<float>()));
-      else t.SetLocalScale(ReadVec3(*v, t.localScale()));
-    }
-  } catch (const std::exception& e) {
-    LogError(ctx_.source + ": " + obj.name() + ": " + e.what());
-  }
+  };
+  Transform& t = obj.transform();
+  field("tag", [&](const json& v) {
+    if (!v.is_string()) throw std::invalid_argument(std::string("expected a string, got ") + v.type_name());
+    obj.SetTag(v.get<std::string>());
+  });
+  field("layer", [&](const json& v) {
+    const int layer = ReadNumber<int>(v);
+    if (layer < 0 || layer > 31) throw std::invalid_argument("expected a layer from 0 to 31, got " + v.dump());
+    obj.SetLayer(layer);
+  });
+  field("active", [&](const json& v) { obj.SetActive(ReadNumber<bool>(v)); });
+  field("position", [&](const json& v) { t.SetLocalPosition(ReadVec3(v, t.localPosition())); });
+  field("rotation", [&](const json& v) {
+    if (v.is_number()) t.SetLocalEulerAngles({0, 0, ReadNumber<float>(v)});
+    else t.SetLocalEulerAngles(ReadVec3(v, t.localEulerAngles()));
+  });
+  field("scale", [&](const json& v) {
+    if (v.is_number()) t.SetLocalScale(glm::vec3(ReadNumber<float>(v)));
+    else t.SetLocalScale(ReadVec3(v, t.localScale()));
+  });
 }
 
 void TreeBuilder::Finish() {

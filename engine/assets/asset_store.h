@@ -51,8 +51,12 @@ class AssetStore {
   std::set<std::string> loading_;
 };
 
+// Objects of one template or scene file nest at most this deep; deeper ones are refused.
+inline constexpr int kMaxTreeDepth = 64;
+
 // Builds object trees from template or scene JSON. Everything is built inert (as templates); the
-// caller decides whether the result becomes live.
+// caller decides whether the result becomes live. Data of the wrong shape never throws: a bad field
+// keeps its default, a bad object or component is left out, each with one error line.
 class TreeBuilder {
  public:
   TreeBuilder(World& world, std::string source);
@@ -61,8 +65,11 @@ class TreeBuilder {
   void Finish();
 
  private:
+  SceneObject* Build(const json& node, Transform* parent, int depth);
   void ApplyOverrides(SceneObject& obj, const json& node);
+  void ApplyEnabled(Behaviour& b, const json& fields);
   World& world_;
+  bool tooDeep_ = false;
   LoadContext ctx_;
   std::unordered_map<std::string, SceneObject*> ids_;
   std::vector<SceneObject*> roots_;

@@ -21,6 +21,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/reflect/json_glm.h"
+#include "engine/reflect/json_number.h"
 
 namespace engine {
 
@@ -52,6 +53,15 @@ struct DumpContext {};
 template <class M, class Enable = void>
 struct FieldTraits {
   static void Load(M& m, const json& j, LoadContext&) { m = j.get<M>(); }
+  static json Dump(const M& m, DumpContext&) { return json(m); }
+  static void Copy(M& dst, const M& src, const RemapContext&) { dst = src; }
+};
+
+// Numbers and flags refuse values that do not fit (see ReadNumber).
+template <class M>
+  requires std::is_arithmetic_v<M>
+struct FieldTraits<M> {
+  static void Load(M& m, const json& j, LoadContext&) { m = ReadNumber<M>(j); }
   static json Dump(const M& m, DumpContext&) { return json(m); }
   static void Copy(M& dst, const M& src, const RemapContext&) { dst = src; }
 };
@@ -194,11 +204,18 @@ struct FieldTraits<Ref<T>> {
 
 template <class M>
 struct FieldTraits<std::vector<M>> {
+  // A list with a bad element is refused whole; the field keeps what it had.
   static void Load(std::vector<M>& m, const json& j, LoadContext& ctx) {
-    m.clear();
     if (!j.is_array()) throw json::type_error::create(302, "expected an array", &j);
-    m.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) FieldTraits<M>::Load(m[i], j[i], ctx);
+    std::vector<M> loaded(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        FieldTraits<M>::Load(loaded[i], j[i], ctx);
+      } catch (const std::exception& e) {
+        throw std::invalid_argument("element " + std::to_string(i) + ": " + e.what());
+      }
+    }
+    m = std::move(loaded);
   }
   static json Dump(const std::vector<M>& m, DumpContext& ctx) {
     json out = json::array();

@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/assets/asset_store.h"
@@ -37,28 +38,31 @@ TEST(PhysicsHostileData, NonFiniteOrHugeValuesNeverReachBox2D) {
     const char* what;
     std::string node;
     bool bodyRefused;  // else only the colliders are
+    // Not-finite values cannot come from a data file (its loader refuses them), only from code.
+    std::function<void(SceneObject&)> poison = nullptr;
   };
+  const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {"position", R"("position": [1e39, 0], "components": [)" + body + "," + box + "]", true},
+      {"position", R"("position": [3e38, 0], "components": [)" + body + "," + box + "]", true},
       {"huge position", R"("position": [0, 1e30], "components": [)" + body + "," + box + "]", true},
-      {"rotation", R"("rotation": [0, 0, 1e39], "components": [)" + body + "," + box + "]", true},
-      {"box size", R"("components": [)" + body + R"(, {"type": "BoxCollider2D", "size": [1e39, 1]}])", false},
+      {"rotation", R"("components": [)" + body + "," + box + "]", true,
+       [inf](SceneObject& o) { o.transform().SetLocalEulerAngles({0, 0, inf}); }},
+      {"box size", R"("components": [)" + body + R"(, {"type": "BoxCollider2D", "size": [3e38, 1]}])", false},
       {"huge box", R"("components": [)" + body + R"(, {"type": "BoxCollider2D", "size": [1e30, 1e30]}])", false},
-      {"radius", R"("components": [)" + body + R"(, {"type": "CircleCollider2D", "radius": 1e39}])", false},
-      {"offset", R"("components": [)" + body + R"(, {"type": "BoxCollider2D", "offset": [1e39, 0]}])", false},
+      {"radius", R"("components": [)" + body + R"(, {"type": "CircleCollider2D", "radius": 3e38}])", false},
+      {"offset", R"("components": [)" + body + R"(, {"type": "BoxCollider2D", "offset": [3e38, 0]}])", false},
       {"polygon",
-       R"("components": [)" + body + R"(, {"type": "PolygonCollider2D", "points": [[0, 0], [1e39, 0], [0, 1]]}])",
+       R"("components": [)" + body + R"(, {"type": "PolygonCollider2D", "points": [[0, 0], [3e38, 0], [0, 1]]}])",
        false},
-      {"capsule", R"("components": [)" + body + R"(, {"type": "CapsuleCollider2D", "size": [0.5, 1e39]}])", false},
+      {"capsule", R"("components": [)" + body + R"(, {"type": "CapsuleCollider2D", "size": [0.5, 3e38]}])", false},
       {"collider angle",
-       R"("components": [)" + body + R"(], "children": [{"name": "Foot", "rotation": [0, 0, 1e39], "components": [)" +
-           box + "]}]",
-       false},
+       R"("components": [)" + body + R"(], "children": [{"name": "Foot", "components": [)" + box + "]}]", false,
+       [inf](SceneObject& o) { o.transform().GetChild(0)->SetLocalEulerAngles({0, 0, inf}); }},
       {"collider scale",
        R"("components": [)" + body + R"(], "children": [{"name": "Foot", "scale": [1e30, 1, 1], "components": [)" +
            box + "]}]",
        false},
-      {"fixed collider", R"("position": [1e39, 0], "components": [)" + box + "]", false},
+      {"fixed collider", R"("position": [3e38, 0], "components": [)" + box + "]", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,6 +76,7 @@ TEST(PhysicsHostileData, NonFiniteOrHugeValuesNeverReachBox2D) {
     SceneObject* tmpl = builder.Build(node, nullptr);
     builder.Finish();
     ASSERT_NE(tmpl, nullptr);
+    if (c.poison) c.poison(*tmpl);
     SceneObject* piece = w.Instantiate(*tmpl);
     ASSERT_NE(piece, nullptr);
     Steps(w, 60);
