@@ -522,6 +522,9 @@ void World::Frame() {
 
 template <class Fn>
 void World::ForEachSystem(const char* what, Fn&& fn) {
+  // Systems call game code (contacts, joint breaks, tween callbacks) while walking their own lists:
+  // what that code destroys at once keeps its memory until the end of the frame.
+  GarbageHold hold(*this);
   for (size_t i = 0; i < systems_.size(); ++i) {
     WorldSystem* sys = systems_[i].get();
     try {
@@ -602,6 +605,9 @@ SequenceHandle World::StartSequence(Behaviour& owner, Sequence sequence) {
 }
 
 void World::Resume(SequenceState& s) {
+  // As in the per-frame calls, what the sequence destroys at once (its own object too) stays readable
+  // until the walks of this frame are over.
+  GarbageHold hold(*this);
   s.running = true;
   s.wait = {};
   auto h = s.current;

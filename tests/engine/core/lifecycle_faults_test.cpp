@@ -143,6 +143,26 @@ TEST_F(LifecycleFaultTest, CopyUnderItselfCopiesTheChildrenAsTheyWere) {
   EXPECT_EQ(under->transform().GetChild(2)->childCount(), 2u);
 }
 
+// A sequence, like a per-frame call, may destroy its own object at once and still read itself
+// (as absent) until it next waits.
+Sequence DestroyOwnObject(Behaviour& self, std::vector<bool>& alive) {
+  co_await NextFrame();
+  self.world().DestroyImmediate(&self.gameObject());
+  alive.push_back(self.IsAlive());
+  alive.push_back(self.gameObject().IsAlive());
+}
+
+TEST_F(LifecycleFaultTest, SequenceMayDestroyItsOwnObjectAtOnce) {
+  auto* owner = world.CreateObject("Owner")->AddComponent<LateCounter>();
+  std::vector<bool> alive;
+  owner->StartSequence(DestroyOwnObject(*owner, alive));
+  world.Step(0.02f);
+  world.Step(0.02f);
+  EXPECT_EQ(alive, std::vector<bool>({false, false}));
+  EXPECT_EQ(world.Find("Owner"), nullptr);
+  EXPECT_EQ(world.objectCount(), 0u);
+}
+
 TEST(WorldCurrentTest, FallsBackToTheNewestLiveWorld) {
   auto outer = std::make_unique<World>(std::make_unique<ManualClock>());
   auto first = std::make_unique<World>(std::make_unique<ManualClock>());

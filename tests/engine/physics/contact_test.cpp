@@ -112,3 +112,48 @@ TEST(Contacts, ObjectLayerChangeIsFollowed) {
   Steps(w, 30);
   EXPECT_LT(box->transform().position().y, 0.0f);
 }
+
+// A handler that destroys either side at once (a piece that breaks on impact, a hero eaten): the
+// objects, colliders and bodies the notification is still walking keep answering as absent.
+struct DestroyOnImpact : Behaviour {
+  bool other = false;  // destroy the other side, else this object
+  std::string when;    // "CollisionEnter", "CollisionStay" or "JointBreak"
+  void Hit(Collider2D& o) { world().DestroyImmediate(other ? &o.gameObject() : &gameObject()); }
+  void OnCollisionEnter2D(const Collision2D& c) override {
+    if (when == "CollisionEnter") Hit(*c.collider());
+  }
+  void OnCollisionStay2D(const Collision2D& c) override {
+    if (when == "CollisionStay") Hit(*c.collider());
+  }
+  void OnJointBreak2D(Joint2D&) override {
+    if (when == "JointBreak") world().DestroyImmediate(&gameObject());
+  }
+};
+
+TEST(Contacts, HandlersMayDestroyEitherSideAtOnce) {
+  for (const char* when : {"CollisionEnter", "CollisionStay", "JointBreak"})
+    for (bool other : {false, true}) {
+      if (other && std::string(when) == "JointBreak") continue;
+      SCOPED_TRACE(std::string(when) + (other ? ", the other side" : ", itself"));
+      World w;
+      auto* ground = Ground(w, "Ground", {0, 0}, {10, 1});
+      // The box's collider sits on a child, so the body's object is a second target of each call.
+      auto* box = w.CreateObject("Box");
+      box->transform().SetPosition({0, 1.5f, 0});
+      box->AddComponent<Rigidbody2D>();
+      auto* foot = w.CreateObject("Foot", &box->transform());
+      foot->AddComponent<BoxCollider2D>()->SetSize({1, 1});
+      for (SceneObject* o : {ground, box, foot}) {
+        auto* d = o->AddComponent<DestroyOnImpact>();
+        d->when = o == foot ? when : "";
+        d->other = other;
+        o->AddComponent<Recorder>();
+      }
+      if (std::string(when) == "JointBreak") {
+        auto* hinge = foot->AddComponent<HingeJoint2D>();
+        hinge->SetBreakForce(0.001f);
+      }
+      Steps(w, 40);
+      EXPECT_EQ(w.Find(other ? "Ground" : "Foot"), nullptr);
+    }
+}
