@@ -7,6 +7,7 @@
 
 #include <box2d/box2d.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -167,6 +168,41 @@ void BM_StageStep_RawBox2D(benchmark::State& state) {
   Report(state, *live);
 }
 BENCHMARK(BM_StageStep_RawBox2D)->Unit(benchmark::kMicrosecond);
+
+// Both in one run, a step of each in turn, so that they meet the same machine state: the figures to
+// compare are the counters engine_us and raw_us (per step) and their ratio.
+void BM_StageStep_SideBySide(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  engine::SetLogToStderr(false);
+  auto live = std::make_unique<LiveStage>();
+  auto raw = std::make_unique<RawCopy>(*live);
+  double engineSeconds = 0, rawSeconds = 0;
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps == kStepsPerStage) {
+      state.PauseTiming();
+      raw.reset();
+      live.reset();
+      live = std::make_unique<LiveStage>();
+      raw = std::make_unique<RawCopy>(*live);
+      steps = 0;
+      state.ResumeTiming();
+    }
+    const auto t0 = Clock::now();
+    live->world->Step(kDt);
+    const auto t1 = Clock::now();
+    raw->Step();
+    const auto t2 = Clock::now();
+    engineSeconds += std::chrono::duration<double>(t1 - t0).count();
+    rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["engine_us"] = engineSeconds * 1e6 / n;
+  state.counters["raw_us"] = rawSeconds * 1e6 / n;
+  state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
+  Report(state, *live);
+}
+BENCHMARK(BM_StageStep_SideBySide)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -61,28 +61,70 @@ Object::~Object() { token_->alive = false; }
 // Stamps are unique across transforms, so a parent replaced by another at the same address is noticed.
 std::atomic<uint64_t> nextTransformStamp{1};
 
-void Transform::Validate() const {
-  Cache& c = cache_;
-  const Transform* p = parent_;
-  const uint64_t ps = p ? p->cache_.stamp : 0;
-  const uint64_t prs = p ? p->cache_.rotStamp : 0;
-  const bool eulerSame = c.stamp != 0 && c.euler == localEuler_;
-  const bool localSame = eulerSame && c.position == localPosition_ && c.scale == localScale_;
-  if (localSame && c.parent == p && c.parentStamp == ps) return;
-  if (!eulerSame || c.parent != p || c.parentRotStamp != prs) {
-    if (!eulerSame) c.have &= ~kLocalRotation;
-    c.have &= ~(kRotation | kEuler);
-    c.rotStamp = nextTransformStamp.fetch_add(1, std::memory_order_relaxed);
+namespace {
+// Transforms still to visit in a walk down a tree, without recursion: hierarchies may be deep.
+class TransformStack {
+ public:
+  void Push(const std::vector<Transform*>& list) {
+    for (Transform* t : list) {
+      if (n_ < kInline) inline_[n_] = t;
+      else more_.push_back(t);
+      ++n_;
+    }
   }
-  if (!localSame) c.have &= ~kLocal;
-  c.have &= ~(kWorld | kInverse);
-  c.position = localPosition_;
-  c.euler = localEuler_;
-  c.scale = localScale_;
-  c.parent = p;
-  c.parentStamp = ps;
-  c.parentRotStamp = prs;
-  c.stamp = nextTransformStamp.fetch_add(1, std::memory_order_relaxed);
+  bool Pop(const Transform*& t) {
+    if (n_ == 0) return false;
+    --n_;
+    if (n_ < kInline) {
+      t = inline_[n_];
+    } else {
+      t = more_.back();
+      more_.pop_back();
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kInline = 32;
+  const Transform* inline_[kInline];
+  std::vector<const Transform*> more_;
+  size_t n_ = 0;
+};
+}  // namespace
+
+void Transform::Moved(unsigned lost) {
+  cache_.have &= ~lost;
+  cache_.stamp = 0;
+  if (children_.empty()) return;
+  const unsigned below = (lost & kRotation) ? kRotationBits : kWorldBits;
+  TransformStack stack;
+  stack.Push(children_);
+  const Transform* t;
+  while (stack.Pop(t)) {
+    Cache& c = t->cache_;
+    // Nothing cached here since the last drop: nothing below either.
+    if ((c.have & below) == 0 && c.stamp == 0) continue;
+    c.have &= ~below;
+    c.stamp = 0;
+    stack.Push(t->children_);
+  }
+}
+
+uint64_t Transform::IssueStamp() const {
+  if (cache_.parent != parent_) const_cast<Transform*>(this)->Reparented();
+  cache_.stamp = nextTransformStamp.fetch_add(1, std::memory_order_relaxed);
+  // A parent that holds nothing would stop the next drop above this one short of it.
+  for (const Transform* p = parent_; p; p = p->parent_) {
+    Cache& c = p->cache_;
+    if (c.stamp != 0 || (c.have & kWorldBits)) break;
+    c.stamp = nextTransformStamp.fetch_add(1, std::memory_order_relaxed);
+  }
+  return cache_.stamp;
+}
+
+void Transform::Reparented() {
+  Moved(kRotationBits);
+  cache_.parent = parent_;
 }
 
 void Transform::Compute(unsigned need) const {
@@ -107,7 +149,10 @@ void Transform::Compute(unsigned need) const {
     c.have |= kInverse;
   }
   if ((need & (kRotation | kEuler)) && !(c.have & kRotation)) {
-    c.rotation = pc ? pc->rotation * c.localRotation : c.localRotation;
+    // Under parents without rotation the product with their identity is the local rotation itself.
+    const bool parentPlain = !pc || pc->plain;
+    c.rotation = parentPlain ? c.localRotation : pc->rotation * c.localRotation;
+    c.plain = parentPlain && localEuler_ == glm::vec3(0);
     c.have |= kRotation;
   }
   if ((need & kEuler) && !(c.have & kEuler)) {
@@ -116,36 +161,29 @@ void Transform::Compute(unsigned need) const {
   }
 }
 
-const Transform::Cache& Transform::Update(unsigned need) const {
-  // Root first, without recursion: hierarchies may be deep. Parents need only their world matrix
-  // or rotation for what this transform needs.
+const Transform::Cache& Transform::Refresh(unsigned need) const {
+  // Parents need only their world matrix or rotation for what this transform needs; the walk up
+  // stops at the first that has it.
   const unsigned parentNeed = (need & (kWorld | kInverse) ? kWorld : 0) | (need & (kRotation | kEuler) ? kRotation : 0);
   const Transform* chain[16];
+  std::vector<const Transform*> more;
   size_t n = 0;
-  const Transform* t = this;
-  for (; t && n < 16; t = t->parent_) chain[n++] = t;
-  if (t) {
-    std::vector<const Transform*> all(chain, chain + n);
-    for (; t; t = t->parent_) all.push_back(t);
-    for (size_t i = all.size(); i-- > 0;) {
-      all[i]->Validate();
-      all[i]->Compute(i == 0 ? need : parentNeed);
-    }
-  } else {
-    for (size_t i = n; i-- > 0;) {
-      chain[i]->Validate();
-      chain[i]->Compute(i == 0 ? need : parentNeed);
-    }
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (t != this && (t->cache_.have & parentNeed) == parentNeed && t->cache_.parent == t->parent_) break;
+    if (n < 16) chain[n] = t;
+    else more.push_back(t);
+    ++n;
+  }
+  for (size_t i = n; i-- > 0;) {
+    const Transform* t = i < 16 ? chain[i] : more[i - 16];
+    if (t->cache_.parent != t->parent_) const_cast<Transform*>(t)->Reparented();
+    t->Compute(i == 0 ? need : parentNeed);
   }
   return cache_;
 }
 
-glm::quat Transform::localRotation() const {
-  const Cache& c = cache_;
-  if ((c.have & kLocalRotation) && c.stamp != 0 && c.euler == localEuler_) return c.localRotation;
-  return EulerToQuat(localEuler_);
-}
-void Transform::SetLocalRotation(const glm::quat& q) { localEuler_ = QuatToEuler(q); }
+glm::quat Transform::localRotation() const { return Update(kLocalRotation).localRotation; }
+void Transform::SetLocalRotation(const glm::quat& q) { SetLocalEulerAngles(QuatToEuler(q)); }
 
 glm::mat4 Transform::localMatrix() const { return Update(kLocal).local; }
 
@@ -160,10 +198,10 @@ glm::vec3 Transform::position() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
   if (!parent_) {
-    localPosition_ = p;
+    SetLocalPosition(p);
     return;
   }
-  localPosition_ = glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1));
+  SetLocalPosition(glm::vec3(parent_->Update(kInverse).inverse * glm::vec4(p, 1)));
 }
 
 glm::quat Transform::rotation() const {
@@ -173,10 +211,11 @@ glm::quat Transform::rotation() const {
 
 void Transform::SetRotation(const glm::quat& q) {
   if (!parent_) {
-    localEuler_ = QuatToEuler(q);
+    SetLocalEulerAngles(QuatToEuler(q));
     return;
   }
-  localEuler_ = QuatToEuler(glm::inverse(parent_->rotation()) * q);
+  const Cache& pc = parent_->Update(kRotation);
+  SetLocalEulerAngles(QuatToEuler(pc.plain ? q : glm::inverse(pc.rotation) * q));
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -185,11 +224,8 @@ glm::vec3 Transform::eulerAngles() const {
 }
 
 void Transform::SetEulerAngles(const glm::vec3& degrees) {
-  bool parentPlain = true;
-  for (Transform* p = parent_; p; p = p->parent_)
-    if (p->localEuler_ != glm::vec3(0)) parentPlain = false;
-  if (parentPlain) {
-    localEuler_ = degrees;
+  if (!parent_ || parent_->Update(kRotation).plain) {
+    SetLocalEulerAngles(degrees);
     return;
   }
   SetRotation(EulerToQuat(degrees));
@@ -227,12 +263,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   else world.roots_.push_back(owner_);
+  Reparented();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1);
-    localScale_ = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                            ps.z != 0 ? worldScale.z / ps.z : 0);
+    SetLocalScale(glm::vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                            ps.z != 0 ? worldScale.z / ps.z : 0));
   }
   bool nowActive = owner_->activeInHierarchy();
   if (wasActive != nowActive) world.OnActiveChanged(*owner_, nowActive);

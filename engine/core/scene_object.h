@@ -26,15 +26,27 @@ class Transform {
   SceneObject& gameObject() const { return *owner_; }
   const LifeTokenPtr& lifeToken() const;
 
-  // Local values, relative to the parent.
+  // Local values, relative to the parent. Writing the value already held changes nothing.
   const glm::vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const glm::vec3& p) {
+    const bool moved = p != localPosition_;
+    localPosition_ = p;
+    if (moved) Moved(kMovedPosition);
+  }
   const glm::vec3& localEulerAngles() const { return localEuler_; }
-  void SetLocalEulerAngles(const glm::vec3& degrees) { localEuler_ = degrees; }
+  void SetLocalEulerAngles(const glm::vec3& degrees) {
+    const bool moved = degrees != localEuler_;
+    localEuler_ = degrees;
+    if (moved) Moved(kMovedRotation);
+  }
   glm::quat localRotation() const;
   void SetLocalRotation(const glm::quat& q);
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalScale(const glm::vec3& s) {
+    const bool moved = s != localScale_;
+    localScale_ = s;
+    if (moved) Moved(kMovedScale);
+  }
 
   // World values.
   glm::vec3 position() const;
@@ -55,11 +67,13 @@ class Transform {
   glm::vec3 up() const { return TransformDirection({0, 1, 0}); }
 
   void Translate(const glm::vec3& delta) { SetPosition(position() + delta); }
-  void Rotate(const glm::vec3& eulerDegrees) { localEuler_ += eulerDegrees; }
+  void Rotate(const glm::vec3& eulerDegrees) { SetLocalEulerAngles(localEuler_ + eulerDegrees); }
 
   // A number that changes whenever this transform's world matrix may have changed (its own local
   // values or any parent's): a cheap "moved since" test for the engine's systems.
-  uint64_t changeStamp() const { return Update(0).stamp; }
+  uint64_t changeStamp() const {
+    return cache_.stamp != 0 && cache_.parent == parent_ ? cache_.stamp : IssueStamp();
+  }
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
@@ -79,17 +93,27 @@ class Transform {
  private:
   friend class World;
   // Matrices and rotations derived from the local values, computed when first asked for and kept
-  // until those (or a parent's) change. The local values are compared on every read, so a write from
-  // anywhere is noticed.
-  enum : unsigned { kLocalRotation = 1, kLocal = 2, kWorld = 4, kRotation = 8, kInverse = 16, kEuler = 32 };
+  // until they change. A write drops what it invalidates here and in every child below (so reads
+  // never walk the parents to see whether they moved); a child whose cache already holds none of it
+  // has nothing cached further down either, which keeps repeated writes cheap.
+  enum : unsigned {
+    kLocalRotation = 1,
+    kLocal = 2,
+    kWorld = 4,
+    kRotation = 8,  // with `plain`
+    kInverse = 16,
+    kEuler = 32,
+  };
+  static constexpr unsigned kWorldBits = kWorld | kInverse;
+  static constexpr unsigned kRotationBits = kWorldBits | kRotation | kEuler;
+  static constexpr unsigned kMovedPosition = kLocal | kWorldBits;
+  static constexpr unsigned kMovedScale = kMovedPosition;
+  static constexpr unsigned kMovedRotation = kLocalRotation | kLocal | kRotationBits;
   struct Cache {
-    uint64_t stamp = 0;     // 0: never seen; otherwise unique to one state of the world matrix
-    uint64_t rotStamp = 0;  // the same for the world rotation alone
-    const Transform* parent = nullptr;
-    uint64_t parentStamp = 0;
-    uint64_t parentRotStamp = 0;
-    glm::vec3 position{0}, euler{0}, scale{1};  // the local values the rest was made from
+    uint64_t stamp = 0;  // 0: changed since last handed out; otherwise unique to one world matrix
+    const Transform* parent = nullptr;  // the parent the cache was made under
     unsigned have = 0;
+    bool plain = true;  // no rotation on this transform or any parent (valid with kRotation)
     glm::quat localRotation{1, 0, 0, 0};
     glm::mat4 local{1};
     glm::mat4 world{1};
@@ -97,9 +121,16 @@ class Transform {
     glm::mat4 inverse{1};
     glm::vec3 eulerAngles{0};
   };
-  // Brings the cache of this transform and its parents up to date and computes what `need` asks for.
-  const Cache& Update(unsigned need) const;
-  void Validate() const;
+  // The local values changed: drops `lost` here and what depends on it below.
+  void Moved(unsigned lost);
+  // The parent changed: nothing cached here or below holds.
+  void Reparented();
+  uint64_t IssueStamp() const;
+  // Brings the cache of this transform (and what it needs of its parents) up to date for `need`.
+  const Cache& Update(unsigned need) const {
+    return (cache_.have & need) == need && cache_.parent == parent_ ? cache_ : Refresh(need);
+  }
+  const Cache& Refresh(unsigned need) const;
   void Compute(unsigned need) const;
 
   SceneObject* owner_;
