@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/data_folder.h"
+#include "support/file_limits.h"
 #include "support/temp_dir.h"
 
 using engine::DeviceInfo;
@@ -51,6 +52,27 @@ TEST(DeviceInfo, IdentifierIsCreatedOnceAndKeptInTheDataFolder) {
   std::set<std::string> many;
   for (int i = 0; i < 100; ++i) many.insert(DeviceInfo::NewUuid());
   EXPECT_EQ(many.size(), 100u);
+}
+
+// With no space to store it, the identifier holds for the run, leaves no temporary file behind, is
+// warned about once, and is stored by a later call once space returns.
+TEST(DeviceInfo, AFullDiskLeavesNoTemporaryFileAndTheIdentifierIsStoredLater) {
+  TempDir dir("dev-full");
+  DataFolderScope scope(dir.path());
+  std::string id;
+  {
+    test_support::FullDisk full;
+    engine::LogCapture log;
+    id = DeviceInfo::UniqueIdentifier();
+    EXPECT_TRUE(DeviceInfo::IsUuid(id)) << id;
+    EXPECT_EQ(DeviceInfo::UniqueIdentifier(), id);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id"));
+    EXPECT_EQ(log.entries().size(), 1u) << log.Joined();
+  }
+  EXPECT_EQ(DeviceInfo::UniqueIdentifier(), id);
+  EXPECT_EQ(engine::DataFolder::ReadAllText(dir.path() / "device_id").value_or(""), id + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id.tmp"));
 }
 
 TEST(DeviceInfo, UuidShape) {
