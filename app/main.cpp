@@ -1,7 +1,12 @@
 // The game executable. Until the window layer lands it runs the game headless for a few seconds.
+// `--headless --level N [--solution FILE]` plays one bridge level at fixed steps and prints one JSON line.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -9,20 +14,107 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/prefs/data_folder.h"
+#include "engine/prefs/prefs.h"
+#include "game/gameplay/development/headless_player.h"
 #include "game/home/data_manager.h"
+
+namespace {
+
+using Spanfolk::Gameplay::Development::HeadlessPlayer;
+using Spanfolk::Gameplay::Development::PlayResult;
+using Spanfolk::Gameplay::Development::Solution;
+
+// A fresh folder under the system temp folder, removed at the end of the run.
+class ScratchDataFolder {
+ public:
+  ScratchDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "spanfolk-play-XXXXXX").string();
+    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+  }
+  ~ScratchDataFolder() {
+    engine::PrefsStore::ResetDefault();
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+int Fail(int level, const std::string& why) {
+  PlayResult r;
+  r.level = level;
+  r.error = why;
+  std::cout << Spanfolk::Gameplay::Development::ToJsonLine(r) << std::endl;
+  return 2;
+}
+
+int PlayHeadless(int level, const std::optional<std::string>& solutionFile, bool haveData) {
+  std::optional<ScratchDataFolder> scratch;
+  if (!haveData) {
+    scratch.emplace();
+    if (scratch->path().empty()) return Fail(level, "cannot make a temporary data folder");
+    engine::DataFolder::SetOverride(scratch->path());
+  }
+  Solution solution;
+  if (solutionFile) {
+    std::string why;
+    auto loaded = Spanfolk::Gameplay::Development::LoadSolutionFile(*solutionFile, &why);
+    if (!loaded) return Fail(level, why);
+    solution = *loaded;
+  }
+  PlayResult result;
+  {
+    engine::World world(std::make_unique<engine::ManualClock>());
+    HeadlessPlayer player(world);
+    result = player.Play(level, solution);
+    world.Quit();
+  }
+  std::cout << Spanfolk::Gameplay::Development::ToJsonLine(result) << std::endl;
+  if (!result.error.empty()) return 2;
+  return result.won ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   double seconds = 3.0;
+  bool headless = false, haveData = false;
+  std::optional<int> level;
+  std::optional<std::string> solution;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
       engine::DataFolder::SetOverride(argv[++i]);
+      haveData = true;
     } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--headless") == 0) {
+      headless = true;
+    } else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      long n = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || n < 1 || n > 100000) {
+        engine::LogError(std::string("--level takes a level number, not ") + argv[i]);
+        return 2;
+      }
+      level = static_cast<int>(n);
+    } else if (std::strcmp(argv[i], "--solution") == 0 && i + 1 < argc) {
+      solution = argv[++i];
     } else {
-      engine::LogError(std::string("Unknown argument: ") + argv[i] + " (use --data DIR, --seconds S)");
+      engine::LogError(std::string("Unknown argument: ") + argv[i] +
+                       " (use --data DIR, --seconds S, --headless --level N [--solution FILE])");
       return 2;
     }
   }
+  if (headless || level || solution) {
+    if (!headless || !level) {
+      engine::LogError("Use --headless --level N [--solution FILE] [--data DIR]");
+      return 2;
+    }
+    return PlayHeadless(*level, solution, haveData);
+  }
+
   engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": no window yet, running headless for " +
               std::to_string(seconds) + " s (data in " + engine::DataFolder::Path().string() + ")");
   engine::World world;

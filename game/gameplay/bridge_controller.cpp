@@ -1,6 +1,8 @@
 #include "game/gameplay/bridge_controller.h"
 
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
@@ -10,8 +12,11 @@
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/buildobjects/portal.h"
 #include "game/gameplay/character/alligator.h"
+#include "game/gameplay/check_road_trail.h"
+#include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/point.h"
 #include "game/gameplay/tutorial/tutorial_handler.h"
+#include "game/gameplay/ui/ui_manager.h"
 #include "game/ultils/action_helper.h"
 
 namespace Spanfolk::Gameplay {
@@ -22,7 +27,17 @@ using Data::SamePosition;
 
 namespace {
 constexpr float kPieceAnchorForce = 1000;
+
+// The start button follows the road check through the gameplay controller.
+template <class C>
+void TellCanGo(C& controller, bool canGo) {
+  if constexpr (requires { controller.CanGo(canGo); }) controller.CanGo(canGo);
 }
+
+struct ExactKeyEqual {
+  bool operator()(const glm::vec2& a, const glm::vec2& b) const { return a.x == b.x && a.y == b.y; }
+};
+}  // namespace
 
 void BridgeController::Reflect(engine::Fields<BridgeController>& f) {
   f.Field("roadComponents", &BridgeController::roadComponents)
@@ -58,9 +73,11 @@ void BridgeController::BridgeInit() {
   if (grid) {
     grid->startPos = Data::TruncateTowardZero(glm::vec2(transform().position()));
     gridCord.leftBot = glm::vec2(grid->transform().position());
-    grid->worldHeight = grid->startPos.y + static_cast<float>(grid->height);
-    grid->worldWidth = grid->startPos.x + static_cast<float>(grid->width);
-    gridCord.topRight = {grid->worldWidth, grid->worldHeight};
+    // A refused grid size (DrawGrid says why) leaves the stage without a placement area.
+    const bool sized = grid->HasValidSize();
+    grid->worldHeight = grid->startPos.y + (sized ? static_cast<float>(grid->height) : 0);
+    grid->worldWidth = grid->startPos.x + (sized ? static_cast<float>(grid->width) : 0);
+    gridCord.topRight = sized ? glm::vec2(grid->worldWidth, grid->worldHeight) : gridCord.leftBot;
     grid->DrawGrid(grid->height, grid->width);
   } else {
     engine::LogError("BridgeController on " + name() + ": no grid; the stage has no anchors or grid lines");
@@ -274,6 +291,77 @@ void BridgeController::RemoveBuildObject(BuildObject& piece) {
   }
   if (!piece.startJoint && !piece.endJoint) return;
   if (class Point* p = PointAt(piece.startPoint)) p->RemoveWeightObject(piece);
+}
+
+BridgeController::RoadSearch BridgeController::FindRoads() const {
+  RoadSearch out;
+  std::vector<const BuildObject*> roads;
+  for (auto& ref : allBuiltObject)
+    if (ref && ref->type == BuildObject::ROAD) roads.push_back(ref.get());
+
+  int pairs = 0;
+  for (const RoadComponent& bank : roadComponents) {
+    ++pairs;
+    if (!bank.startPoint || !bank.finishPoint) {
+      // A bank marker missing from the template can never be joined.
+      engine::LogError("BridgeController on " + name() + ": a bank pair lacks its start or finish marker");
+      continue;
+    }
+    const glm::vec2 s = glm::vec2(bank.startPoint->transform().position());
+    const glm::vec2 f = glm::vec2(bank.finishPoint->transform().position());
+    std::deque<glm::vec2> queue{s};
+    std::unordered_map<glm::vec2, std::vector<glm::vec2>, Data::PositionKeyHash, ExactKeyEqual> pathOf{{s, {s}}};
+    std::vector<glm::vec2> visited;
+    glm::vec2 last = s;
+    auto isVisited = [&](const glm::vec2& p) {
+      for (const glm::vec2& v : visited)
+        if (v.x == p.x && v.y == p.y) return true;
+      return false;
+    };
+    while (!queue.empty()) {
+      const glm::vec2 o = queue.front();
+      queue.pop_front();
+      if (SamePosition(o, f)) {
+        out.paths.push_back(pathOf[o]);
+        ++out.joinedPairs;
+        break;
+      }
+      for (const BuildObject* r : roads) {
+        if (!SamePosition(r->startPoint, o)) continue;
+        const glm::vec2 e = r->endPoint;
+        if (!isVisited(e)) {
+          queue.push_back(e);
+          visited.push_back(e);
+          last = e;
+        }
+        std::vector<glm::vec2> path = pathOf[o];
+        path.push_back(e);
+        pathOf[e] = std::move(path);
+      }
+      if (queue.empty()) out.paths.push_back(pathOf[last]);
+    }
+  }
+  out.joined = out.joinedPairs == pairs;
+  return out;
+}
+
+bool BridgeController::CheckRoad(bool startFoundAction, bool startNotFoundAction) {
+  RoadSearch search = FindRoads();
+  CheckPortalPoint(!search.joined);
+  if (search.joined ? startFoundAction : startNotFoundAction) {
+    UI::UIManager* ui = UI::UIManager::Instance.get();
+    engine::SceneObject* trail = ui ? ui->checkRoad.get() : nullptr;
+    if (trail) {
+      for (const auto& path : search.paths) {
+        engine::SceneObject* copy = engine::Instantiate(*trail);
+        auto* runner = copy ? copy->GetComponent<CheckRoadTrail>() : nullptr;
+        if (runner) runner->StartAction(path);
+      }
+    }
+  }
+  if (GameplayController* gc = GameplayController::Instance.get()) TellCanGo(*gc, search.joined);
+  if (!search.joined) engine::Log("Cant found path");
+  return search.joined;
 }
 
 SPANFOLK_REGISTER_COMPONENT(BridgeController);

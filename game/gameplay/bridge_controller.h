@@ -70,6 +70,19 @@ class BridgeController : public engine::Behaviour {
   void RemoveBuildObject(BuildObject& piece);
   void ChangeToFixedObject();
   void CheckPortalPoint(bool isLock);
+
+  // The road check: true when road pieces, followed from start end to end end, join every bank pair
+  // of `roadComponents`. Opens (true) or locks the portals, switches the start button through the
+  // gameplay controller, and shows trails along the paths found (startFoundAction, on true) or the
+  // paths and partial paths (startNotFoundAction, on false). Logs "Cant found path" on false.
+  bool CheckRoad(bool startFoundAction, bool startNotFoundAction);
+  struct RoadSearch {
+    bool joined = true;                           // every bank pair joined
+    int joinedPairs = 0;
+    std::vector<std::vector<glm::vec2>> paths;    // one per joined pair, plus the furthest reach of each other
+  };
+  // The search of CheckRoad without its effects.
+  RoadSearch FindRoads() const;
   const std::vector<engine::Ref<engine::SceneObject>>& GetLocalHinge() const { return localHingeTemp; }
   Character::Alligator* GetAlligator() const { return alligator.get(); }
   void SetAlligator(Character::Alligator* a);

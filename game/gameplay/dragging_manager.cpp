@@ -1,8 +1,73 @@
 #include "game/gameplay/dragging_manager.h"
 
+#include <cmath>
+#include <limits>
+
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world_2d.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/time/time.h"
+#include "game/data/grid_geometry.h"
+#include "game/gameplay/audio_manager.h"
+#include "game/gameplay/bridge_controller.h"
+#include "game/gameplay/buildobjects/build_object.h"
+#include "game/gameplay/point.h"
+#include "game/gameplay/ui/ui_manager.h"
+#include "game/gameplay/vibration_manager.h"
 
 namespace Spanfolk::Gameplay {
+
+using engine::Input;
+using engine::KeyCode;
+using engine::SceneObject;
+
+namespace {
+
+bool IsHanging(Data::ObjectType kind) { return kind == Data::ObjectType::BALLOON || kind == Data::ObjectType::WEIGHT; }
+
+// The picture a piece is drawn with: its own renderer, else its body's.
+engine::SpriteRenderer* PictureOf(SceneObject& obj) {
+  if (auto* own = obj.GetComponent<engine::SpriteRenderer>()) return own;
+  if (auto* piece = obj.GetComponent<BuildObjects::BuildObject>())
+    if (piece->bodySprite) return piece->bodySprite.get();
+  return obj.GetComponentInChildren<engine::SpriteRenderer>(true);
+}
+
+// Nearest point of a piece to p: its axis from start end to end end (a balloon or weight is its point).
+float DistanceToPiece(glm::vec2 p, const BuildObjects::BuildObject& piece) {
+  const glm::vec2 a = piece.startPoint, ab = piece.endPoint - piece.startPoint;
+  const float len2 = glm::dot(ab, ab);
+  const float t = len2 > 0 ? glm::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return glm::length(p - (a + t * ab));
+}
+
+void PlaySound(SoundID id) {
+  if (AudioManager* audio = AudioManager::Instance.get()) audio->PlaySound(id, 1);
+}
+
+}  // namespace
+
+void DraggingManager::Reflect(engine::Fields<DraggingManager>& f) {
+  f.Field("editingMode", &DraggingManager::editingMode)
+      .Field("editSpawned", &DraggingManager::editSpawned)
+      .Field("buildObj", &DraggingManager::buildObj)
+      .Field("hintObjects", &DraggingManager::hintObjects)
+      .Field("snapHintObj", &DraggingManager::snapHintObj)
+      .Field("isShowWeightHint", &DraggingManager::isShowWeightHint)
+      .Field("offSetY", &DraggingManager::offSetY)
+      .Field("snapSize", &DraggingManager::snapSize)
+      .Field("isDrag", &DraggingManager::isDrag)
+      .Field("objIsInGrid", &DraggingManager::objIsInGrid)
+      .Field("canSpeedUp", &DraggingManager::canSpeedUp)
+      .Field("isObstacle", &DraggingManager::isObstacle)
+      .Field("buildObjectLayer", &DraggingManager::buildObjectLayer)
+      .Field("currentGrid", &DraggingManager::currentGrid)
+      .Field("currentBridgeController", &DraggingManager::currentBridgeController)
+      .Field("fxBreakRoad", &DraggingManager::fxBreakRoad);
+}
 
 void DraggingManager::Awake() {
   if (Instance && Instance.get() != this) {
@@ -10,6 +75,487 @@ void DraggingManager::Awake() {
     return;
   }
   Instance = this;
+  if (!(snapSize.x > 0 && snapSize.y > 0 && std::isfinite(snapSize.x) && std::isfinite(snapSize.y))) {
+    engine::LogError("DraggingManager: snap size must be positive; using (2, 1)");
+    snapSize = {2, 1};
+  }
+  if (snapHintObj) snapHintObj->SetActive(false);
+}
+
+void DraggingManager::Start() { canDrag = true; }
+
+void DraggingManager::OnEnable() { UI::UIManager::OnStart.Subscribe(this, [this] { OnStart(); }); }
+
+void DraggingManager::OnDisable() { UI::UIManager::OnStart.Unsubscribe(this); }
+
+void DraggingManager::OnStart() {
+  canDrag = false;
+  // The road ripple stops here once the bridge effects exist (RoadEffect.StopAllRoadEffect).
+  canSpeedUp = true;
+}
+
+// ---- the rules ----
+
+int DraggingManager::HintIndex(ObjectType kind) {
+  switch (kind) {
+    case ObjectType::CONNECTION_DIAGONAL_DOWN: return 0;
+    case ObjectType::CONNECTION_DIAGONAL_UP: return 1;
+    case ObjectType::CONNECTION_HORIZONTAL: return 2;
+    case ObjectType::CONNECTION_VERTICAL: return 3;
+    case ObjectType::ROAD_DIAGONAL_DOWN: return 4;
+    case ObjectType::ROAD_DIAGONAL_UP: return 5;
+    case ObjectType::ROAD_HORIZONTAL: return 6;
+    case ObjectType::BALLOON: return 7;
+    case ObjectType::WEIGHT: return 8;
+  }
+  return -1;
+}
+
+float DraggingManager::OffSetYOf(ObjectType kind) {
+  switch (kind) {
+    case ObjectType::CONNECTION_HORIZONTAL:
+    case ObjectType::ROAD_HORIZONTAL:
+    case ObjectType::BALLOON:
+    case ObjectType::WEIGHT: return 0.5f;
+    default: return 0;
+  }
+}
+
+glm::vec2 DraggingManager::SnapToGrid(glm::vec2 p, ObjectType kind, float gridStartX, glm::vec2 size, glm::vec2 offset) {
+  const float m = static_cast<float>(Data::CornerColumnOffset(gridStartX));
+  const float cx = (p.x - m) / size.x, cy = p.y / size.y;
+  float x, y;
+  switch (kind) {
+    case ObjectType::ROAD_HORIZONTAL:
+    case ObjectType::CONNECTION_HORIZONTAL:
+      x = std::floor(cx), y = Data::RoundHalfEven(cy);
+      break;
+    case ObjectType::CONNECTION_VERTICAL:
+      x = Data::RoundHalfEven(cx), y = std::floor(cy);
+      break;
+    case ObjectType::BALLOON:
+    case ObjectType::WEIGHT:
+      x = Data::RoundHalfEven(cx), y = Data::RoundHalfEven(cy);
+      break;
+    default:  // the four diagonals take the cell that contains p
+      x = std::floor(cx), y = std::floor(cy);
+      break;
+  }
+  return glm::vec2(x * size.x + m, y * size.y) + offset;
+}
+
+glm::vec2 DraggingManager::SnapToGrid(glm::vec2 p) const {
+  const float startX = currentBridgeController && currentBridgeController->grid ? currentBridgeController->grid->startPos.x : 0;
+  return SnapToGrid(p, currentObjType, startX, snapSize, snapOffset);
+}
+
+bool DraggingManager::IsInGrid(glm::vec2 p, const RectGrid& grid, float offSetY) {
+  return grid.leftBot.x <= p.x && p.x <= grid.topRight.x && grid.leftBot.y - offSetY <= p.y &&
+         p.y <= grid.topRight.y + offSetY;
+}
+
+bool DraggingManager::IsInGrid(glm::vec2 p) const {
+  // Without a current stage, or on a stage whose grid was refused, there is nothing to build on.
+  return currentBridgeController && currentGrid.topRight.x > currentGrid.leftBot.x && IsInGrid(p, currentGrid, offSetY);
+}
+
+bool DraggingManager::NotValidSnapPosition(BuildObject& piece) {
+  BridgeController* stage = currentBridgeController.get();
+  if (!stage) return true;
+  if (IsHanging(piece.objectType)) {
+    Point* point = stage->PointAt(piece.startPoint);
+    const bool valid = point && point->hasRoad;
+    if (newHint) newHint->SetActive(valid);
+    return !valid;
+  }
+  if (newHint) newHint->SetActive(true);
+  for (auto& ref : stage->allBuiltObject) {
+    BuildObject* t = ref.get();
+    if (!t || t == &piece) continue;
+    if (Data::SamePosition(t->startPoint, piece.startPoint) && Data::SamePosition(t->endPoint, piece.endPoint)) {
+      isObstacle = true;
+      engine::Log("Trung vi tri");
+      return true;
+    }
+  }
+  isObstacle = false;
+  return false;
+}
+
+bool DraggingManager::PointerWorldPosition(glm::vec3& out) {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return false;
+  out = cam->ScreenToWorldPoint(Input::mousePosition());
+  return true;
+}
+
+SceneObject* DraggingManager::TemplateOf(ObjectType kind) const {
+  for (auto& ref : buildObj) {
+    if (!ref) continue;
+    if (auto* piece = ref->GetComponent<BuildObject>(); piece && piece->objectType == kind) return ref.get();
+  }
+  return nullptr;
+}
+
+void DraggingManager::SetPieceEnds(BuildObject& piece, glm::vec2 position) {
+  piece.startPoint = position + piece.startPointOffset;
+  piece.endPoint = piece.startPoint + piece.endPointOffset;
+}
+
+void DraggingManager::SetSnapHintVisible(bool visible) {
+  if (snapHintObj && snapHintObj->activeSelf() != visible) snapHintObj->SetActive(visible);
+}
+
+void DraggingManager::RunRoadCheck(bool startFoundAction, bool startNotFoundAction) {
+  if (currentBridgeController) currentBridgeController->CheckRoad(startFoundAction, startNotFoundAction);
+}
+
+// ---- starting a drag ----
+
+SceneObject* DraggingManager::BeginDragFromStrip(ObjectType kind) {
+  if (!canDrag || isDrag) {
+    engine::LogWarning(std::string("DraggingManager: no drag of ") + Data::ObjectTypeName(kind) +
+                       (canDrag ? " while another drag is under way" : " while building is not allowed"));
+    return nullptr;
+  }
+  SceneObject* tpl = TemplateOf(kind);
+  if (!tpl) {
+    engine::LogError(std::string("DraggingManager: no piece template of kind ") + Data::ObjectTypeName(kind));
+    return nullptr;
+  }
+  glm::vec3 at(0);
+  if (!PointerWorldPosition(at)) {
+    engine::LogError("DraggingManager: no camera to place a piece with");
+    return nullptr;
+  }
+  SceneObject* copy = engine::Instantiate(*tpl, glm::vec3(glm::vec2(at), 0), tpl->transform().localEulerAngles());
+  if (!copy) return nullptr;
+  OnSelectedObject(*copy);
+  return currentDragObject.get() == copy ? copy : nullptr;
+}
+
+void DraggingManager::OnSelectedObject(SceneObject& obj) {
+  auto* piece = obj.GetComponent<BuildObject>();
+  if (!piece) {
+    engine::LogError("DraggingManager: " + obj.name() + " is not a building piece; it is not dragged");
+    engine::Destroy(&obj);
+    return;
+  }
+  if (currentDragObject && currentDragObject.get() != &obj) {
+    // One piece in hand: a second pull replaces the first, which never entered the structure.
+    engine::Destroy(currentDragObject.get());
+  }
+  if (snapHintObj) {
+    snapHintObj->transform().SetLocalScale(obj.transform().localScale());
+    if (auto* sr = snapHintObj->GetComponent<engine::SpriteRenderer>()) sr->SetEnabled(false);
+    for (auto* child : std::vector<engine::Transform*>(snapHintObj->transform().children()))
+      engine::Destroy(&child->gameObject());
+  }
+  currentDragObject = &obj;
+  newHint = nullptr;
+  const int hint = HintIndex(piece->objectType);
+  if (snapHintObj && hint >= 0 && hint < static_cast<int>(hintObjects.size()) && hintObjects[static_cast<size_t>(hint)]) {
+    SceneObject* h = engine::Instantiate(*hintObjects[static_cast<size_t>(hint)], &snapHintObj->transform());
+    if (h) {
+      h->transform().SetLocalPosition(glm::vec3(0));
+      newHint = h;
+    }
+  }
+  offSetY = OffSetYOf(piece->objectType);
+  startPosOffset = piece->startPointOffset;
+  snapOffset = piece->snapOffset;
+  isDrag = true;
+  currentObjType = piece->objectType;
+  currentCollider = obj.GetComponent<engine::Collider2D>();
+  if (currentCollider) currentCollider->SetEnabled(false);
+  if (IsHanging(piece->objectType)) ShowWeightHints(obj);
+}
+
+void DraggingManager::ShowWeightHints(SceneObject& obj) {
+  BridgeController* stage = currentBridgeController.get();
+  if (!stage) return;
+  ClearWeightHints();
+  weightObjectHint.assign(stage->allPoints.size(), {});
+  engine::SpriteRenderer* picture = PictureOf(obj);
+  size_t i = 0;
+  for (auto& [key, point] : stage->allPoints) {
+    if (point && point->hasRoad) {
+      SceneObject* marker = world().CreateObject("hint");
+      marker->transform().SetPosition(glm::vec3(key, 0));
+      auto* sr = marker->AddComponent<engine::SpriteRenderer>();
+      sr->sortingLayerName = "HighLine";
+      sr->sortingOrder = 25;
+      if (picture) sr->sprite = picture->sprite;
+      sr->color = {1, 1, 1, 0.75f};
+      weightObjectHint[i] = marker;
+    }
+    ++i;
+  }
+  isShowWeightHint = true;
+}
+
+void DraggingManager::ClearWeightHints() {
+  for (auto& marker : weightObjectHint)
+    if (marker) engine::Destroy(marker.get());
+  weightObjectHint.clear();
+}
+
+// ---- each frame ----
+
+void DraggingManager::Update() {
+  if (Input::GetKeyDown(KeyCode::P)) engine::Time::SetTimeScale(engine::Time::timeScale() != 0 ? 0.0f : 1.0f);
+  if (!canDrag) return;
+  if (Input::GetKeyDown(KeyCode::E)) editingMode = true;
+  if (Input::GetKeyDown(KeyCode::R)) {
+    editingMode = false;
+    if (currentDragObject) {
+      engine::Destroy(currentDragObject.get());
+      currentDragObject = nullptr;
+      isDrag = false;
+      SetSnapHintVisible(false);
+    }
+  }
+
+  glm::vec3 pointer(0);
+  if (!PointerWorldPosition(pointer)) {
+    if (!warnedNoCamera_) engine::LogError("DraggingManager: no camera; pointer input is not placed");
+    warnedNoCamera_ = true;
+    return;
+  }
+  warnedNoCamera_ = false;
+
+  if (editingMode) {
+    HandleEditingMode(pointer);
+    return;
+  }
+
+  bool skipToDrop = false;
+  if (Input::GetMouseButtonDown(0) && !isDrag && !currentDragObject) {
+    TouchPlacedPiece(pointer);
+    skipToDrop = !isDrag;
+  }
+  if (!skipToDrop) {
+    if (objectTemp) LiftTouchedPiece(pointer);
+    if (isDrag && currentDragObject) Drag(pointer);
+  }
+  if (Input::GetMouseButtonUp(0)) Drop();
+  // The gameplay UI's images must not take the touches of a drag.
+  if (UI::UIManager* ui = UI::UIManager::Instance.get()) {
+    if (isDrag) ui->DisableRaycastTarget();
+    else ui->EnableRaycastTarget();
+  }
+}
+
+void DraggingManager::TouchPlacedPiece(glm::vec3 pointer) {
+  const glm::vec2 p(pointer);
+  // An orthographic camera's ray has no 2D direction: the cast is an overlap at the pointer.
+  const auto hits = engine::Physics2D::CircleCastAll(p, kPickRadius, glm::vec2(0), 100, buildObjectLayer);
+  BuildObject* picked = nullptr;
+  float best = std::numeric_limits<float>::infinity();
+  for (const engine::RaycastHit2D& hit : hits) {
+    if (!hit.collider) continue;
+    auto* piece = hit.collider->gameObject().GetComponentInParent<BuildObject>();
+    if (!piece || piece->isFixed()) continue;
+    if (currentBridgeController && piece->Stage() != currentBridgeController.get()) continue;
+    if (IsHanging(piece->objectType)) {
+      picked = piece;
+      break;
+    }
+    const float d = DistanceToPiece(p, *piece);
+    if (d < best) best = d, picked = piece;
+  }
+
+  const float now = engine::Time::timeSinceLevelLoad();
+  if (picked) {
+    objectTemp = &picked->gameObject();
+    if (pressedBefore_ && now - lastClickTime <= kDoubleTapSeconds) {
+      const bool road = picked->type == BuildObject::ROAD;
+      picked->OnBreak();
+      RemoveFromStructure(*picked);
+      // The strip takes the piece back once it exists (ItemView.ReturnToPool).
+      objectTemp = nullptr;
+      isDrag = false;
+      if (road) RunRoadCheck(false, false);
+    } else {
+      lastTempPos = pointer;
+      isDrag = true;
+    }
+  }
+  lastClickTime = now;
+  pressedBefore_ = true;
+}
+
+void DraggingManager::LiftTouchedPiece(glm::vec3 pointer) {
+  const glm::vec3 moved = pointer - lastTempPos;
+  if (glm::dot(moved, moved) < kLiftDistanceSqr) return;
+  auto* touched = objectTemp->GetComponent<BuildObject>();
+  SceneObject* tpl = touched ? TemplateOf(touched->objectType) : nullptr;
+  if (!tpl) {
+    engine::LogError("object array doesnt include object to spawn");
+    ResetDrag();
+    return;
+  }
+  SceneObject* copy = engine::Instantiate(*tpl, objectTemp->transform().position(), tpl->transform().localEulerAngles());
+  if (!copy) return;
+  if (auto* piece = copy->GetComponent<BuildObject>()) piece->isBuild = true;
+  OnSelectedObject(*copy);
+  RemoveFromStructure(*touched);
+  PlaySound(SoundID::WOOD_TAKE_OUT);
+  objectTemp = nullptr;
+}
+
+void DraggingManager::Drag(glm::vec3 pointer) {
+  const glm::vec2 target = glm::vec2(pointer) + glm::vec2(0, kFingerLift);
+  SceneObject& held = *currentDragObject;
+  held.transform().SetPosition(glm::vec3(target, held.transform().position().z));
+  auto* piece = held.GetComponent<BuildObject>();
+  if (piece && IsInGrid(target)) {
+    const glm::vec2 snapped = SnapToGrid(target);
+    if (snapped != prevSnapPos) {
+      VibrationManager::PlaySnapInGrid();
+      prevSnapPos = snapped;
+    }
+    SetPieceEnds(*piece, snapped);
+    NotValidSnapPosition(*piece);
+    snappedPos = snapped;
+    if (snapHintObj) snapHintObj->transform().SetPosition(glm::vec3(snapped, snapHintObj->transform().position().z));
+    SetSnapHintVisible(true);
+    objIsInGrid = true;
+  } else {
+    SetSnapHintVisible(false);
+    prevSnapPos = {0, 0};
+    objIsInGrid = false;
+  }
+}
+
+void DraggingManager::Drop() {
+  // The strip hears of every release (UIScrollingInventory.UnDragging) once it exists.
+  if (!currentDragObject) {
+    ResetDrag();
+    return;
+  }
+  SceneObject& held = *currentDragObject;
+  auto* piece = held.GetComponent<BuildObject>();
+  BridgeController* stage = currentBridgeController.get();
+  if (piece && stage && objIsInGrid) {
+    held.transform().SetPosition(glm::vec3(snappedPos, held.transform().position().z));
+    SetPieceEnds(*piece, snappedPos);
+    if (NotValidSnapPosition(*piece)) {
+      // A lifted piece goes back to the strip (ItemView.ReturnToPool) once the strip exists.
+      engine::Destroy(&held);
+      RunRoadCheck(true, false);
+    } else {
+      PlaySound(SoundID::WOOD_IN);
+      VibrationManager::PlaySnapInGrid();
+      stage->UpdateBridge(*piece);
+      if (piece->IsAlive()) {
+        piece->OnBuildIntoGrid();
+        if (stage->objHolder) held.transform().SetParent(&stage->objHolder->transform());
+      }
+      if (currentCollider) currentCollider->SetEnabled(true);
+      if (!piece->isBuild) OnSuccessSnap.Raise();
+      if (piece->type == BuildObject::ROAD) RunRoadCheck(true, false);
+      // The road ripple (RoadEffect) starts here once the bridge effects exist.
+    }
+  } else {
+    RunRoadCheck(true, false);
+    engine::Destroy(&held);
+  }
+  if (isShowWeightHint) ClearWeightHints();
+  OnFinishDragging.Raise();
+  ResetDrag();
+}
+
+void DraggingManager::ResetDrag() {
+  objIsInGrid = false;
+  currentDragObject = nullptr;
+  objectTemp = nullptr;
+  SetSnapHintVisible(false);
+  isDrag = false;
+  snappedPos = {0, 0};
+}
+
+void DraggingManager::RemoveFromStructure(BuildObject& piece) {
+  BridgeController* stage = piece.Stage();
+  if (!stage) stage = currentBridgeController.get();
+  if (!stage) {
+    engine::Destroy(&piece.gameObject());
+    return;
+  }
+  stage->RemoveBuildObject(piece);
+  if (piece.type != BuildObject::ROAD && piece.type != BuildObject::CONNECTION) return;
+  const bool diagonalRoad = piece.objectType == ObjectType::ROAD_DIAGONAL_DOWN || piece.objectType == ObjectType::ROAD_DIAGONAL_UP;
+  const std::pair<engine::Ref<engine::HingeJoint2D>*, glm::vec2> ends[] = {{&piece.startJoint, piece.startPoint},
+                                                                        {&piece.endJoint, piece.endPoint}};
+  for (const auto& [joint, at] : ends) {
+    if (!*joint) continue;
+    Point* point = stage->PointAt(at);
+    if (!point) continue;
+    if (diagonalRoad) --point->diagonalCount;
+    std::erase_if(point->connectedObject, [&](const engine::Ref<BuildObject>& c) { return c.get() == &piece; });
+    point->RemoveHinge(piece);
+    if (point->connectedObject.empty()) {
+      stage->allPoints.erase(point->key);
+      engine::Destroy(&point->gameObject());
+    }
+  }
+}
+
+void DraggingManager::HandleEditingMode(glm::vec3 pointer) {
+  static constexpr KeyCode kKeys[] = {KeyCode::Keypad1, KeyCode::Keypad2, KeyCode::Keypad3, KeyCode::Keypad4,
+                                      KeyCode::Keypad5, KeyCode::Keypad6, KeyCode::Keypad7};
+  for (size_t i = 0; i < std::size(kKeys); ++i) {
+    if (!Input::GetKeyDown(kKeys[i])) continue;
+    if (i >= buildObj.size() || !buildObj[i]) {
+      engine::LogWarning("DraggingManager: no piece template " + std::to_string(i) + " for the editing mode");
+      continue;
+    }
+    if (currentDragObject) engine::Destroy(currentDragObject.get());
+    currentDragObject = engine::Instantiate(*buildObj[i]);
+  }
+  if (!currentDragObject) return;
+  SceneObject& held = *currentDragObject;
+  auto* piece = held.GetComponent<BuildObject>();
+  if (!piece) return;
+  if (snapHintObj) {
+    snapHintObj->transform().SetLocalScale(held.transform().localScale());
+    if (auto* hintSprite = snapHintObj->GetComponent<engine::SpriteRenderer>()) {
+      if (engine::SpriteRenderer* picture = PictureOf(held)) hintSprite->sprite = picture->sprite;
+      hintSprite->SetEnabled(true);
+    }
+  }
+  snapOffset = piece->snapOffset;
+  currentObjType = piece->objectType;
+  offSetY = OffSetYOf(piece->objectType);
+
+  held.transform().SetPosition(pointer);
+  if (IsInGrid(glm::vec2(pointer))) {
+    snappedPos = SnapToGrid(glm::vec2(pointer));
+    if (snapHintObj) snapHintObj->transform().SetPosition(glm::vec3(snappedPos, snapHintObj->transform().position().z));
+    SetSnapHintVisible(true);
+    objIsInGrid = true;
+  } else {
+    SetSnapHintVisible(false);
+    objIsInGrid = false;
+  }
+
+  if (!Input::GetMouseButtonDown(0)) return;
+  SceneObject* copy = engine::Instantiate(held);
+  if (!copy) return;
+  copy->SetName(held.name());
+  auto* placed = copy->GetComponent<BuildObject>();
+  BridgeController* stage = currentBridgeController.get();
+  if (placed && stage && objIsInGrid) {
+    copy->transform().SetPosition(glm::vec3(snappedPos, 0));
+    SetPieceEnds(*placed, snappedPos);
+    if (!NotValidSnapPosition(*placed)) {
+      stage->UpdateBridge(*placed);
+      if (placed->IsAlive() && stage->objHolder) copy->transform().SetParent(&stage->objHolder->transform());
+      return;
+    }
+  }
+  // Off the grid, or refused: the copy never enters the structure.
+  engine::Destroy(copy);
 }
 
 SPANFOLK_REGISTER_COMPONENT(DraggingManager);

@@ -1,23 +1,388 @@
 #include "game/gameplay/gameplay_controller.h"
 
+#include <cmath>
+#include <filesystem>
+
+#include "engine/assets/asset_store.h"
+#include "engine/assets/scene_manager.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "engine/time/time.h"
+#include "engine/tween/tween.h"
+#include "game/gameplay/audio_manager.h"
 #include "game/gameplay/bridge_controller.h"
+#include "game/gameplay/buildobjects/build_object.h"
+#include "game/gameplay/camera_controller.h"
+#include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/dragging_manager.h"
+#include "game/gameplay/point.h"
+#include "game/gameplay/ui/ui_manager.h"
+#include "game/gameplay/vibration_manager.h"
+#include "game/home/data_manager.h"
+#include "game/home/level_mode.h"
+#include "game/services/net/log_manager.h"
+#include "game/services/net/remote_config.h"
+#include "game/ultils/action_helper.h"
 
 namespace Spanfolk::Gameplay {
 
-void GameplayController::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+using Character::CharacterController;
+using Home::GameManager::DataManager;
+using Home::GameManager::LevelMode;
+
+void GameplayController::Reflect(engine::Fields<GameplayController>& f) {
+  f.Field("isBossLevel", &GameplayController::isBossLevel)
+      .Field("BridgeStages", &GameplayController::BridgeStages)
+      .Field("obj_btnGo", &GameplayController::obj_btnGo)
+      .Field("bridgeCaches", &GameplayController::bridgeCaches)
+      .Field("editingMode", &GameplayController::editingMode)
+      .Field("spawnPos", &GameplayController::spawnPos)
+      .Field("characterMass", &GameplayController::characterMass)
+      .Field("startPosX", &GameplayController::startPosX)
+      .Field("finishPosX", &GameplayController::finishPosX)
+      .Field("currentInventory", &GameplayController::currentInventory)
+      .Field("bridgeCount", &GameplayController::bridgeCount)
+      .Field("startLevel", &GameplayController::startLevel)
+      .Field("img_transition", &GameplayController::img_transition)
+      .Field("hasStory", &GameplayController::hasStory)
+      .Field("isShowRate", &GameplayController::isShowRate)
+      .Field("characterController", &GameplayController::characterController)
+      .Field("characterLastPos", &GameplayController::characterLastPos);
 }
 
-void GameplayController::SetCurrentBridgeController(BridgeController* stage) { _currentBridgeController = stage; }
+// ---------------------------------------------------------------- properties
+
+void GameplayController::SetCurrentBridgeController(BridgeController* stage) {
+  _currentBridgeController = stage;
+  if (DraggingManager* dm = DraggingManager::Instance.get()) dm->currentBridgeController = stage;
+  if (!stage) {
+    engine::LogError("GameplayController: no current stage");
+    return;
+  }
+  if (stage->grid) {
+    startPosX = stage->grid->startPos.x - 0.6f;
+    finishPosX = stage->grid->worldWidth + 0.5f;
+  }
+  if (DraggingManager* dm = DraggingManager::Instance.get()) dm->currentGrid = stage->gridCord;
+  currentInventory = stage->inventoryData;
+  if (CharacterController* hero = Hero()) {
+    if (hero->rb) hero->rb->SetMass(stage->characterMass);
+    hero->startWeight = stage->characterMass;
+  }
+  OnChangeBridge.Raise();
+  Missing("inventory strip (ItemView)");
+}
+
+void GameplayController::SetGameHold(bool v) {
+  _gameHold = v;
+  UI::UIManager* ui = UI::UIManager::Instance.get();
+  if (!ui) Missing("gameplay UI manager");
+  if (v) {
+    if (ui) ui->TurnOffGameplayUI();
+  } else {
+    if (ui) ui->TurnOnGameplayUI();
+    Missing("inventory strip layout (UIScrollingInventory)");
+  }
+}
 
 void GameplayController::SetBridgeBreak(bool v) {
   _bridgeBreak = v;
   if (v) BridgeBreak();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void GameplayController::Awake() {
+  if (Instance && Instance.get() != this) {
+    engine::Destroy(&gameObject());
+  } else {
+    Instance = this;
+  }
+  characterController = CharacterController::Instance.get();
+  if (img_transition) img_transition->gameObject().SetActive(true);
+}
+
+void GameplayController::OnEnable() {
+  UI::UIManager::OnStart.Subscribe(this, [this] { ActiveBridge(); });
+}
+
+void GameplayController::OnDisable() { UI::UIManager::OnStart.Unsubscribe(this); }
+
+void GameplayController::Start() {
+  SetGameHold(false);
+  DataManager::SetFirstTimePlaying(0);
+  startLevel = DataManager::CurrentLevel();
+  if (!hasStory && img_transition) {
+    FadeTransition(0, kTransitionFadeIn);
+    engine::Ref<engine::SpriteRenderer> image = img_transition;
+    After(kTransitionFadeIn, [image] {
+      if (image) image->gameObject().SetActive(false);
+    });
+  }
+  engine::Log("Loaded level: " + std::to_string(startLevel));
+}
+
+void GameplayController::Update() {
+  if (engine::Input::GetKeyDown(engine::KeyCode::H)) ReloadScene();
+  if (engine::Input::GetKeyDown(engine::KeyCode::F))
+    if (BridgeController* stage = currentBridgeController()) stage->ChangeToFixedObject();
+
+  CharacterController* hero = Hero();
+  if (_gameHold || _bridgeBreak || !hero || hero->isBusy) return;
+  if (hero->transform().position().x > finishPosX) {
+    SetGameHold(true);
+    hero->isWalking = false;
+    OnNextBridge();
+  }
+}
+
+// ---------------------------------------------------------------- operations
+
+glm::vec2 GameplayController::StageCentre(const BridgeController& stage) {
+  if (!stage.grid) return glm::vec2(stage.transform().position());
+  return {stage.grid->startPos.x + static_cast<float>(stage.grid->width / 2), stage.grid->startPos.y};
+}
+
+void GameplayController::OnStartLevel() {
+  if (isBossLevel) Missing("special-level handler (boss set-up)");
+  CharacterController* hero = Hero();
+  if (hero) hero->transform().SetPosition(glm::vec3(spawnPos, 0));
+  characterLastPos = glm::vec3(spawnPos, 0);
+  BridgeController* stage = currentBridgeController();
+  if (!stage) return;
+  glm::vec2 target = StageCentre(*stage);
+  if (CameraController* cam = CameraController::Instance.get()) {
+    // Without the special-level handler there is no boss to introduce: frame the stage as usual.
+    cam->UpdatePos(target);
+  } else {
+    Missing("camera controller");
+  }
+  stage->CheckRoad(true, false);
+}
+
+void GameplayController::ActiveBridge() {
+  BridgeController* stage = currentBridgeController();
+  if (!stage) return;
+  const auto pieces = stage->allBuiltObject;
+  for (auto& ref : pieces) {
+    BuildObjects::BuildObject* piece = ref.get();
+    if (!piece) continue;
+    if (piece->rb) piece->rb->SetIsKinematic(false);
+    piece->CheckHinge();
+    piece->CheckConnection();
+  }
+  std::vector<engine::Ref<Point>> points;
+  for (auto& [key, point] : stage->allPoints) points.push_back(point);
+  for (auto& point : points) {
+    if (!point) continue;
+    point->CheckForGravityWeight();
+    point->OnStart();
+  }
+  if (stage->grid) stage->grid->DisableGrid();
+}
+
+void GameplayController::OnNextBridge() {
+  if (UI::UIManager* ui = UI::UIManager::Instance.get()) ui->OnFinishBridge(bridgeCount);
+  Missing("stage celebration (PassBridgeCelebrate)");
+  ++bridgeCount;
+  BridgeController* stage = currentBridgeController();
+  CharacterController* hero = Hero();
+
+  if (bridgeCount >= static_cast<int>(BridgeStages.size())) {
+    DataManager::SetPushGameIndex(DataManager::PushGameIndex() + 1);
+    DataManager::SetShowAdsInterIndex(DataManager::ShowAdsInterIndex() + 1);
+    DataManager::SetShowRateIndex(DataManager::ShowRateIndex() + 1);
+    LogManager::LogLevel(DataManager::CurrentLevel(), stage ? stage->difficulty : LevelDifficulty::Normal,
+                         static_cast<int>(engine::Time::timeSinceLevelLoad()), PassLevelStatus::Pass, "");
+    ChooseNextLevel();
+    if (stage) stage->DestroyTutorial();
+    const DataRemote data = RemoteConfigManager::Config().data;
+    const bool rate = RatingPromptOpens(data.levelStartShowRate, data.indexShowRate, startLevel,
+                                        DataManager::ShowRateIndex(), DataManager::RateStatus());
+    float inter = kInterDelay, rateAt = kRateDelay, endcard = kEndcardDelay;
+    if (isBossLevel) {
+      Missing("special-level handler (winning scene)");
+      inter = kBossInterDelay, rateAt = kBossRateDelay, endcard = kBossEndcardDelay;
+    } else if (hero) {
+      hero->CharacterWin();
+    }
+    After(inter, [this] { Missing("advertising facade (interstitial \"On winning level\")"); });
+    if (rate) After(rateAt, [this] { Missing("rating prompt"); });
+    After(endcard, [this] { Missing("end card"); });
+    return;
+  }
+
+  if (hero) hero->CharacterWin();
+  if (stage) stage->DestroyTutorial();
+  SetCurrentBridgeController(BridgeStages[static_cast<size_t>(bridgeCount)].get());
+  After(kNextBridgeDelay, [this] { OnStartNextBridge(); });
+}
+
+void GameplayController::OnStartNextBridge() {
+  BridgeController* stage = currentBridgeController();
+  if (!stage) return;
+  glm::vec2 target = StageCentre(*stage);
+  if (isBossLevel && bridgeCount == 2) target.x += 1;
+  if (CameraController* cam = CameraController::Instance.get()) cam->UpdatePos(target);
+  else Missing("camera controller");
+  if (CharacterController* hero = Hero()) hero->ToDestination(startPosX);
+}
+
+void GameplayController::BridgeBreak() {
+  BridgeController* stage = currentBridgeController();
+  LogManager::LogLevel(DataManager::CurrentLevel(), stage ? stage->difficulty : LevelDifficulty::Normal,
+                       static_cast<int>(engine::Time::timeSinceLevelLoad()), PassLevelStatus::Fail,
+                       "Bridge" + std::to_string(bridgeCount) + "1");
+  VibrationManager::PlayBridgeBreak();
+  if (stage) {
+    AudioManager* audio = AudioManager::Instance.get();
+    for (auto& ref : stage->allBuiltObject) {
+      BuildObjects::BuildObject* piece = ref.get();
+      if (!piece) continue;
+      if (piece->hasBalloon && piece->rb) piece->rb->SetGravityScale(1);
+      if (piece->type == BuildObjects::BuildObject::ROAD && audio) audio->PlaySound(SoundID::WOOD_BREAK, 1.3f);
+    }
+  }
+  if (CharacterController* hero = Hero()) hero->CharacterDie();
+  After(kReplayDelay, [this] { OnReplay(); });
+}
+
+void GameplayController::OnReplay() {
+  if (_gameHold) return;
+  StopAllSequences();
+  BridgeController* stage = currentBridgeController();
+  if (!stage || bridgeCount < 0 || bridgeCount >= static_cast<int>(bridgeCaches.size()) ||
+      !bridgeCaches[static_cast<size_t>(bridgeCount)]) {
+    engine::LogError("GameplayController: no pristine copy of stage " + std::to_string(bridgeCount) + " to replay");
+    return;
+  }
+  engine::SceneObject& cache = *bridgeCaches[static_cast<size_t>(bridgeCount)];
+  engine::SceneObject* copy = engine::Instantiate(cache, stage->transform().parent());
+  if (!copy) return;
+  copy->transform().SetPosition(cache.transform().position());
+  engine::Destroy(&stage->gameObject());
+  auto* fresh = copy->GetComponent<BridgeController>();
+  if (!fresh) {
+    engine::LogError("GameplayController: the pristine copy of stage " + std::to_string(bridgeCount) +
+                     " carries no BridgeController");
+    return;
+  }
+  BridgeStages[static_cast<size_t>(bridgeCount)] = fresh;
+  SetCurrentBridgeController(fresh);
+  copy->SetActive(true);
+  fresh->OnStart();
+
+  if (CharacterController* hero = Hero()) {
+    hero->transform().SetPosition(characterLastPos);
+    if (hero->rb) hero->rb->SetVelocity({0, 0});
+    hero->OnRestart();
+  }
+  _bridgeBreak = false;
+  SetGameHold(false);
+}
+
+bool GameplayController::MinigameFollows(int level) {
+  if (level <= 10) return level % 5 == 3;
+  return (level - 1) % 9 == 3 || (level - 1) % 9 == 6;
+}
+
+void GameplayController::ChooseNextLevel() {
+  const int level = DataManager::CurrentLevel();
+  if (MinigameFollows(level)) {
+    DataManager::SetNextLevelToLoad(LevelMode::MINIGAME);
+  } else {
+    DataManager::SetCurrentLevel(level + 1);
+    DataManager::SetNextLevelToLoad(LevelMode::BRIDGE_BUILDING);
+  }
+}
+
+bool GameplayController::RatingPromptOpens(float levelStartShowRate, float indexShowRate, int startLevel,
+                                           int showRateIndex, int rateStatus) {
+  if (rateStatus == 1) return false;
+  if (levelStartShowRate == static_cast<float>(startLevel)) return true;
+  const bool onIndex = indexShowRate != 0 && std::fmod(static_cast<float>(showRateIndex), indexShowRate) == 0;
+  return onIndex && levelStartShowRate <= static_cast<float>(startLevel);
+}
+
+std::string GameplayController::NextSceneName() {
+  const int level = DataManager::CurrentLevel();
+  const int total = DataManager::Instance ? DataManager::Instance->totalLevel : 5;
+  if (level >= total) return "HomeScene";
+  if (DataManager::NextLevelToLoad() == LevelMode::MINIGAME) return "MinigameScene";
+  const std::string path = "Level/Level" + std::to_string(level);
+  if (!std::filesystem::exists(engine::AssetStore::Root() / "Resources" / (path + ".json"))) {
+    engine::LogError("No template " + path + " for the next level; going home");
+    return "HomeScene";
+  }
+  return "GameplayScene";
+}
+
+void GameplayController::LoadNextLevel() { StartSequence(LoadNextLevelSequence()); }
+
+engine::Sequence GameplayController::LoadNextLevelSequence() {
+  Missing("end card");
+  const std::string target = NextSceneName();
+  if (img_transition) {
+    glm::vec4 c = img_transition->color;
+    c.a = 0;
+    img_transition->color = c;
+    img_transition->gameObject().SetActive(true);
+    FadeTransition(1, kTransitionFadeOut);
+  }
+  co_await engine::Wait(kTransitionFadeOut);
+  if (!LoadSceneIfPresent(target) && target != "HomeScene") LoadSceneIfPresent("HomeScene");
+}
+
+void GameplayController::ReturnHome() {
+  Missing("advertising facade (interstitial \"On return home\")");
+  LoadSceneIfPresent("HomeScene");
+}
+
+void GameplayController::ReloadScene() {
+  auto& scenes = engine::Scenes();
+  const int index = scenes.activeScene().buildIndex;
+  if (index >= 0) scenes.LoadScene(index);
+  else LoadSceneIfPresent(scenes.activeScene().name);
+}
+
+void GameplayController::CanGo(bool canGo) {
+  btnGoInteractable_ = canGo;
+  if (DataManager::CurrentLevel() == 1) Missing("guide hand on the start button");
+  if (obj_btnGo) Missing("start button widget and its pulse");
+}
+
+// ---------------------------------------------------------------- helpers
+
+CharacterController* GameplayController::Hero() {
+  if (!characterController && CharacterController::Instance) characterController = CharacterController::Instance.get();
+  return characterController.get();
+}
+
+void GameplayController::FadeTransition(float alpha, float seconds) {
+  engine::SpriteRenderer* image = img_transition.get();
+  if (!image) return;
+  engine::tweens::Float(*image, [image] { return image->color.a; }, [image](float a) { image->color.a = a; }, alpha,
+                        seconds);
+}
+
+void GameplayController::After(float seconds, std::function<void()> action) {
+  StartSequence(Ultils::ActionHelper::StartAction(std::move(action), seconds));
+}
+
+void GameplayController::Missing(const std::string& what) {
+  if (missingLogged_.insert(what).second) engine::Log("GameplayController: no " + what + " in this scene yet; skipped");
+}
+
+bool GameplayController::LoadSceneIfPresent(const std::string& name) {
+  auto& scenes = engine::Scenes();
+  if (scenes.BuildIndexOf(name) < 0) {
+    engine::LogWarning("Scene \"" + name + "\" is not in this build; staying in \"" + scenes.activeScene().name + "\"");
+    return false;
+  }
+  scenes.LoadScene(name);
+  return true;
 }
 
 SPANFOLK_REGISTER_COMPONENT(GameplayController);

@@ -12,6 +12,10 @@ namespace Spanfolk::Gameplay {
 
 class GridDrawer : public engine::Behaviour {
  public:
+  // Grids are at most this many world units a side, and the line step (the whole part of xOffset)
+  // lies in 1..kMaxSize. A template asking for more is refused: no lines and no placement area.
+  static constexpr int kMaxSize = 64;
+
   int height = 0;
   int width = 0;
   glm::vec2 startPos{0};
@@ -24,14 +28,21 @@ class GridDrawer : public engine::Behaviour {
   engine::Ref<engine::SceneObject> spr_lineHorizontal;
   engine::Ref<engine::SceneObject> spr_lineVertical;
 
-  // One horizontal and one vertical segment per cell, plus the top and right edges.
+  // One horizontal and one vertical segment per cell, plus the top and right edges. A size outside
+  // the limits is refused with one error line and nothing is drawn.
   void DrawGrid(int height, int width);
   void DisableGrid();
 
+  // Whether a grid of this size and line spacing may be built; `why` gets the reason when not.
+  static bool ValidGrid(int height, int width, float xOffset, std::string* why = nullptr);
+  bool HasValidSize() const { return ValidGrid(height, width, xOffset); }
+
   static void Reflect(engine::Fields<GridDrawer>& f) {
-    f.Field("height", &GridDrawer::height)
-        .Field("width", &GridDrawer::width)
-        .Field("startPos", &GridDrawer::startPos)
+    f.Field("height", &GridDrawer::height);
+    CheckedIntField(f, &GridDrawer::height);
+    f.Field("width", &GridDrawer::width);
+    CheckedIntField(f, &GridDrawer::width);
+    f.Field("startPos", &GridDrawer::startPos)
         .Field("gridLineHolder", &GridDrawer::gridLineHolder)
         .Field("lineWidth", &GridDrawer::lineWidth)
         .Field("lineMat", &GridDrawer::lineMat)
@@ -39,6 +50,11 @@ class GridDrawer : public engine::Behaviour {
         .Field("worldWidth", &GridDrawer::worldWidth)
         .Field("xOffset", &GridDrawer::xOffset);
   }
+
+ private:
+  // A size written as something other than a whole number in int range (1e10, 555555555553, 2.5)
+  // loads as -1, which DrawGrid refuses, instead of being cast.
+  static void CheckedIntField(engine::Fields<GridDrawer>& f, int GridDrawer::*member);
 };
 
 }  // namespace Spanfolk::Gameplay

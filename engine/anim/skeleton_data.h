@@ -1,0 +1,83 @@
+#pragma once
+// Skeleton data: the bones and parts of a character and its named animations, read from a JSON file
+// under Resources (beside the character's template).
+//
+//   { "bones": [ { "name": "root" },
+//                { "name": "body", "parent": "root", "position": [0, 0.6], "length": 0.5,
+//                  "part": { "sprite": "Sprites/HeroBody", "size": [0.6, 0.7] } } ],
+//     "animations": {
+//       "walk": { "duration": 0.8,
+//                 "events": [ { "name": "step", "time": 0.4 } ],
+//                 "bones": { "legL": [ { "time": 0, "rotation": 20 }, { "time": 0.4, "rotation": -20 } ] } } } }
+//
+// A bone key sets any of "position" [x, y], "rotation" (degrees) and "scale" [x, y] relative to the
+// bone's set-up pose; values between keys are interpolated linearly. Events may carry "int",
+// "float" and "string" values.
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct BoneData {
+  std::string name;
+  int parent = -1;  // index into SkeletonData::bones; -1 for the root
+  glm::vec2 position{0};
+  float rotation = 0;  // degrees
+  glm::vec2 scale{1};
+  float length = 0;
+  std::string partSprite;  // drawn attached to the bone; empty: nothing drawn
+  glm::vec2 partSize{0};
+};
+
+struct EventData {
+  std::string name;
+  float time = 0;
+  int intValue = 0;
+  float floatValue = 0;
+  std::string stringValue;
+};
+
+struct BoneKey {
+  float time = 0;
+  std::optional<glm::vec2> position;
+  std::optional<float> rotation;
+  std::optional<glm::vec2> scale;
+};
+
+struct AnimationData {
+  std::string name;
+  float duration = 0;
+  std::vector<EventData> events;  // sorted by time
+  std::map<std::string, std::vector<BoneKey>> bones;  // keys sorted by time
+};
+
+// A bone's pose relative to its parent.
+struct BonePose {
+  glm::vec2 position{0};
+  float rotation = 0;
+  glm::vec2 scale{1};
+};
+
+struct SkeletonData {
+  std::vector<BoneData> bones;
+  std::map<std::string, AnimationData> animations;
+
+  const AnimationData* FindAnimation(const std::string& name) const;
+  int FindBone(const std::string& name) const;
+  // The bone's local pose at `time` into `animation` (set-up pose when not animated).
+  BonePose Pose(const AnimationData* animation, int bone, float time) const;
+
+  // Parses the file format above; on a fault returns nothing and sets `error` to one line.
+  static std::optional<SkeletonData> Parse(const nlohmann::json& j, std::string& error);
+  // By resource path ("Character/HeroAnimation"), parsed once per path and assets root. A missing or
+  // malformed file logs one error line and gives null.
+  static std::shared_ptr<const SkeletonData> Load(const std::string& path);
+  static void ClearCache();
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// What plays sound. The World's audio system hands every source's play and stop to one backend; the
+// headless backend (the default) plays nothing and records each call, so tests can read what was
+// played, on which source, how loud and how. A device backend replaces it once there is a window.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A sound clip by resource path ("Sounds/WoodIn"); empty means none.
+using AudioClip = std::string;
+
+struct SoundRecord {
+  enum class Kind {
+    Play,     // the source's own clip, replacing what the source was playing
+    OneShot,  // a clip overlapping whatever the source plays
+    Stop,     // the source falls silent
+  };
+  Kind kind = Kind::Play;
+  AudioClip clip;      // empty for Stop
+  uint64_t source = 0; // the source's instance id
+  std::string sourceName;  // the source's object name, for messages
+  float volume = 0;    // effective volume, 0..1
+  bool loop = false;
+  double time = 0;     // game time of the call
+};
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  // `record` describes the call; a device backend plays it.
+  virtual void Submit(const SoundRecord& record) = 0;
+  // Whether the source still sounds. A backend without clip lengths reports a played source as
+  // sounding until it is stopped.
+  virtual bool IsPlaying(uint64_t source) const = 0;
+};
+
+class RecordingAudioBackend : public AudioBackend {
+ public:
+  void Submit(const SoundRecord& record) override;
+  bool IsPlaying(uint64_t source) const override;
+
+  const std::vector<SoundRecord>& records() const { return records_; }
+  void Clear() { records_.clear(); }
+  // Records of one kind, optionally only those of one clip.
+  std::vector<SoundRecord> Of(SoundRecord::Kind kind, const AudioClip& clip = {}) const;
+
+ private:
+  std::vector<SoundRecord> records_;
+};
+
+}  // namespace engine

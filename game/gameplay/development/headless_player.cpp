@@ -1,0 +1,391 @@
+#include "game/gameplay/development/headless_player.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/assets/asset_store.h"
+#include "engine/assets/scene_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/hinge_joint_2d.h"
+#include "engine/render/camera.h"
+#include "engine/time/time.h"
+#include "game/gameplay/bridge_controller.h"
+#include "game/gameplay/buildobjects/build_object.h"
+#include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/dragging_manager.h"
+#include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/level_loader.h"
+#include "game/gameplay/ui/ui_manager.h"
+#include "game/home/data_manager.h"
+
+namespace Spanfolk::Gameplay::Development {
+
+using Data::ObjectType;
+using Home::GameManager::DataManager;
+using json = nlohmann::json;
+using ojson = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------- solution files
+
+std::optional<Solution> ParseSolution(const std::string& text, std::string* why) {
+  auto fail = [why](std::string reason) -> std::optional<Solution> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return fail("not JSON");
+  if (!doc.is_object()) return fail("not a JSON object");
+  Solution out;
+  if (doc.contains("level")) {
+    if (!doc["level"].is_number_integer()) return fail("\"level\" is not a whole number");
+    out.level = doc["level"].get<int>();
+  }
+  if (!doc.contains("stages") || !doc["stages"].is_array()) return fail("no \"stages\" list");
+  for (size_t s = 0; s < doc["stages"].size(); ++s) {
+    const json& stage = doc["stages"][s];
+    const std::string where = "stage " + std::to_string(s);
+    if (!stage.is_object() || !stage.contains("pieces") || !stage["pieces"].is_array())
+      return fail(where + ": no \"pieces\" list");
+    StageSolution st;
+    for (size_t i = 0; i < stage["pieces"].size(); ++i) {
+      const json& p = stage["pieces"][i];
+      const std::string at = where + " piece " + std::to_string(i);
+      if (!p.is_object() || !p.contains("kind") || !p["kind"].is_string()) return fail(at + ": no \"kind\"");
+      auto kind = Data::ObjectTypeFromName(p["kind"].get<std::string>());
+      if (!kind) return fail(at + ": unknown kind \"" + p["kind"].get<std::string>() + "\"");
+      if (!p.contains("start") || !p["start"].is_array() || p["start"].size() != 2 || !p["start"][0].is_number() ||
+          !p["start"][1].is_number())
+        return fail(at + ": \"start\" is not [x, y]");
+      glm::vec2 start(p["start"][0].get<double>(), p["start"][1].get<double>());
+      if (!std::isfinite(start.x) || !std::isfinite(start.y) || start.x != std::round(start.x) ||
+          start.y != std::round(start.y) || std::fabs(start.x) > 1000 || std::fabs(start.y) > 1000)
+        return fail(at + ": \"start\" must be whole grid numbers");
+      st.pieces.push_back({*kind, start});
+    }
+    out.stages.push_back(std::move(st));
+  }
+  return out;
+}
+
+std::optional<Solution> LoadSolutionFile(const std::string& path, std::string* why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (why) *why = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::stringstream buf;
+  buf << in.rdbuf();
+  auto s = ParseSolution(buf.str(), why);
+  if (!s && why) *why = path + ": " + *why;
+  return s;
+}
+
+// ---------------------------------------------------------------- output
+
+namespace {
+
+// Fixed decimals so a result prints the same wherever it was computed.
+ojson Fixed(double v, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(v * scale) / scale;
+}
+
+}  // namespace
+
+std::string ToJsonLine(const PlayResult& r) {
+  ojson out = ojson::object();
+  out["level"] = r.level;
+  ojson stages = ojson::array();
+  for (const StageResult& s : r.stages) {
+    ojson st = {{"stage", s.stage}, {"outcome", s.outcome}, {"placed", s.placed}, {"seconds", Fixed(s.seconds, 2)}};
+    if (s.firstBreak) {
+      const BreakRecord& b = *s.firstBreak;
+      st["firstBreak"] = {{"piece", b.piece},
+                          {"kind", b.kind},
+                          {"end", b.end},
+                          {"at", {Fixed(b.at.x, 2), Fixed(b.at.y, 2)}},
+                          {"force", Fixed(b.force, 1)},
+                          {"breakForce", Fixed(b.breakForce, 1)},
+                          {"seconds", Fixed(b.seconds, 2)}};
+    } else {
+      st["firstBreak"] = nullptr;
+    }
+    stages.push_back(std::move(st));
+  }
+  out["stages"] = std::move(stages);
+  out["won"] = r.won;
+  out["CurrentLevel"] = r.currentLevel;
+  out["NextLevelToLoad"] = r.nextLevelToLoad;
+  if (!r.error.empty()) out["error"] = r.error;
+  return out.dump();
+}
+
+// ---------------------------------------------------------------- hinge breaks
+
+namespace {
+
+struct BreakLog {
+  std::optional<BreakRecord> first;
+  double startTime = 0;
+  glm::vec2 origin{0};
+};
+
+// Added to every live piece: hears its hinge breaks after the piece's own handlers.
+class BreakWatch : public engine::Behaviour {
+ public:
+  std::shared_ptr<BreakLog> log;
+
+  void OnJointBreak2D(engine::Joint2D& joint) override {
+    if (!log || log->first) return;
+    auto* piece = GetComponent<BuildObjects::BuildObject>();
+    BreakRecord r;
+    r.piece = gameObject().name();
+    if (piece) {
+      r.kind = Data::ObjectTypeName(piece->objectType);
+      const bool atStart = piece->startJoint.get() == &joint;
+      r.end = atStart ? "start" : "end";
+      r.at = (atStart ? piece->startPoint : piece->endPoint) - log->origin;
+    }
+    r.force = glm::length(joint.reactionForce());
+    r.breakForce = joint.breakForce();
+    r.seconds = static_cast<float>(engine::Time::time() - log->startTime);
+    log->first = r;
+  }
+};
+
+std::shared_ptr<BreakLog> g_breaks;
+
+}  // namespace
+
+// ---------------------------------------------------------------- play
+
+void HeadlessPlayer::Frame() {
+  world_.Step(kFrame);
+  ++frames_;
+}
+
+bool HeadlessPlayer::Begin(int level, std::string& error) {
+  DataManager::SetCurrentLevel(level);
+  DataManager::SetNextLevelToLoad(Home::GameManager::LevelMode::BRIDGE_BUILDING);
+  if (!world_.scenes().LoadSceneNow("GameplayScene")) {
+    error = "the scene \"GameplayScene\" cannot be loaded";
+    return false;
+  }
+  Frame();  // start steps: the loader creates the level
+  LevelLoader* loader = LevelLoader::Instance.get();
+  if (!loader) {
+    error = "\"GameplayScene\" has no level loader";
+    return false;
+  }
+  if (!loader->levelCopy()) {
+    error = loader->loadError().empty() ? "level " + std::to_string(level) + " could not be loaded" : loader->loadError();
+    return false;
+  }
+  if (!GameplayController::Instance || !DraggingManager::Instance || !UI::UIManager::Instance ||
+      !Character::CharacterController::Instance || !engine::Camera::main()) {
+    error = "\"GameplayScene\" lacks the controller, placement, UI, hero or camera";
+    return false;
+  }
+  DraggingManager::OnSuccessSnap.Subscribe(this, [this] { ++snaps_; });
+  return true;
+}
+
+bool HeadlessPlayer::WaitUntilReady(int index, std::string& error) {
+  GameplayController& gc = *GameplayController::Instance;
+  engine::Camera* cam = engine::Camera::main();
+  glm::vec3 last = cam ? cam->transform().position() : glm::vec3(0);
+  int still = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const bool ready = gc.bridgeCount == index && !gc.gameHold() && !gc.bridgeBreak() && DraggingManager::Instance &&
+                       DraggingManager::Instance->canDrag && !DraggingManager::Instance->isDrag;
+    glm::vec3 now = cam ? cam->transform().position() : glm::vec3(0);
+    still = (now == last) ? still + 1 : 0;
+    last = now;
+    if (ready && still >= 2) return true;
+    Frame();
+  }
+  error = "stage " + std::to_string(index) + " never became ready for building";
+  return false;
+}
+
+bool HeadlessPlayer::PlacePiece(const PiecePlacement& piece, glm::vec2 origin, std::string& error) {
+  DraggingManager& dm = *DraggingManager::Instance;
+  BridgeController* stage = dm.currentBridgeController.get();
+  engine::Camera* cam = engine::Camera::main();
+  auto& input = world_.GetSystem<engine::InputSystem>();
+  const std::string what = std::string(Data::ObjectTypeName(piece.kind)) + " at [" +
+                           std::to_string(static_cast<int>(piece.start.x)) + ", " +
+                           std::to_string(static_cast<int>(piece.start.y)) + "]";
+  if (!stage || !stage->grid || !cam) {
+    error = what + ": no stage to build on";
+    return false;
+  }
+
+  // The drop target whose snap puts the piece's start end on `start`: a cell's middle where the kind
+  // snaps down, the lattice line itself where it rounds.
+  engine::SceneObject* tpl = nullptr;
+  for (auto& t : dm.buildObj)
+    if (t && t->GetComponent<BuildObjects::BuildObject>() &&
+        t->GetComponent<BuildObjects::BuildObject>()->objectType == piece.kind)
+      tpl = t.get();
+  auto* proto = tpl ? tpl->GetComponent<BuildObjects::BuildObject>() : nullptr;
+  if (!proto) {
+    error = what + ": the placement has no template of that kind";
+    return false;
+  }
+  const glm::vec2 start = origin + piece.start;
+  const glm::vec2 lattice = start - proto->startPointOffset - proto->snapOffset;
+  glm::vec2 target = lattice;
+  switch (piece.kind) {
+    case ObjectType::ROAD_HORIZONTAL:
+    case ObjectType::CONNECTION_HORIZONTAL: target.x += 1; break;
+    case ObjectType::CONNECTION_VERTICAL: target.y += 0.5f; break;
+    case ObjectType::BALLOON:
+    case ObjectType::WEIGHT: break;
+    default: target += glm::vec2(1, 0.5f); break;
+  }
+  const glm::vec2 snapped =
+      DraggingManager::SnapToGrid(target, piece.kind, stage->grid->startPos.x, dm.snapSize, proto->snapOffset);
+  if (glm::length(snapped + proto->startPointOffset - start) > 1e-3f) {
+    error = what + ": no grid position puts the piece there";
+    return false;
+  }
+  if (!DraggingManager::IsInGrid(target, stage->gridCord, DraggingManager::OffSetYOf(piece.kind))) {
+    error = what + ": off the grid";
+    return false;
+  }
+
+  // The finger: down on the strip, the slot's drag entry, a move up to the spot, the release.
+  const glm::vec2 strip(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.06f);
+  const glm::vec2 spot = glm::vec2(cam->WorldToScreenPoint(glm::vec3(target - glm::vec2(0, DraggingManager::kFingerLift), 0)));
+  const int before = snaps_;
+  input.Press(strip);
+  Frame();
+  if (!dm.BeginDragFromStrip(piece.kind)) {
+    input.Release(strip);
+    Frame();
+    error = what + ": the strip could not start a drag";
+    return false;
+  }
+  constexpr int kMoves = 4;
+  for (int k = 1; k <= kMoves; ++k) {
+    input.MoveTo(strip + (spot - strip) * (static_cast<float>(k) / kMoves));
+    Frame();
+  }
+  input.Release(spot);
+  Frame();
+  if (snaps_ == before) {
+    error = what + ": the placement refused the piece";
+    return false;
+  }
+  return true;
+}
+
+bool HeadlessPlayer::PlaceStage(int index, const StageSolution& pieces, StageResult& result, std::string& error) {
+  result.stage = index;
+  if (!WaitUntilReady(index, error)) return false;
+  BridgeController* stage = GameplayController::Instance->currentBridgeController();
+  std::map<ObjectType, int> wanted;
+  for (const PiecePlacement& p : pieces.pieces) ++wanted[p.kind];
+  for (auto& [kind, n] : wanted) {
+    const int held = stage->inventoryData.CountOf(kind);
+    if (n > held) {
+      error = "stage " + std::to_string(index) + ": " + std::to_string(n) + " pieces of " + Data::ObjectTypeName(kind) +
+              ", the inventory holds " + std::to_string(held);
+      return false;
+    }
+  }
+  const glm::vec2 origin = stage->grid->startPos;
+  for (const PiecePlacement& p : pieces.pieces) {
+    const int before = snaps_;
+    if (!PlacePiece(p, origin, error)) {
+      error = "stage " + std::to_string(index) + ": " + error;
+      return false;
+    }
+    result.placed += snaps_ - before;
+  }
+  return true;
+}
+
+bool HeadlessPlayer::PressStart() {
+  UI::UIManager::Instance->OnStartButton();
+  Frame();
+  auto* hero = Character::CharacterController::Instance.get();
+  return hero && hero->isWalking;
+}
+
+void HeadlessPlayer::RunStage(int index, StageResult& result) {
+  GameplayController& gc = *GameplayController::Instance;
+  BridgeController* stage = gc.currentBridgeController();
+  g_breaks = std::make_shared<BreakLog>();
+  g_breaks->startTime = engine::Time::time();
+  g_breaks->origin = stage && stage->grid ? stage->grid->startPos : glm::vec2(0);
+  if (stage)
+    for (auto& piece : stage->allBuiltObject)
+      if (piece) piece->gameObject().AddComponent<BreakWatch>()->log = g_breaks;
+
+  const double start = engine::Time::time();
+  result.outcome = "timeout";
+  while (engine::Time::time() - start < kStageTimeLimit) {
+    Frame();
+    if (gc.bridgeCount > index) {
+      result.outcome = "crossed";
+      break;
+    }
+    if (gc.bridgeBreak()) {
+      result.outcome = "broken";
+      break;
+    }
+  }
+  result.seconds = static_cast<float>(engine::Time::time() - start);
+  result.firstBreak = g_breaks->first;
+  g_breaks.reset();
+}
+
+PlayResult HeadlessPlayer::Play(int level, const Solution& solution) {
+  PlayResult r;
+  r.level = level;
+  auto finish = [&] {
+    DraggingManager::OnSuccessSnap.Unsubscribe(this);
+    r.currentLevel = DataManager::CurrentLevel();
+    r.nextLevelToLoad = DataManager::NextLevelToLoad();
+    return r;
+  };
+  if (solution.level != 0 && solution.level != level) {
+    r.error = "the solution is for level " + std::to_string(solution.level);
+    return finish();
+  }
+  if (!Begin(level, r.error)) return finish();
+  GameplayController& gc = *GameplayController::Instance;
+  const int stages = static_cast<int>(gc.BridgeStages.size());
+  if (static_cast<int>(solution.stages.size()) > stages) {
+    r.error = "the solution has " + std::to_string(solution.stages.size()) + " stages, the level " +
+              std::to_string(stages);
+    return finish();
+  }
+  for (int i = 0; i < stages; ++i) {
+    StageResult st;
+    static const StageSolution kEmpty;
+    const StageSolution& pieces = i < static_cast<int>(solution.stages.size()) ? solution.stages[i] : kEmpty;
+    if (!PlaceStage(i, pieces, st, r.error)) return finish();
+    if (!PressStart()) {
+      st.outcome = "no_road";
+      r.stages.push_back(st);
+      return finish();
+    }
+    RunStage(i, st);
+    r.stages.push_back(st);
+    if (st.outcome != "crossed") return finish();
+  }
+  r.won = gc.bridgeCount >= stages;
+  return finish();
+}
+
+}  // namespace Spanfolk::Gameplay::Development

@@ -1,0 +1,104 @@
+#pragma once
+// Plays a bridge level without a window: loads the real "GameplayScene" for a level, places each
+// stage's pieces the way a finger does (the strip slot's drag entry, pointer moves, the release over
+// the grid), presses start as the start button does, and runs at fixed 0.02 s frames as fast as the
+// machine allows until every stage is crossed or one is lost.
+//
+// Solution file (see the README): {"level": N, "stages": [{"pieces": [{"kind": "ROAD_HORIZONTAL",
+// "start": [x, y]}, ...]}, ...]} with `start` the piece's start end relative to the stage's grid origin.
+#include <glm/glm.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/data/object_type.h"
+
+namespace engine {
+class World;
+}
+
+namespace Spanfolk::Gameplay::Development {
+
+struct PiecePlacement {
+  Data::ObjectType kind = Data::ObjectType::ROAD_HORIZONTAL;
+  glm::vec2 start{0};  // relative to the stage's grid origin
+};
+
+struct StageSolution {
+  std::vector<PiecePlacement> pieces;
+};
+
+struct Solution {
+  int level = 0;  // 0: not stated
+  std::vector<StageSolution> stages;
+};
+
+// A malformed text, an unknown kind or a position that is not whole-numbered: nullopt and `why`.
+std::optional<Solution> ParseSolution(const std::string& text, std::string* why);
+std::optional<Solution> LoadSolutionFile(const std::string& path, std::string* why);
+
+struct BreakRecord {
+  std::string piece;     // the piece's object name
+  std::string kind;      // its ObjectType
+  std::string end;       // "start" or "end"
+  glm::vec2 at{0};       // that end, relative to the stage's grid origin
+  float force = 0;       // the reaction force that broke it
+  float breakForce = 0;  // the limit it exceeded
+  float seconds = 0;     // game seconds after start was pressed
+};
+
+struct StageResult {
+  int stage = 0;
+  // "crossed", "broken", "no_road" (start refused: no road joins the banks) or "timeout".
+  std::string outcome;
+  int placed = 0;  // pieces that landed from the strip
+  float seconds = 0;
+  std::optional<BreakRecord> firstBreak;
+};
+
+struct PlayResult {
+  int level = 0;
+  std::vector<StageResult> stages;
+  bool won = false;
+  int currentLevel = 0;
+  std::string nextLevelToLoad;
+  std::string error;  // bad input: the level or the solution could not be played
+};
+
+// One JSON line, the same for the same result.
+std::string ToJsonLine(const PlayResult& result);
+
+class HeadlessPlayer {
+ public:
+  static constexpr float kFrame = 0.02f;
+  static constexpr float kStageTimeLimit = 60.0f;
+
+  // Uses `world` (fresh, current) and the data folder already chosen by the caller.
+  explicit HeadlessPlayer(engine::World& world) : world_(world) {}
+
+  PlayResult Play(int level, const Solution& solution);
+
+  // ---- the steps of Play, for benchmarks ----
+  // Sets the record to `level` and loads "GameplayScene"; false with `error` when it cannot be played.
+  bool Begin(int level, std::string& error);
+  // Waits until stage `index` takes pieces, then places them; false with `error` when one is refused.
+  bool PlaceStage(int index, const StageSolution& pieces, StageResult& result, std::string& error);
+  // What the start button does; false when the start was refused (no road).
+  bool PressStart();
+  void Frame();
+  // Runs the live stage `index` to its outcome.
+  void RunStage(int index, StageResult& result);
+
+  uint64_t frames() const { return frames_; }
+  double gameSeconds() const { return frames_ * static_cast<double>(kFrame); }
+
+ private:
+  bool WaitUntilReady(int index, std::string& error);
+  bool PlacePiece(const PiecePlacement& piece, glm::vec2 origin, std::string& error);
+
+  engine::World& world_;
+  uint64_t frames_ = 0;
+  int snaps_ = 0;
+};
+
+}  // namespace Spanfolk::Gameplay::Development

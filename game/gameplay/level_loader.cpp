@@ -1,0 +1,137 @@
+#include "game/gameplay/level_loader.h"
+
+#include <filesystem>
+
+#include "engine/assets/asset_store.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/gameplay/bridge_controller.h"
+#include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/level_map.h"
+#include "game/home/data_manager.h"
+
+namespace Spanfolk::Gameplay {
+
+std::string CheckLevelCopy(const engine::SceneObject& levelRoot) {
+  const LevelMap* map = levelRoot.GetComponent<LevelMap>();
+  if (!map) return "its root carries no LevelMap";
+  if (map->bridgeStages.empty()) return "its LevelMap lists no bridge stages";
+  for (size_t i = 0; i < map->bridgeStages.size(); ++i) {
+    const BridgeController* stage = map->bridgeStages[i].get();
+    const std::string which = "stage " + std::to_string(i);
+    if (!stage) return which + " of its LevelMap is missing";
+    if (!stage->grid) return which + " has no grid";
+    if (stage->roadComponents.empty()) return which + " has no road components";
+    for (const RoadComponent& bank : stage->roadComponents)
+      if (!bank.startPoint || !bank.finishPoint) return which + " has a road component without its markers";
+  }
+  return "";
+}
+
+namespace {
+
+// Steps 1 to 6 of a level load (7 to 9 are the full loader's); `copyBossFlag` false for the developer
+// variant. Returns the copy, or null after one log line.
+engine::SceneObject* LoadLevel(engine::Behaviour& loader, GameplayController* gc, const std::string& path,
+                               bool copyBossFlag, std::string& error) {
+  auto fail = [&](std::string why) -> engine::SceneObject* {
+    error = std::move(why);
+    engine::LogError("Level loader: " + error);
+    return nullptr;
+  };
+  error.clear();
+  if (!gc) return fail("no gameplay controller in the scene; " + path + " not loaded");
+  const auto file = engine::AssetStore::Root() / "Resources" / (path + ".json");
+  if (!std::filesystem::exists(file)) return fail("no level template " + path);
+  engine::SceneObject* tpl = engine::Resources::Load(path);
+  if (!tpl) {
+    error = path + " could not be read";  // the asset store has logged why
+    return nullptr;
+  }
+  engine::SceneObject* copy = engine::Instantiate(*tpl, &loader.transform());
+  if (!copy) {
+    error = path + " could not be copied";
+    return nullptr;
+  }
+  if (std::string why = CheckLevelCopy(*copy); !why.empty()) {
+    engine::World::Current()->DestroyImmediate(copy);
+    return fail(path + " cannot be played: " + why);
+  }
+  LevelMap& map = *copy->GetComponent<LevelMap>();
+
+  if (copyBossFlag) gc->isBossLevel = map.isBossLevel;
+  gc->BridgeStages = map.bridgeStages;
+  gc->bridgeCount = 0;
+  gc->SetCurrentBridgeController(gc->BridgeStages.front().get());
+
+  BridgeController& first = *gc->currentBridgeController();
+  gc->spawnPos = {first.grid->startPos.x - 0.7f,
+                  first.roadComponents.front().startPoint->transform().position().y + 0.8f};
+
+  gc->bridgeCaches.clear();
+  for (auto& stage : gc->BridgeStages) {
+    engine::SceneObject& obj = stage->gameObject();
+    engine::SceneObject* cache = engine::Instantiate(obj, obj.transform().position(), obj.transform().eulerAngles());
+    if (cache) cache->SetActive(false);
+    gc->bridgeCaches.emplace_back(cache);
+  }
+
+  gc->OnStartLevel();
+  return copy;
+}
+
+template <class T>
+bool PublishOrLeave(T& self, engine::Ref<T>& instance) {
+  if (instance && instance.get() != &self) {
+    engine::Destroy(&self.gameObject());
+    return false;
+  }
+  instance = &self;
+  return true;
+}
+
+}  // namespace
+
+void LevelLoader::Awake() { PublishOrLeave(*this, Instance); }
+
+void LevelLoader::Start() {
+  gameplayController = GameplayController::Instance.get();
+  currentLevel = Home::GameManager::DataManager::CurrentLevel();
+  IniLevel();
+}
+
+bool LevelLoader::IniLevel() {
+  const std::string path = TemplatePath(currentLevel);
+  engine::SceneObject* copy = LoadLevel(*this, gameplayController.get(), path, /*copyBossFlag=*/true, loadError_);
+  levelCopy_ = copy;
+  if (!copy) {
+    // An empty gameplay scene helps nobody.
+    GameplayController::LoadSceneIfPresent("HomeScene");
+    return false;
+  }
+  if (BridgeController* stage = gameplayController->currentBridgeController()) stage->OnStart();
+  // The end card (hasStoryNext) and the story handler come with their own screens; nothing to hand over yet.
+  engine::Log("Level loader: " + path + " loaded with " + std::to_string(gameplayController->BridgeStages.size()) +
+              " stage(s)");
+  return true;
+}
+
+void LevelLoadTest::Awake() { PublishOrLeave(*this, Instance); }
+
+void LevelLoadTest::Start() {
+  gameplayController = GameplayController::Instance.get();
+  currentLevel = Home::GameManager::DataManager::CurrentLevel();
+  IniLevel();
+}
+
+bool LevelLoadTest::IniLevel() {
+  std::string error;
+  engine::SceneObject* copy = LoadLevel(*this, gameplayController.get(), kTemplate, /*copyBossFlag=*/false, error);
+  levelCopy_ = copy;
+  return copy != nullptr;
+}
+
+SPANFOLK_REGISTER_COMPONENT(LevelLoader);
+SPANFOLK_REGISTER_COMPONENT(LevelLoadTest);
+
+}  // namespace Spanfolk::Gameplay
