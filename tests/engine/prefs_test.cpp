@@ -264,6 +264,7 @@ TEST_F(PrefsStoreTest, AReadOnlyFolderStillShowsTheStoredProgress) {
     const std::string bytes = ReadBytes(file());
     {
       test_support::ReadOnlyFolder readOnly(data.path());
+      if (!readOnly.active()) GTEST_SKIP() << "cannot take write access away from this user";
       LogCapture log;
       PrefsStore store(file());
       EXPECT_EQ(store.GetInt("CURRENT_LEVEL", -1), 9);

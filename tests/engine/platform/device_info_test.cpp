@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "engine/core/log.h"
@@ -54,25 +55,43 @@ TEST(DeviceInfo, IdentifierIsCreatedOnceAndKeptInTheDataFolder) {
   EXPECT_EQ(many.size(), 100u);
 }
 
-// With no space to store it, the identifier holds for the run, leaves no temporary file behind, is
-// warned about once, and is stored by a later call once space returns.
-TEST(DeviceInfo, AFullDiskLeavesNoTemporaryFileAndTheIdentifierIsStoredLater) {
-  TempDir dir("dev-full");
-  DataFolderScope scope(dir.path());
-  std::string id;
-  {
-    test_support::FullDisk full;
-    engine::LogCapture log;
-    id = DeviceInfo::UniqueIdentifier();
-    EXPECT_TRUE(DeviceInfo::IsUuid(id)) << id;
+// Where the identifier cannot be stored (no space, a read-only folder) it holds for the run, leaves
+// no temporary file behind, is warned about once, and is stored by a later call once writing works.
+// One stored earlier is read from a read-only folder without a word.
+TEST(DeviceInfo, AnIdentifierThatCannotBeStoredHoldsAndIsStoredLater) {
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only folder" : "full disk");
+    TempDir dir(readOnly ? "dev-ro" : "dev-full");
+    DataFolderScope scope(dir.path());
+    std::string id;
+    {
+      std::optional<test_support::FullDisk> full;
+      std::optional<test_support::ReadOnlyFolder> locked;
+      if (readOnly) {
+        locked.emplace(dir.path());
+        if (!locked->active()) GTEST_SKIP() << "cannot take write access away from this user";
+      } else {
+        full.emplace();
+      }
+      engine::LogCapture log;
+      id = DeviceInfo::UniqueIdentifier();
+      EXPECT_TRUE(DeviceInfo::IsUuid(id)) << id;
+      EXPECT_EQ(DeviceInfo::UniqueIdentifier(), id);
+      EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id.tmp"));
+      EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id"));
+      EXPECT_EQ(log.entries().size(), 1u) << log.Joined();
+    }
     EXPECT_EQ(DeviceInfo::UniqueIdentifier(), id);
+    EXPECT_EQ(engine::DataFolder::ReadAllText(dir.path() / "device_id").value_or(""), id + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id"));
-    EXPECT_EQ(log.entries().size(), 1u) << log.Joined();
   }
-  EXPECT_EQ(DeviceInfo::UniqueIdentifier(), id);
-  EXPECT_EQ(engine::DataFolder::ReadAllText(dir.path() / "device_id").value_or(""), id + "\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id.tmp"));
+  TempDir stored("dev-ro-stored");
+  stored.Write("device_id", "0b6f1c3e-2a4d-4e8f-9a1b-7c5d3e2f1a0b\n");
+  DataFolderScope scope(stored.path());
+  test_support::ReadOnlyFolder locked(stored.path());
+  engine::LogCapture log;
+  EXPECT_EQ(DeviceInfo::UniqueIdentifier(), "0b6f1c3e-2a4d-4e8f-9a1b-7c5d3e2f1a0b");
+  EXPECT_TRUE(log.entries().empty()) << log.Joined();
 }
 
 TEST(DeviceInfo, UuidShape) {
