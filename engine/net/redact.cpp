@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -21,16 +22,17 @@ SecretState& Secrets() {
 
 constexpr std::array<std::string_view, 6> kKeyParams = {"key", "apikey", "api_key", "access-key", "access_key",
                                                          "token"};
+constexpr std::array<std::string_view, 4> kKeyHeaders = {"authorization", "proxy-authorization", "cookie",
+                                                          "x-api-key"};
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
 
 bool IsKeyParam(std::string_view name) {
-  for (auto k : kKeyParams) {
-    if (k.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < k.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(name[i])) == k[i];
-    if (same) return true;
-  }
-  return false;
+  return std::any_of(kKeyParams.begin(), kKeyParams.end(), [&](std::string_view k) { return SameIgnoringCase(k, name); });
 }
 
 bool IsParamNameChar(char c) {
@@ -58,6 +60,74 @@ std::string RedactQueryKeys(std::string text) {
   }
   return text;
 }
+
+// The registered secrets in lower case, longest first so a secret that contains another is
+// replaced whole.
+std::vector<std::string> LoweredSecrets() {
+  std::lock_guard lock(Secrets().mutex);
+  std::vector<std::string> values;
+  for (auto& v : Secrets().values) {
+    std::string lowered(v);
+    for (char& c : lowered) c = Lower(c);
+    values.push_back(std::move(lowered));
+  }
+  std::sort(values.begin(), values.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+std::string RedactWith(std::string_view input, const std::vector<std::string>& secrets) {
+  std::string text(input);
+  if (!secrets.empty()) {
+    // Search a lower-case copy and keep both in step; "***" reads the same in either.
+    std::string lowered(text);
+    for (char& c : lowered) c = Lower(c);
+    for (auto& v : secrets) {
+      size_t pos = 0;
+      while ((pos = lowered.find(v, pos)) != std::string::npos) {
+        text.replace(pos, v.size(), kRedacted);
+        lowered.replace(pos, v.size(), kRedacted);
+        pos += kRedacted.size();
+      }
+    }
+  }
+  return RedactQueryKeys(std::move(text));
+}
+
+// Length of the UTF-8 sequence that starts with `lead`; 1 for a stray byte.
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xf0 && lead < 0xf8) return 4;
+  if (lead >= 0xe0) return lead < 0xf0 ? 3 : 1;
+  if (lead >= 0xc0) return 2;
+  return 1;
+}
+
+// The escape for the character at `s` (`n` bytes), or "" when it is logged as it is.
+std::string EscapeOf(std::string_view s, size_t n) {
+  auto c = static_cast<unsigned char>(s[0]);
+  char buf[8];
+  if (n == 1) {
+    switch (c) {
+      case '\n': return "\\n";
+      case '\r': return "\\r";
+      case '\t': return "\\t";
+      default: break;
+    }
+    if (c < 0x20 || c == 0x7f) {
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      return buf;
+    }
+    return {};
+  }
+  auto c1 = static_cast<unsigned char>(s[1]);
+  if (n == 2 && c == 0xc2 && c1 >= 0x80 && c1 <= 0x9f) {  // C1 controls, NEL among them
+    std::snprintf(buf, sizeof buf, "\\u%04X", c1);
+    return buf;
+  }
+  if (n == 3 && c == 0xe2 && c1 == 0x80 && (static_cast<unsigned char>(s[2]) == 0xa8 || static_cast<unsigned char>(s[2]) == 0xa9))
+    return static_cast<unsigned char>(s[2]) == 0xa8 ? "\\u2028" : "\\u2029";
+  return {};
+}
 }  // namespace
 
 void RegisterSecret(std::string_view value) {
@@ -71,22 +141,54 @@ void ClearSecrets() {
   Secrets().values.clear();
 }
 
-std::string Redact(std::string_view input) {
-  std::string text(input);
-  {
-    std::lock_guard lock(Secrets().mutex);
-    // Longest first, so a secret that contains another is replaced whole.
-    std::vector<std::string> values(Secrets().values.begin(), Secrets().values.end());
-    std::sort(values.begin(), values.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
-    for (auto& v : values) {
-      size_t pos = 0;
-      while ((pos = text.find(v, pos)) != std::string::npos) {
-        text.replace(pos, v.size(), kRedacted);
-        pos += kRedacted.size();
-      }
+std::string Redact(std::string_view input) { return RedactWith(input, LoweredSecrets()); }
+
+bool ContainsSecret(std::string_view text) { return Redact(text) != text; }
+
+bool IsKeyName(std::string_view name) {
+  return IsKeyParam(name) ||
+         std::any_of(kKeyHeaders.begin(), kKeyHeaders.end(), [&](std::string_view k) { return SameIgnoringCase(k, name); });
+}
+
+std::string LoggableText(std::string_view text, size_t maxChars) {
+  const auto secrets = LoweredSecrets();
+  // Redact before cutting, so no secret is cut in two. A long text is redacted in a growing prefix
+  // rather than whole: once the redacted prefix is longer than the cut plus the longest secret,
+  // nothing beyond it can reach the part that is kept.
+  const size_t longest = secrets.empty() ? 0 : secrets.front().size();
+  std::string red;
+  bool whole = true;
+  if (maxChars == std::string_view::npos || text.size() <= maxChars) {
+    red = RedactWith(text, secrets);
+  } else {
+    size_t window = maxChars + longest + 4096;
+    while (true) {
+      whole = window >= text.size();
+      red = RedactWith(text.substr(0, window), secrets);
+      if (whole || red.size() >= maxChars + longest + 1) break;
+      window *= 2;
     }
   }
-  return RedactQueryKeys(std::move(text));
+
+  std::string out;
+  out.reserve(std::min(red.size(), maxChars) + 16);
+  bool cut = false;
+  for (size_t i = 0; i < red.size();) {
+    size_t n = std::min(SequenceLength(static_cast<unsigned char>(red[i])), red.size() - i);
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(red[i + k]) & 0xc0) != 0x80) n = 1;  // not a sequence: one stray byte
+    std::string escape = EscapeOf(std::string_view(red).substr(i, n), n);
+    size_t width = escape.empty() ? n : escape.size();
+    if (maxChars != std::string_view::npos && out.size() + width > maxChars) {
+      cut = true;
+      break;
+    }
+    if (escape.empty()) out.append(red, i, n);
+    else out += escape;
+    i += n;
+  }
+  if (cut || !whole) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-// Keeps secrets out of log lines. Every text that may carry a URL, a header or a server's answer is
-// passed through Redact before it is logged.
+// Keeps secrets out of log lines, and outside text from forging them. Every text that may carry a
+// URL, a header or a server's answer is passed through Redact (or LoggableText) before it is logged.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,19 @@ inline constexpr std::string_view kRedacted = "***";
 void RegisterSecret(std::string_view value);
 void ClearSecrets();
 
-// Replaces every registered secret, and the value of every query parameter that names a key
-// ("key", "apikey", "api_key", "access-key", "access_key", "token"), with "***".
+// Replaces every registered secret (in any letter case), and the value of every query parameter that
+// names a key ("key", "apikey", "api_key", "access-key", "access_key", "token"), with "***".
 std::string Redact(std::string_view text);
+// Whether Redact would change the text.
+bool ContainsSecret(std::string_view text);
+// Header or parameter names that carry keys: the names above and "authorization",
+// "proxy-authorization", "cookie", "x-api-key" (any letter case).
+bool IsKeyName(std::string_view name);
+
+// Outside text as it may go into a log line: redacted first, then control characters (line breaks,
+// tabs, escape, DEL, C1 controls, Unicode line and paragraph separators) written as escapes ("\n",
+// "\x1B", "\u2028"), so no answer can start a line of its own; then cut after `maxChars` characters
+// of the result (never inside an escape or a UTF-8 sequence), marked "... (<size> bytes)".
+std::string LoggableText(std::string_view text, size_t maxChars = std::string_view::npos);
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
-// Web requests over libcurl's multi interface. Transfers advance once a frame on the main thread
-// (WebRequests::BeginFrame), so nothing blocks a frame and a timed sequence can simply wait:
+// Web requests over libcurl's multi interface. The transfers themselves (name lookups, TLS handshakes,
+// reading and inflating answers) run on one worker thread per World, so no network work can hold a
+// frame; a request is only ever touched on the main thread, where its result arrives at the start of
+// a frame (WebRequests::BeginFrame), and a timed sequence can simply wait:
 //
 //   auto req = engine::WebRequest::Get(url);
 //   req->SetRequestHeader("access-key", key);
@@ -11,6 +13,9 @@
 //
 // TLS peers and host names are always verified; only http and https are spoken; a response larger
 // than maxResponseBytes() is cut off and reported as an error instead of being held in memory.
+// Redirects are followed (at most 5), but never from https to http, and a request that carries a
+// secret (carriesSecret()) follows none to another scheme, host or port: such a redirect ends the
+// request as a connection error that says why.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,6 +63,11 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   void SetTimeout(float seconds) { timeoutSeconds_ = seconds; }  // 0: no limit
   void SetChunkedTransfer(bool on) { chunked_ = on; }
   void SetMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes; }
+  // Marks the request as carrying a secret. Without the mark it still counts as one when a header is
+  // named like a key (access-key, authorization, ...) or a header or the URL holds a registered
+  // secret or a key parameter (see Redact).
+  void SetCarriesSecret(bool on) { carriesSecret_ = on; }
+  bool carriesSecret() const;
 
   const std::string& method() const { return method_; }
   const std::string& url() const { return url_; }
@@ -93,7 +103,6 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
  private:
   friend class WebRequests;
-  friend struct WebRequestAccess;
   void Finish(WebRequestResult result, long code, std::string error);
 
   std::string method_;
@@ -103,12 +112,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   float timeoutSeconds_ = 0;
   bool chunked_ = false;
   size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
+  bool carriesSecret_ = false;
   bool sent_ = false;
-
-  // Transfer state, owned by WebRequests while in flight.
-  size_t uploadOffset_ = 0;
-  bool tooLarge_ = false;
-  std::string statusLine_;
 
   WebRequestResult result_ = WebRequestResult::InProgress;
   long responseCode_ = 0;
@@ -117,8 +122,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::vector<std::pair<std::string, std::string>> responseHeaders_;
 };
 
-// The World's transfers. In-flight requests advance in BeginFrame; a request nobody holds any more
-// is aborted; destroying the World aborts the rest.
+// The World's transfers. They run on a worker thread, started with the first request; finished ones
+// are handed to their requests in BeginFrame. A request nobody holds any more is aborted; destroying
+// the World aborts the rest without waiting for a name lookup or a server.
 class WebRequests : public WorldSystem {
  public:
   explicit WebRequests(World& world);
@@ -126,19 +132,27 @@ class WebRequests : public WorldSystem {
 
   void Send(const std::shared_ptr<WebRequest>& request);
   void BeginFrame() override { Poll(); }
-  // Advances every transfer without waiting and finishes those that are complete.
+  // Finishes the requests whose transfers are complete, without waiting.
   void Poll();
-  // Sleeps until a transfer has socket activity or `milliseconds` passed; for tools and tests that
-  // drive frames by hand and have nothing else to do meanwhile.
+  // Sleeps until a transfer has completed or `milliseconds` passed; for tools and tests that drive
+  // frames by hand and have nothing else to do meanwhile.
   void WaitForActivity(int milliseconds);
-  size_t inFlight() const { return transfers_.size(); }
+  size_t inFlight() const { return pending_.size(); }
+  // Trust only the certificates in this PEM file instead of the system's CA store (tests and tools
+  // that talk to a server of their own); empty: the system's store.
+  void SetCaBundle(std::string pemFile) { caBundle_ = std::move(pemFile); }
 
  private:
-  struct Transfer;
-  void Complete(Transfer& t, int curlCode);
+  class Worker;
+  struct Pending {
+    uint64_t id;
+    std::shared_ptr<WebRequest> request;
+  };
 
-  void* multi_ = nullptr;
-  std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::unique_ptr<Worker> worker_;
+  std::vector<Pending> pending_;
+  uint64_t nextId_ = 1;
+  std::string caBundle_;
 };
 
 }  // namespace engine

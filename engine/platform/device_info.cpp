@@ -87,26 +87,37 @@ std::string DeviceInfo::NewUuid() {
 
 std::string DeviceInfo::UniqueIdentifier() {
   // Cached per data folder, since tests and the headless player switch folders.
-  static std::map<std::filesystem::path, std::string> cache;
+  struct Entry {
+    std::string id;
+    bool stored = false;
+  };
+  static std::map<std::filesystem::path, Entry> cache;
   const std::filesystem::path file = DataFolder::Path() / "device_id";
-  if (auto it = cache.find(file); it != cache.end()) return it->second;
-
-  std::string id;
-  if (auto text = DataFolder::ReadAllText(file)) {
-    id = *text;
-    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
-    if (!IsUuid(id)) {
-      LogWarning("Device identifier in " + file.string() + " is malformed; a new one is created");
-      id.clear();
+  auto it = cache.find(file);
+  if (it == cache.end()) {
+    Entry entry;
+    if (auto text = DataFolder::ReadAllText(file)) {
+      entry.id = *text;
+      while (!entry.id.empty() && std::isspace(static_cast<unsigned char>(entry.id.back()))) entry.id.pop_back();
+      if (IsUuid(entry.id)) entry.stored = true;
+      else {
+        LogWarning("Device identifier in " + file.string() + " is malformed; a new one is created");
+        entry.id.clear();
+      }
     }
+    if (entry.id.empty()) entry.id = NewUuid();
+    it = cache.emplace(file, std::move(entry)).first;
+    if (!it->second.stored) {
+      std::string error;
+      it->second.stored = DataFolder::WriteAllText(file, it->second.id + "\n", &error);
+      // The identifier holds for this run either way; later calls try again without a word.
+      if (!it->second.stored) LogWarning(error + "; the device identifier is kept for this run and stored later");
+    }
+  } else if (!it->second.stored) {
+    std::string ignored;
+    it->second.stored = DataFolder::WriteAllText(file, it->second.id + "\n", &ignored);
   }
-  if (id.empty()) {
-    id = NewUuid();
-    // If this fails the identifier still holds for this run; the write logs why.
-    DataFolder::WriteAllText(file, id + "\n");
-  }
-  cache[file] = id;
-  return id;
+  return it->second.id;
 }
 
 std::string DeviceInfo::RegionCode() {

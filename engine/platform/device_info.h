@@ -9,7 +9,8 @@ namespace engine {
 
 struct DeviceInfo {
   // A random UUID (lower-case, 8-4-4-4-12) created on first use and kept in <DataFolder>/device_id,
-  // so it stays the same across runs. Not derived from any hardware serial.
+  // so it stays the same across runs. Not derived from any hardware serial. When it cannot be stored
+  // (full disk, read-only folder) it holds for the run, one warning says so, and later calls retry.
   static std::string UniqueIdentifier();
   // Two-letter region code from the locale (LC_ALL, LC_MESSAGES, LANG: "de_AT.UTF-8" → "AT");
   // "US" when the locale names no region.

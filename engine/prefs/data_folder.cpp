@@ -1,8 +1,11 @@
 #include "engine/prefs/data_folder.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -51,27 +54,39 @@ std::optional<std::string> DataFolder::ReadAllText(const std::filesystem::path& 
   return ss.str();
 }
 
-bool DataFolder::WriteAllText(const std::filesystem::path& file, const std::string& text) {
+bool DataFolder::WriteAllText(const std::filesystem::path& file, const std::string& text, std::string* error) {
   std::filesystem::path tmp = file;
   tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      LogError("Cannot write " + tmp.string());
-      return false;
-    }
-    out << text;
-    out.flush();
-    if (!out) {
-      LogError("Cannot write " + tmp.string());
-      return false;
-    }
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    else LogError(why);
+    return false;
+  };
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("Cannot write " + tmp.string() + ": " + std::strerror(errno));
+  const char* p = text.data();
+  size_t left = text.size();
+  int err = 0;
+  while (left > 0 && !err) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) err = n < 0 ? errno : EIO;
+    else p += n, left -= static_cast<size_t>(n);
   }
+  // Synced before the rename, so the name never points at data still in flight.
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
   std::error_code ec;
+  if (err) {
+    // A half-written (often empty) temporary file is of no use to anyone.
+    std::filesystem::remove(tmp, ec);
+    return fail("Cannot write " + tmp.string() + ": " + std::strerror(err));
+  }
   std::filesystem::rename(tmp, file, ec);
   if (ec) {
-    LogError("Cannot replace " + file.string() + ": " + ec.message());
-    return false;
+    std::error_code ignored;
+    std::filesystem::remove(tmp, ignored);
+    return fail("Cannot replace " + file.string() + ": " + ec.message());
   }
   return true;
 }

@@ -15,8 +15,9 @@ struct DataFolder {
 
   static bool Exists(const std::filesystem::path& file);
   static std::optional<std::string> ReadAllText(const std::filesystem::path& file);
-  // Writes through a temporary file and a rename, so a crash never leaves half a file.
-  static bool WriteAllText(const std::filesystem::path& file, const std::string& text);
+  // Writes through a temporary file and a rename, so a crash never leaves half a file; a failed write
+  // leaves no temporary file behind. With `error` the reason is handed back instead of logged.
+  static bool WriteAllText(const std::filesystem::path& file, const std::string& text, std::string* error = nullptr);
   static bool Delete(const std::filesystem::path& file);
 };
 

@@ -2,10 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
-#include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <system_error>
+#include <variant>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/prefs/data_folder.h"
@@ -41,6 +46,28 @@ std::string Timestamp() {
   return buf;
 }
 
+// A stored value with its kind.
+struct Value {
+  ValueType type;
+  std::variant<int, double, std::string> data;
+};
+
+// A path as an SQLite URI (file:...), so characters such as '?' and '#' stay part of the name.
+std::string FileUri(const std::filesystem::path& file, const char* query) {
+  std::string out = "file:";
+  for (unsigned char c : std::filesystem::absolute(file).string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out + "?" + query;
+}
+
 }  // namespace
 
 struct PrefsStore::Impl {
@@ -52,7 +79,16 @@ struct PrefsStore::Impl {
   sqlite3_stmt* clear = nullptr;
   std::string error;  // why the last open step failed
 
-  ~Impl() { Close(); }
+  // Writes that could not be saved (full disk, I/O error): they answer reads for the run and go to
+  // the file with the next write that succeeds. A key mapped to nothing was deleted.
+  std::map<std::string, std::optional<Value>> pending;
+  bool pendingClear = false;  // a DeleteAll that is not saved yet
+  std::set<std::string> warned;  // keys already named in a warning since the last save
+
+  ~Impl() {
+    if ((!pending.empty() || pendingClear) && db) Flush(nullptr);
+    Close();
+  }
 
   void Close() {
     for (sqlite3_stmt** s : {&get, &put, &has, &del, &clear}) {
@@ -118,6 +154,11 @@ struct PrefsStore::Impl {
       return OpenResult::Unavailable;
     }
     sqlite3_extended_result_codes(db, 1);
+    // SQLite falls back to reading a file it may not write; such a store is read as a copy instead.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      error = "the file is read-only";
+      return OpenResult::Unavailable;
+    }
     // Another instance of the game may hold the write lock for a moment.
     sqlite3_busy_timeout(db, 1000);
 
@@ -160,6 +201,43 @@ struct PrefsStore::Impl {
     return true;
   }
 
+  // Reads a store that cannot be written into memory. With its log files present the last committed
+  // writes are in them, so the plain read-only open comes first; without them the file is read as
+  // immutable, which needs no shared-memory file beside it.
+  bool OpenReadOnlyCopy(const std::filesystem::path& file) {
+    std::error_code ec;
+    bool haveLog = std::filesystem::exists(file.string() + "-wal", ec);
+    std::vector<const char*> modes = {"mode=ro"};
+    if (!haveLog) modes.insert(modes.begin(), "mode=ro&immutable=1");
+    for (const char* query : modes) {
+      sqlite3* src = nullptr;
+      std::string uri = FileUri(file, query);
+      int rc = sqlite3_open_v2(uri.c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      sqlite3_stmt* rows = nullptr;
+      if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(src, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
+      if (rc == SQLITE_OK && OpenMemory()) {
+        bool ok = Exec("BEGIN") == SQLITE_OK;
+        while (ok && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
+          const unsigned char* key = sqlite3_column_text(rows, 0);
+          BindKey(put, std::string(reinterpret_cast<const char*>(key), static_cast<size_t>(sqlite3_column_bytes(rows, 0))));
+          sqlite3_bind_int(put, 2, sqlite3_column_int(rows, 1));
+          sqlite3_bind_value(put, 3, sqlite3_column_value(rows, 2));
+          ok = Step(put);
+        }
+        ok = ok && rc == SQLITE_DONE && Exec("COMMIT") == SQLITE_OK;
+        sqlite3_finalize(rows);
+        sqlite3_close(src);
+        if (ok) return true;
+        Close();
+        continue;
+      }
+      sqlite3_finalize(rows);
+      sqlite3_close(src);
+    }
+    return false;
+  }
+
   // Moves the file and its log files aside under one suffix; false when the file is still in the way.
   static bool MoveAside(const std::filesystem::path& file, std::filesystem::path& aside) {
     std::string base = file.string() + ".corrupt-" + Timestamp();
@@ -190,30 +268,117 @@ struct PrefsStore::Impl {
     LogError(std::string("Preferences store: cannot ") + what + " '" + key + "': " + Message());
   }
 
-  // Steps a cached write statement to completion; each write is its own committed transaction.
-  void RunWrite(sqlite3_stmt* stmt, const char* what, const std::string& key) {
+  // Steps a cached write statement to completion.
+  bool Step(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) Fail(what, key);
+    if (rc != SQLITE_DONE) error = Message();
     sqlite3_reset(stmt);
+    return rc == SQLITE_DONE;
   }
 
-  // The row of a key when it holds the wanted type; the statement stays positioned on it.
-  bool Find(const std::string& key, ValueType type, int storageClass) {
-    if (!get) return false;
-    BindKey(get, key);
-    int rc = sqlite3_step(get);
-    if (rc == SQLITE_ROW)
-      return sqlite3_column_int(get, 0) == type && sqlite3_column_type(get, 1) == storageClass;
-    if (rc != SQLITE_DONE) Fail("read", key);
-    return false;
-  }
-
-  void Put(const std::string& key, ValueType type, const std::function<void(sqlite3_stmt*)>& bindValue) {
-    if (!put) return;
+  // One write or delete of a key, inside whatever transaction is open (or its own).
+  bool Apply(const std::string& key, const std::optional<Value>& value) {
+    if (!value) {
+      BindKey(del, key);
+      return Step(del);
+    }
     BindKey(put, key);
-    sqlite3_bind_int(put, 2, type);
-    bindValue(put);
-    RunWrite(put, "write", key);
+    sqlite3_bind_int(put, 2, value->type);
+    if (auto* i = std::get_if<int>(&value->data)) sqlite3_bind_int(put, 3, *i);
+    else if (auto* d = std::get_if<double>(&value->data)) sqlite3_bind_double(put, 3, *d);
+    else {
+      auto& text = std::get<std::string>(value->data);
+      sqlite3_bind_text(put, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    return Step(put);
+  }
+
+  void Warn(const std::string& key) {
+    if (!warned.insert(key).second) return;
+    LogWarning("Preferences store: cannot save '" + key + "' (" + error +
+               "); it holds for this run and is saved with the next write that succeeds");
+  }
+
+  // Saves every unsaved write in one transaction; on failure they all stay unsaved.
+  bool Flush(const std::string* key) {
+    bool ok = Exec("BEGIN IMMEDIATE") == SQLITE_OK;
+    if (ok && pendingClear) {
+      sqlite3_reset(clear);
+      ok = Step(clear);
+    }
+    for (auto it = pending.begin(); ok && it != pending.end(); ++it) ok = Apply(it->first, it->second);
+    if (ok) ok = Exec("COMMIT") == SQLITE_OK;
+    if (!ok) {
+      std::string why = error;
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      error = why;
+      if (key) Warn(*key);
+      return false;
+    }
+    pending.clear();
+    pendingClear = false;
+    warned.clear();
+    return true;
+  }
+
+  // Each write is its own committed transaction, unless earlier ones wait to be saved with it.
+  void Write(const std::string& key, std::optional<Value> value) {
+    if (!put) return;
+    if (pending.empty() && !pendingClear) {
+      if (Apply(key, value)) return;
+      pending[key] = std::move(value);
+      Warn(key);
+      return;
+    }
+    pending[key] = std::move(value);
+    Flush(&key);
+  }
+
+  void WriteClear() {
+    if (!clear) return;
+    pending.clear();
+    if (!pendingClear) {
+      sqlite3_reset(clear);
+      if (Step(clear)) return;
+      pendingClear = true;
+      Warn("*");
+      return;
+    }
+    std::string all = "*";
+    Flush(&all);
+  }
+
+  // The value of a key as the store answers it: unsaved writes first, then the file.
+  std::optional<Value> Lookup(const std::string& key) {
+    if (auto it = pending.find(key); it != pending.end()) return it->second;
+    if (pendingClear || !get) return std::nullopt;
+    BindKey(get, key);
+    std::optional<Value> out;
+    int rc = sqlite3_step(get);
+    if (rc == SQLITE_ROW) {
+      int type = sqlite3_column_int(get, 0), storage = sqlite3_column_type(get, 1);
+      if (type == kInt && storage == SQLITE_INTEGER) out = Value{kInt, sqlite3_column_int(get, 1)};
+      else if (type == kFloat && storage == SQLITE_FLOAT) out = Value{kFloat, sqlite3_column_double(get, 1)};
+      else if (type == kString && storage == SQLITE_TEXT) {
+        const unsigned char* text = sqlite3_column_text(get, 1);
+        int bytes = sqlite3_column_bytes(get, 1);
+        out = Value{kString, std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes))};
+      }
+    } else if (rc != SQLITE_DONE) {
+      Fail("read", key);
+    }
+    sqlite3_reset(get);
+    return out;
+  }
+
+  bool Has(const std::string& key) {
+    if (auto it = pending.find(key); it != pending.end()) return it->second.has_value();
+    if (pendingClear || !has) return false;
+    BindKey(has, key);
+    int rc = sqlite3_step(has);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail("look up", key);
+    sqlite3_reset(has);
+    return rc == SQLITE_ROW;
   }
 };
 
@@ -232,12 +397,20 @@ PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)), imp
       result = OpenResult::Unavailable;
     }
   }
-  if (result != OpenResult::Ok) {
-    LogError("Preferences store " + file_.string() + " cannot be used (" + impl_->error +
-             "); values are kept in memory for this run");
-    impl_->Close();
-    impl_->OpenMemory();
+  if (result == OpenResult::Ok) return;
+  std::string reason = impl_->error;
+  impl_->Close();
+  std::error_code ec;
+  // A store that cannot be written may still be read: the player's progress is shown and played.
+  if (std::filesystem::is_regular_file(file_, ec) && impl_->OpenReadOnlyCopy(file_)) {
+    LogWarning("Preferences store " + file_.string() + " cannot be written (" + reason +
+               "); the stored progress is played but progress cannot be saved in this run");
+    return;
   }
+  LogError("Preferences store " + file_.string() + " cannot be used (" + reason +
+           "); values are kept in memory for this run");
+  impl_->Close();
+  impl_->OpenMemory();
 }
 
 PrefsStore::~PrefsStore() = default;
@@ -258,63 +431,34 @@ PrefsStore& PrefsStore::Default() {
 void PrefsStore::ResetDefault() { DefaultSlot().reset(); }
 
 int PrefsStore::GetInt(const std::string& key, int defaultValue) {
-  int value = defaultValue;
-  if (impl_->Find(key, kInt, SQLITE_INTEGER)) value = sqlite3_column_int(impl_->get, 1);
-  if (impl_->get) sqlite3_reset(impl_->get);
-  return value;
+  auto v = impl_->Lookup(key);
+  return v && v->type == kInt ? std::get<int>(v->data) : defaultValue;
 }
 
 float PrefsStore::GetFloat(const std::string& key, float defaultValue) {
-  float value = defaultValue;
-  if (impl_->Find(key, kFloat, SQLITE_FLOAT)) value = static_cast<float>(sqlite3_column_double(impl_->get, 1));
-  if (impl_->get) sqlite3_reset(impl_->get);
-  return value;
+  auto v = impl_->Lookup(key);
+  return v && v->type == kFloat ? static_cast<float>(std::get<double>(v->data)) : defaultValue;
 }
 
 std::string PrefsStore::GetString(const std::string& key, const std::string& defaultValue) {
-  std::string value = defaultValue;
-  if (impl_->Find(key, kString, SQLITE_TEXT)) {
-    const unsigned char* text = sqlite3_column_text(impl_->get, 1);
-    int bytes = sqlite3_column_bytes(impl_->get, 1);
-    value.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
-  }
-  if (impl_->get) sqlite3_reset(impl_->get);
-  return value;
+  auto v = impl_->Lookup(key);
+  return v && v->type == kString ? std::get<std::string>(std::move(v->data)) : defaultValue;
 }
 
-void PrefsStore::SetInt(const std::string& key, int value) {
-  impl_->Put(key, kInt, [value](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
-}
+void PrefsStore::SetInt(const std::string& key, int value) { impl_->Write(key, Value{kInt, value}); }
 
 void PrefsStore::SetFloat(const std::string& key, float value) {
-  impl_->Put(key, kFloat, [value](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, value); });
+  impl_->Write(key, Value{kFloat, static_cast<double>(value)});
 }
 
 void PrefsStore::SetString(const std::string& key, const std::string& value) {
-  impl_->Put(key, kString, [&value](sqlite3_stmt* s) {
-    sqlite3_bind_text(s, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  });
+  impl_->Write(key, Value{kString, value});
 }
 
-bool PrefsStore::HasKey(const std::string& key) {
-  if (!impl_->has) return false;
-  Impl::BindKey(impl_->has, key);
-  int rc = sqlite3_step(impl_->has);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->Fail("look up", key);
-  sqlite3_reset(impl_->has);
-  return rc == SQLITE_ROW;
-}
+bool PrefsStore::HasKey(const std::string& key) { return impl_->Has(key); }
 
-void PrefsStore::DeleteKey(const std::string& key) {
-  if (!impl_->del) return;
-  Impl::BindKey(impl_->del, key);
-  impl_->RunWrite(impl_->del, "delete", key);
-}
+void PrefsStore::DeleteKey(const std::string& key) { impl_->Write(key, std::nullopt); }
 
-void PrefsStore::DeleteAll() {
-  if (!impl_->clear) return;
-  sqlite3_reset(impl_->clear);
-  impl_->RunWrite(impl_->clear, "delete", "*");
-}
+void PrefsStore::DeleteAll() { impl_->WriteClear(); }
 
 }  // namespace engine

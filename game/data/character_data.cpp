@@ -49,13 +49,21 @@ bool ReadStrings(const json& obj, const char* name, std::vector<std::string>& ou
 
 }  // namespace
 
-std::optional<CharacterData> CharacterData::FromJson(std::string_view text) {
+std::optional<CharacterData> CharacterData::FromJson(std::string_view text, std::vector<std::string>* refused) {
   json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
   CharacterData data;
-  if (!ReadInt(doc, "gold", data.gold) || !ReadStrings(doc, "skinOwned", data.skinOwned) ||
-      !ReadInt(doc, "currentLevel", data.currentLevel) || !ReadString(doc, "currentSkin", data.currentSkin))
-    return std::nullopt;
+  bool sound = true;
+  auto check = [&](bool ok, const char* name) {
+    if (ok) return;
+    sound = false;
+    if (refused) refused->push_back(name);
+  };
+  check(ReadInt(doc, "gold", data.gold), "gold");
+  check(ReadStrings(doc, "skinOwned", data.skinOwned), "skinOwned");
+  check(ReadInt(doc, "currentLevel", data.currentLevel), "currentLevel");
+  check(ReadString(doc, "currentSkin", data.currentSkin), "currentSkin");
+  if (!sound && !refused) return std::nullopt;
   return data;
 }
 

@@ -15,10 +15,10 @@ class CharacterData {
   std::string currentSkin;
 
   // Members are matched by name in any order; unknown members are ignored and missing ones keep
-  // their defaults. Empty when the text is not one JSON object or a known member has the wrong
-  // type (a number that is not a 32-bit integer, a skin that is not a string): such a file is
-  // not trusted in part.
-  static std::optional<CharacterData> FromJson(std::string_view text);
+  // their defaults. Empty when the text is not one JSON object. A known member of the wrong type (a
+  // number that is not a 32-bit integer, a skin that is not a string) empties the result too, unless
+  // `refused` is given: then that member keeps its default and its name is added there.
+  static std::optional<CharacterData> FromJson(std::string_view text, std::vector<std::string>* refused = nullptr);
 };
 
 }  // namespace Spanfolk::Data

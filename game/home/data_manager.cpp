@@ -63,8 +63,12 @@ void DataManager::CheckOldData() {
   if (!engine::DataFolder::Exists(saveFilePath)) return;
   auto text = engine::DataFolder::ReadAllText(saveFilePath);
   if (!text) return;
-  auto data = Spanfolk::Data::CharacterData::FromJson(*text);
-  if (!data) return;  // left in place: the next start tries again
+  // Every member that reads is carried over; one of the wrong type is named and left behind.
+  std::vector<std::string> refused;
+  auto data = Spanfolk::Data::CharacterData::FromJson(*text, &refused);
+  if (!data) return;  // not a JSON object: left in place, the next start tries again
+  for (const auto& member : refused)
+    engine::LogWarning("Legacy save file " + saveFilePath + ": member '" + member + "' has the wrong type; not carried over");
   if (CurrentLevel() < data->currentLevel) SetCurrentLevel(data->currentLevel);
   // Claim the deletion only when it happened; a failure is logged by the data folder.
   if (engine::DataFolder::Delete(saveFilePath)) engine::Log("has delete an old deprecate save file");

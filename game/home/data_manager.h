@@ -46,8 +46,9 @@ class DataManager : public engine::Behaviour {
 
   void Awake() override;
 
-  // Carries a higher level from the legacy save file into the record, then deletes the file. A file
-  // that cannot be parsed is left for the next start and nothing is logged.
+  // Carries a higher level from the legacy save file into the record, then deletes the file. A member
+  // of the wrong type is named in a warning and not carried over; a file that is not a JSON object is
+  // left for the next start and nothing is logged.
   void CheckOldData();
 
  private:

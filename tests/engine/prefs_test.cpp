@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/data_folder.h"
+#include "support/file_limits.h"
 #include "test_support.h"
 
 namespace {
@@ -233,6 +234,89 @@ TEST_F(PrefsStoreTest, UnreachableFolderKeepsValuesInMemory) {
   store.DeleteKey("Coin");
   EXPECT_FALSE(store.HasKey("Coin"));
   EXPECT_EQ(ReadBytes(data.path() / "blocker"), "x");
+}
+
+// A folder that cannot be written: the stored progress is read and played, one line says it cannot
+// be saved, and writes hold for the rest of the run without touching the file.
+TEST_F(PrefsStoreTest, AReadOnlyFolderStillShowsTheStoredProgress) {
+  for (bool leftByAKilledWriter : {false, true}) {
+    SCOPED_TRACE(leftByAKilledWriter ? "log files present" : "cleanly closed");
+    for (auto& e : std::filesystem::directory_iterator(data.path())) std::filesystem::remove(e.path());
+    if (leftByAKilledWriter) {
+      // The child's last writes live only in the -wal file.
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        engine::SetLogToStderr(false);
+        auto* store = new PrefsStore(file());
+        store->SetInt("CURRENT_LEVEL", 9);
+        store->SetInt("Coin", 200);
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(std::filesystem::exists(file().string() + "-wal"));
+    } else {
+      PrefsStore store(file());
+      store.SetInt("CURRENT_LEVEL", 9);
+      store.SetInt("Coin", 200);
+    }
+    const std::string bytes = ReadBytes(file());
+    {
+      test_support::ReadOnlyFolder readOnly(data.path());
+      if (!readOnly.active()) GTEST_SKIP() << "cannot take write access away from this user";
+      LogCapture log;
+      PrefsStore store(file());
+      EXPECT_EQ(store.GetInt("CURRENT_LEVEL", -1), 9);
+      EXPECT_EQ(store.GetInt("Coin", -1), 200);
+      EXPECT_TRUE(store.HasKey("Coin"));
+      store.SetInt("Coin", 250);
+      store.SetString("LEVEL_TO_LOAD", "mode_minigame");
+      store.DeleteKey("CURRENT_LEVEL");
+      EXPECT_EQ(store.GetInt("Coin", -1), 250);
+      EXPECT_EQ(store.GetString("LEVEL_TO_LOAD"), "mode_minigame");
+      EXPECT_FALSE(store.HasKey("CURRENT_LEVEL"));
+      EXPECT_EQ(log.entries().size(), 1u) << log.Joined();
+      EXPECT_TRUE(log.Contains("cannot be saved")) << log.Joined();
+    }
+    EXPECT_EQ(ReadBytes(file()), bytes);
+    EXPECT_TRUE(AsideFiles(data.path()).empty());
+    PrefsStore writable(file());
+    EXPECT_EQ(writable.GetInt("Coin", -1), 200);
+  }
+}
+
+// Writes that fail for want of space: one warning per key, the values hold for the run, and the next
+// write that succeeds saves them too.
+TEST_F(PrefsStoreTest, AFullDiskWarnsOncePerKeyAndSavesWhenSpaceReturns) {
+  {
+    PrefsStore store(file());
+    store.SetInt("CURRENT_LEVEL", 4);
+    LogCapture log;
+    {
+      test_support::FullDisk full;
+      store.SetInt("Coin", 10);
+      store.SetInt("Coin", 20);
+      store.SetInt("CURRENT_LEVEL", 5);
+      store.SetString("LEVEL_TO_LOAD", "mode_minigame");
+      store.SetInt("Coin", 30);
+      EXPECT_EQ(store.GetInt("Coin", -1), 30);
+      EXPECT_EQ(store.GetInt("CURRENT_LEVEL", -1), 5);
+      EXPECT_EQ(store.GetString("LEVEL_TO_LOAD"), "mode_minigame");
+    }
+    EXPECT_EQ(log.entries().size(), 3u) << log.Joined();
+    EXPECT_EQ(log.Count("'Coin'"), 1u) << log.Joined();
+    EXPECT_EQ(log.Count("'CURRENT_LEVEL'"), 1u) << log.Joined();
+    store.SetInt("MUSIC_STATUS", 0);  // space is back
+  }
+  LogCapture log;
+  PrefsStore store(file());
+  EXPECT_EQ(store.GetInt("Coin", -1), 30);
+  EXPECT_EQ(store.GetInt("CURRENT_LEVEL", -1), 5);
+  EXPECT_EQ(store.GetString("LEVEL_TO_LOAD"), "mode_minigame");
+  EXPECT_EQ(store.GetInt("MUSIC_STATUS", -1), 0);
+  EXPECT_EQ(ErrorCount(log), 0u) << log.Joined();
+  EXPECT_EQ(IntegrityOf(file()), "ok");
 }
 
 }  // namespace

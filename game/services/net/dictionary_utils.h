@@ -22,7 +22,8 @@ class DictionaryUtils {
 
   // Fills `ret` from such a map, converting primitive values to each field's type (numbers between
   // number types and bool, numeric text to numbers, numbers to text). A value that cannot be
-  // converted leaves its field as it was, with a warning naming the field.
+  // converted, or a number outside the field's range, leaves its field as it was, with a warning
+  // naming the field.
   template <fields::Listed T, class J>
   static void Decode(T& ret, const J& map) {
     if (!map.is_object()) {
@@ -66,8 +67,7 @@ class DictionaryUtils {
       return true;
     } else if constexpr (std::is_arithmetic_v<V>) {
       if (j.is_boolean()) v = j.template get<bool>() ? 1 : 0;
-      else if (j.is_number_integer()) v = static_cast<V>(j.template get<int64_t>());
-      else if (j.is_number()) v = static_cast<V>(j.template get<double>());
+      else if (j.is_number()) return fields::NumberAs(j, v);  // out of range: refused, not cast
       else if (j.is_string()) {
         const std::string& s = j.template get_ref<const std::string&>();
         V parsed{};

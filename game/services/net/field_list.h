@@ -8,6 +8,7 @@
 //     static void Reflect(engine::Fields<Foo>& f) { fields::ReflectList(f); }
 //   };
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -145,7 +146,11 @@ void FromJsonStrict(V& v, const J& j, const std::string& path) {
     }
   } else if constexpr (std::is_floating_point_v<V>) {
     if (!j.is_number()) throw wrong("a number");
-    v = j.template get<V>();
+    // Infinity would be stored as null and make the whole record unreadable.
+    double d = j.template get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<V>::max()))
+      throw ParseError(path + " is out of range");
+    v = static_cast<V>(d);
   } else if constexpr (std::is_same_v<V, std::string>) {
     if (!j.is_string()) throw wrong("a string");
     v = j.template get<std::string>();
@@ -165,6 +170,47 @@ void FromJsonStrict(V& v, const J& j, const std::string& path) {
   } else {
     v = j.template get<V>();
   }
+}
+
+// ---- numbers that fit ----
+
+// A JSON number as V when it is finite and within V's range (an integer V takes a fraction truncated
+// toward zero); false otherwise, and for anything that is not a number.
+template <class V, class J>
+bool NumberAs(const J& j, V& out) {
+  static_assert(std::is_arithmetic_v<V>);
+  if (j.is_number_unsigned()) {
+    auto u = j.template get<uint64_t>();
+    if constexpr (std::is_integral_v<V>) {
+      if (u > static_cast<uint64_t>(std::numeric_limits<V>::max())) return false;
+    }
+    out = static_cast<V>(u);
+    return true;
+  }
+  if (j.is_number_integer()) {
+    auto s = j.template get<int64_t>();
+    if constexpr (std::is_integral_v<V>) {
+      if (s < 0 ? (!std::is_signed_v<V> || s < static_cast<int64_t>(std::numeric_limits<V>::min()))
+                : static_cast<uint64_t>(s) > static_cast<uint64_t>(std::numeric_limits<V>::max()))
+        return false;
+    }
+    out = static_cast<V>(s);
+    return true;
+  }
+  if (!j.is_number()) return false;
+  double d = j.template get<double>();
+  if (!std::isfinite(d)) return false;
+  if constexpr (std::is_integral_v<V>) {
+    d = std::trunc(d);
+    // Both bounds are exact powers of two (or zero) as doubles: min is reachable, max + 1 is not.
+    const double lo = static_cast<double>(std::numeric_limits<V>::min());
+    const double hi = std::ldexp(1.0, std::numeric_limits<V>::digits);
+    if (d < lo || d >= hi) return false;
+  } else {
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<V>::max())) return false;
+  }
+  out = static_cast<V>(d);
+  return true;
 }
 
 // ---- the engine's Reflect list from the same fields ----

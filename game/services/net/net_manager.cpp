@@ -43,10 +43,7 @@ NetManager& NetManager::Instance() {
 std::string NetManager::UserEndpoint() { return RemoteApiHost() + "/api/user.jsp"; }
 std::string NetManager::RemoteConfigEndpoint() { return RemoteApiHost() + "/api/remote_config.jsp"; }
 
-std::string NetManager::LoggableResponse(const std::string& text) {
-  if (text.size() <= kMaxLoggedResponse) return engine::Redact(text);
-  return engine::Redact(text.substr(0, kMaxLoggedResponse)) + "... (" + std::to_string(text.size()) + " bytes)";
-}
+std::string NetManager::LoggableResponse(const std::string& text) { return engine::LoggableText(text, kMaxLoggedResponse); }
 
 void NetManager::Start(const std::string& uriValue) {
   uri = uriValue;
@@ -103,7 +100,7 @@ void NetManager::Send(const std::string& url, bool isRequired, const CSMessage& 
     std::string json = message.ToJson();
     engine::LogWarning(LocalTimeText());
     engine::LogWarning(message.TypeName());
-    engine::LogWarning(engine::Redact(json));
+    engine::LogWarning(engine::LoggableText(json));
     Sender().Send(url, json, isRequired, std::move(callbackSuccess));
   } catch (const std::exception& e) {
     engine::LogError(std::string("<color=red>Send --- Exception: ") + e.what() + "</color>");

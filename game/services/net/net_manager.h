@@ -38,7 +38,8 @@ class NetManager {
   static std::string UserEndpoint();          // <host>/api/user.jsp
   static std::string RemoteConfigEndpoint();  // <host>/api/remote_config.jsp
 
-  // A server's answer as it may be logged: keys redacted, cut after kMaxLoggedResponse characters.
+  // A server's answer as it may be logged: keys redacted, control characters escaped, then cut after
+  // kMaxLoggedResponse characters.
   static constexpr size_t kMaxLoggedResponse = 2000;
   static std::string LoggableResponse(const std::string& text);
 };

@@ -18,6 +18,11 @@ std::string WithApiKey(const std::string& base, const std::string& key) {
   return base + (base.find('?') == std::string::npos ? "?" : "&") + "apikey=" + engine::EscapeURL(key);
 }
 
+// "<url>: <what went wrong>", both as they may be logged (the error may quote the server).
+std::string FailureLine(const std::string& url, const engine::WebRequest& request) {
+  return engine::LoggableText(url) + ": " + engine::LoggableText(request.error(), VoloNetWork::NetManager::kMaxLoggedResponse);
+}
+
 std::map<std::string, std::string> UriTable(const char* setting) {
   std::map<std::string, std::string> table;
   auto j = engine::Settings::Get(setting);
@@ -80,7 +85,7 @@ std::string NetMonobehavior::RemoteConfigUrl(const std::string& keyValue) const 
 void NetMonobehavior::LoadEvent(const std::string& keyValue, RequestCallback callbackSuccess,
                                 RequestCallback callbackError) {
   std::string url = RemoteConfigUrl(keyValue);
-  engine::Log("_url: " + engine::Redact(url));
+  engine::Log("_url: " + engine::LoggableText(url));
   Get(url, std::move(callbackSuccess), std::move(callbackError));
 }
 
@@ -99,14 +104,17 @@ engine::Sequence NetMonobehavior::PostSequence(std::string url, std::string json
   request->SetRequestHeader("Accept", "text/json");
   request->SetRequestHeader("Content-Type", "application/json");
   request->SetChunkedTransfer(true);
-  if (isRequireKey) request->SetRequestHeader("access-key", accessKey);
+  if (isRequireKey) {
+    request->SetRequestHeader("access-key", accessKey);
+    request->SetCarriesSecret(true);
+  }
   request->SetTimeout(timeoutSeconds);
   request->SendWebRequest();
   co_await request->Done();
 
   if (request->isNetworkError()) {
     if (onError) onError(*request);
-    engine::LogWarning(engine::Redact(url) + ": " + engine::Redact(request->error()));
+    engine::LogWarning(FailureLine(url, *request));
   } else {
     // Any HTTP status, 4xx and 5xx included, counts as delivered.
     if (onSuccess) onSuccess(*request);
@@ -117,13 +125,14 @@ engine::Sequence NetMonobehavior::PostSequence(std::string url, std::string json
 engine::Sequence NetMonobehavior::GetSequence(std::string url, RequestCallback onSuccess, RequestCallback onError) {
   auto request = engine::WebRequest::Get(url);
   request->SetRequestHeader("access-key", accessKey);
+  request->SetCarriesSecret(true);
   request->SetTimeout(timeoutSeconds);
   request->SendWebRequest();
   co_await request->Done();
 
   if (request->isNetworkError() || request->isHttpError()) {
     if (onError) onError(*request);
-    engine::LogWarning(engine::Redact(url) + ": " + engine::Redact(request->error()));
+    engine::LogWarning(FailureLine(url, *request));
   } else {
     if (onSuccess) onSuccess(*request);
     engine::Log("Response-Get: " + VoloNetWork::NetManager::LoggableResponse(request->text()) + " ");

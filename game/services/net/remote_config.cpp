@@ -37,6 +37,12 @@ std::optional<RemoteConfigData> RemoteConfigData::Parse(const std::string& text,
   } catch (const std::exception& e) {
     return fail(e.what());
   }
+  // The game counts won levels modulo these.
+  const std::pair<const char*, double> divisors[] = {{"data.indexShowAds", record.data.indexShowAds},
+                                                     {"data.indexShowPush", record.data.indexShowPush},
+                                                     {"data.indexShowRate", record.data.indexShowRate}};
+  for (auto [name, value] : divisors)
+    if (!(value >= 1)) return fail(std::string(name) + " must be at least 1");
   return record;
 }
 
@@ -86,7 +92,7 @@ bool CSRemoteConfig::OnData(const std::string& json) {
   if (!ignored.empty()) {
     std::string names;
     for (auto& n : ignored) names += (names.empty() ? "" : ", ") + n;
-    engine::LogWarning("Remote config: unknown values ignored: " + engine::Redact(names));
+    engine::LogWarning("Remote config: unknown values ignored: " + engine::LoggableText(names, 500));
   }
   remoteConfigData = std::move(*parsed);
   RemoteConfigManager::SetConfig(remoteConfigData);

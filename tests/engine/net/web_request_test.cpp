@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "support/loopback_server.h"
 #include "support/self_signed.h"
+#include "support/slow_dns.h"
 
 using engine::WebRequest;
 using engine::WebRequestResult;
@@ -246,6 +247,90 @@ TEST(WebRequest, LifetimeEdges) {
   auto orphanless = WebRequest::Get(server.Url("/"));
   orphanless->SendWebRequest();  // no World at all
   EXPECT_EQ(orphanless->result(), WebRequestResult::ConnectionError);
+}
+
+// A request that carries a key keeps to its host; no request goes from https to http.
+TEST(WebRequest, RedirectsKeepKeysWithTheirHostAndNeverDowngrade) {
+  auto dir = std::filesystem::temp_directory_path() / ("spanfolk-tls-redirect-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  test_support::SelfSignedFiles files;
+  ASSERT_TRUE(test_support::WriteSelfSigned(dir, files));
+  LoopbackServer origin, other;
+  LoopbackServer secure(files);
+  other.SetReply(LoopbackServer::Reply::Ok, R"({"data":{"from":"elsewhere"}})");
+  origin.SetRedirect("/k302", 302, other.Url("/landing"));
+  origin.SetRedirect("/k307", 307, other.Url("/landing"));
+  origin.SetRedirect("/same", 302, origin.Url("/target"));
+  origin.SetRedirect("/open", 302, other.Url("/landing"));
+  origin.SetRedirect("/up", 302, secure.Url("/upgraded"));
+  secure.SetRedirect("/down", 302, other.Url("/landing"));
+
+  struct Case {
+    const char* name;
+    std::string method, url;
+    bool withKeyHeader;
+    bool followed;
+    LoopbackServer* landing;  // where the redirect points
+    std::string landingPath;
+  } cases[] = {
+      {"302 with the key header", "GET", origin.Url("/k302"), true, false, &other, "/landing"},
+      {"307 with the key header", "GET", origin.Url("/k307"), true, false, &other, "/landing"},
+      {"POST turned into a GET by a 302", "POST", origin.Url("/k302"), true, false, &other, "/landing"},
+      {"307 POST with a key in the query", "POST", origin.Url("/k307?apikey=Qw3Er5Ty"), false, false, &other, "/landing"},
+      {"same host with the key", "GET", origin.Url("/same"), true, true, &origin, "/target"},
+      {"another host without a key", "GET", origin.Url("/open"), false, true, &other, "/landing"},
+      {"http to https", "GET", origin.Url("/up"), false, true, &secure, "/upgraded"},
+      {"https to http", "GET", secure.Url("/down"), false, false, &other, "/landing"},
+  };
+  engine::World world;
+  world.GetSystem<engine::WebRequests>().SetCaBundle(files.cert.string());
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t landedBefore = c.landing->RequestsTo(c.landingPath).size();
+    auto req = WebRequest::Create(c.method, c.url, c.method == "POST" ? R"({"clientTime":1})" : "");
+    if (c.withKeyHeader) req->SetRequestHeader("access-key", "7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    req->SetTimeout(5);
+    RunToEnd(world, req);
+    if (c.followed) {
+      EXPECT_EQ(req->result(), WebRequestResult::Success) << req->error();
+      auto landings = c.landing->RequestsTo(c.landingPath);
+      ASSERT_EQ(landings.size(), landedBefore + 1);
+      const auto& landed = landings.back();
+      EXPECT_EQ(landed.HasHeader("access-key"), c.withKeyHeader);
+    } else {
+      EXPECT_EQ(req->result(), WebRequestResult::ConnectionError);
+      EXPECT_TRUE(req->isNetworkError());
+      EXPECT_NE(req->error().find("edirect"), std::string::npos) << req->error();
+      EXPECT_EQ(req->text(), "");
+      EXPECT_EQ(c.landing->RequestsTo(c.landingPath).size(), landedBefore) << "nothing may reach the other host";
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A name lookup that hangs: the request gives up at its time-out and the World is torn down while
+// lookups are still held, without either waiting for the resolver.
+TEST(WebRequest, AHeldNameLookupHoldsNeitherAFrameNorTheTeardown) {
+  namespace dns = test_support::slow_dns;
+  LoopbackServer server;
+  dns::SetDelay(std::chrono::milliseconds(4000));
+  const int finishedBefore = dns::Finished();
+  {
+    engine::World world;
+    auto req = WebRequest::Get("http://held.dns.test:" + std::to_string(server.port()) + "/");
+    req->SetTimeout(0.2f);
+    RunToEnd(world, req);
+    EXPECT_EQ(req->result(), WebRequestResult::ConnectionError);
+    EXPECT_NE(req->error().find("esol"), std::string::npos) << req->error();
+    EXPECT_EQ(dns::Finished(), finishedBefore) << "a frame waited for the held lookup";
+
+    auto late = WebRequest::Get("http://late.dns.test:" + std::to_string(server.port()) + "/");
+    late->SendWebRequest();
+    world.Step(0.016f);
+  }
+  EXPECT_EQ(dns::Finished(), finishedBefore) << "the teardown waited for a held lookup";
+  EXPECT_EQ(server.RequestCount(), 0u);
+  dns::Release();
 }
 
 TEST(WebRequest, RefusesHeaderInjection) {

@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "engine/core/log.h"
 #include "engine/prefs/data_folder.h"
+#include "support/file_limits.h"
 #include "support/temp_dir.h"
 
 using engine::DeviceInfo;
@@ -51,6 +53,45 @@ TEST(DeviceInfo, IdentifierIsCreatedOnceAndKeptInTheDataFolder) {
   std::set<std::string> many;
   for (int i = 0; i < 100; ++i) many.insert(DeviceInfo::NewUuid());
   EXPECT_EQ(many.size(), 100u);
+}
+
+// Where the identifier cannot be stored (no space, a read-only folder) it holds for the run, leaves
+// no temporary file behind, is warned about once, and is stored by a later call once writing works.
+// One stored earlier is read from a read-only folder without a word.
+TEST(DeviceInfo, AnIdentifierThatCannotBeStoredHoldsAndIsStoredLater) {
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only folder" : "full disk");
+    TempDir dir(readOnly ? "dev-ro" : "dev-full");
+    DataFolderScope scope(dir.path());
+    std::string id;
+    {
+      std::optional<test_support::FullDisk> full;
+      std::optional<test_support::ReadOnlyFolder> locked;
+      if (readOnly) {
+        locked.emplace(dir.path());
+        if (!locked->active()) GTEST_SKIP() << "cannot take write access away from this user";
+      } else {
+        full.emplace();
+      }
+      engine::LogCapture log;
+      id = DeviceInfo::UniqueIdentifier();
+      EXPECT_TRUE(DeviceInfo::IsUuid(id)) << id;
+      EXPECT_EQ(DeviceInfo::UniqueIdentifier(), id);
+      EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id.tmp"));
+      EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id"));
+      EXPECT_EQ(log.entries().size(), 1u) << log.Joined();
+    }
+    EXPECT_EQ(DeviceInfo::UniqueIdentifier(), id);
+    EXPECT_EQ(engine::DataFolder::ReadAllText(dir.path() / "device_id").value_or(""), id + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "device_id.tmp"));
+  }
+  TempDir stored("dev-ro-stored");
+  stored.Write("device_id", "0b6f1c3e-2a4d-4e8f-9a1b-7c5d3e2f1a0b\n");
+  DataFolderScope scope(stored.path());
+  test_support::ReadOnlyFolder locked(stored.path());
+  engine::LogCapture log;
+  EXPECT_EQ(DeviceInfo::UniqueIdentifier(), "0b6f1c3e-2a4d-4e8f-9a1b-7c5d3e2f1a0b");
+  EXPECT_TRUE(log.entries().empty()) << log.Joined();
 }
 
 TEST(DeviceInfo, UuidShape) {

@@ -121,6 +121,7 @@ TEST_F(DataManagerTest, LegacySaveFileMigration) {
     std::optional<std::string> file;
     int expectedLevel;
     bool fileRemains;
+    std::vector<const char*> refused = {};  // members named by one warning each
   } cases[] = {
       {"higher level in the file is carried over", 3, R"({"currentLevel": 7})", 7, false},
       {"lower level in the file is ignored", 9, R"({"currentLevel": 7, "gold": 100})", 9, false},
@@ -131,7 +132,11 @@ TEST_F(DataManagerTest, LegacySaveFileMigration) {
       {"empty file", 3, "", 3, true},
       {"truncated", 3, R"({"currentLevel": 7)", 3, true},
       {"not an object", 3, R"([7])", 3, true},
-      {"wrong member type", 3, R"({"currentLevel": "7"})", 3, true},
+      {"one wrong-typed member", 3, R"({"gold": 1.5, "currentLevel": 7})", 7, false, {"gold"}},
+      {"the level of the wrong type", 3, R"({"currentLevel": "7", "gold": 2})", 3, false, {"currentLevel"}},
+      {"several wrong members", 2,
+       R"({"currentLevel": 4294967296, "skinOwned": ["a", 3], "currentSkin": 1, "gold": null})", 2, false,
+       {"currentLevel", "skinOwned", "currentSkin", "gold"}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,7 +156,10 @@ TEST_F(DataManagerTest, LegacySaveFileMigration) {
     EXPECT_EQ(std::filesystem::exists(saveFile()), c.fileRemains);
     bool migrated = c.file && !c.fileRemains;
     EXPECT_EQ(log.Count("has delete an old deprecate save file"), migrated ? 1u : 0u) << log.Joined();
-    EXPECT_EQ(log.entries().size(), migrated ? 1u : 0u) << log.Joined();
+    EXPECT_EQ(log.entries().size(), (migrated ? 1u : 0u) + c.refused.size()) << log.Joined();
+    for (const char* member : c.refused) {
+      EXPECT_TRUE(log.Contains(engine::LogType::Warning, std::string("'") + member + "'")) << member << "\n" << log.Joined();
+    }
     if (c.fileRemains) {
       EXPECT_EQ(engine::DataFolder::ReadAllText(saveFile()).value_or("?"), *c.file) << "left for the next start";
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <regex>
 #include <map>
@@ -309,6 +310,33 @@ TEST_F(AnalyticsTest, NoSecretReachesTheLogEvenWhenTheServerEchoesIt) {
   EXPECT_TRUE(log.Contains(R"(Response-Send: {"echo":"***"})"));
   EXPECT_GT(log.entries().size(), 10u);
   test_support::ExpectNoSecret(log);
+}
+
+// Answers with line breaks cannot write lines of their own; a key echoed across the length cut or in
+// upper case is redacted whole.
+TEST_F(AnalyticsTest, LoggedAnswersCannotForgeLinesOrLeakKeys) {
+  std::string upperKey = kAccessKey;
+  for (char& ch : upperKey) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::string answer = "ok\n[Error] forged line\r\n";
+  answer += std::string(NetManager::kMaxLoggedResponse - 10 - answer.size(), '.');
+  answer += kAccessKey;  // starts 10 characters before the cut
+  answer += " and " + upperKey;
+  server.SetReply("/", LoopbackServer::Reply::Ok, answer);
+  server.SetReply("/api/remote_config.jsp", LoopbackServer::Reply::Ok,
+                  "{\"data\":{\"indexShowAds\":3,\"x\\n[Error] forged\":1},\"echo\":\"" + upperKey + "\"}");
+  engine::LogCapture log;
+  StartedClient();
+  LogManager::LogAds(AdsType::Interstitial, "x", 1);
+  RunRequests();
+  EXPECT_TRUE(log.Contains(R"(Response-Send: ok\n[Error] forged line\r\n...)")) << log.Joined();
+  EXPECT_TRUE(log.Contains(R"(unknown values ignored: x\n[Error] forged)")) << log.Joined();
+  const std::string keyStart = std::string(kAccessKey).substr(0, 10);
+  std::string upperStart = upperKey.substr(0, 10);
+  for (auto& e : log.entries()) {
+    EXPECT_EQ(e.message.find_first_of("\r\n"), std::string::npos) << e.message;
+    EXPECT_EQ(e.message.find(keyStart), std::string::npos) << e.message;
+    EXPECT_EQ(e.message.find(upperStart), std::string::npos) << e.message;
+  }
 }
 
 }  // namespace

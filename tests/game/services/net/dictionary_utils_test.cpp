@@ -88,6 +88,33 @@ TEST(DictionaryUtils, DecodeLeavesUnconvertibleFieldsWithAWarning) {
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "expected a map"));
 }
 
+// A number outside its field's range is refused with one line instead of being cast.
+TEST(DictionaryUtils, DecodeRefusesNumbersOutsideTheFieldsRange) {
+  const char* cases[] = {
+      R"({"level": 1e39})",         R"({"level": -3e9})",         R"({"level": 2147483648})",
+      R"({"level": "99999999999"})", R"({"weight": 1e39})",        R"({"weight": -1e300})",
+      R"({"stamp": 1e30})",         R"({"stamp": 18446744073709551615})", R"({"best": {"count": 5e20}})",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    Bag bag;
+    bag.best.count = 2;
+    engine::LogCapture log;
+    DictionaryUtils::Decode(bag, nlohmann::json::parse(text));
+    EXPECT_EQ(bag.level, 1);
+    EXPECT_FLOAT_EQ(bag.weight, 0.5f);
+    EXPECT_EQ(bag.stamp, 0);
+    EXPECT_EQ(bag.best.count, 2);
+    EXPECT_EQ(log.entries().size(), 1u) << log.Joined();
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "left unchanged")) << log.Joined();
+  }
+  Bag edge;
+  DictionaryUtils::Decode(edge, nlohmann::json::parse(R"({"level": -2147483648, "weight": 3e38, "stamp": 9.0e15})"));
+  EXPECT_EQ(edge.level, -2147483648);
+  EXPECT_FLOAT_EQ(edge.weight, 3e38f);
+  EXPECT_EQ(edge.stamp, 9000000000000000);
+}
+
 TEST(DictionaryUtils, MD5HashIsLowerCaseHexOfTheUtf8Bytes) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "d41d8cd98f00b204e9800998ecf8427e"},

@@ -168,6 +168,38 @@ TEST_F(RemoteConfigTest, BadAnswersKeepTheStoredConfiguration) {
   EXPECT_EQ(RemoteConfigManager::Config().data.indexShowAds, 7);
 }
 
+// The configuration and user endpoints redirect to a host that serves a configuration of its own: the
+// access key never goes there, nothing from there is stored or announced, and each refused request
+// is one line.
+TEST_F(RemoteConfigTest, ARedirectToAnotherHostGetsNeitherTheKeyNorTrust) {
+  LoopbackServer elsewhere;
+  elsewhere.SetReply(LoopbackServer::Reply::Ok, R"({"code":"0","msg":"","data":{"indexShowAds":99}})");
+  RemoteConfigData stored;
+  stored.data.indexShowAds = 7;
+  for (int status : {302, 307}) {
+    SCOPED_TRACE(status);
+    RemoteConfigManager::SetConfig(stored);
+    RemoteConfigManager::Forget();
+    const std::string storedText = engine::Prefs::GetString("sc_remote_config");
+    server.SetRedirect("/api/remote_config.jsp", status, elsewhere.Url("/api/remote_config.jsp"));
+    server.SetRedirect("/api/user.jsp", status, elsewhere.Url("/api/user.jsp"));
+    callbacks = 0;
+    Subscribe();
+    engine::LogCapture log;
+    MakeSender();
+    RunRequests();
+    EXPECT_EQ(elsewhere.RequestCount(), 0u);
+    EXPECT_EQ(callbacks, 0);
+    EXPECT_EQ(RemoteConfigManager::Config().data.indexShowAds, 7);
+    EXPECT_EQ(engine::Prefs::GetString("sc_remote_config"), storedText);
+    EXPECT_TRUE(log.Contains("failed remote callback: "));
+    EXPECT_EQ(log.Count("edirect"), 2u) << log.Joined();
+    test_support::ExpectNoSecret(log);
+    NetManager::OnCallback.Unsubscribe(this);
+    world.reset();
+  }
+}
+
 TEST_F(RemoteConfigTest, UnknownMembersBesideKnownOnesAreIgnoredWithALine) {
   server.SetReply("/api/remote_config.jsp", LoopbackServer::Reply::Ok,
                   R"({"code":"0","msg":"","extra":[1,2],"data":{"indexShowAds":3,"newThing":true}})");
@@ -178,6 +210,52 @@ TEST_F(RemoteConfigTest, UnknownMembersBesideKnownOnesAreIgnoredWithALine) {
   EXPECT_EQ(RemoteConfigManager::Config().data.indexShowAds, 3);
   EXPECT_EQ(callbacks, 1);
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "unknown values ignored: newThing"));
+}
+
+// A value that does not fit its field, or a divisor below 1, is refused like any wrong value: the
+// stored record stays, and what is stored always reads back on the next run.
+TEST_F(RemoteConfigTest, NumbersThatDoNotFitOrCannotCountAreRefused) {
+  struct Case {
+    const char* data;
+    bool accepted;
+  } cases[] = {
+      {R"({"levelStartShowPush":1e39})", false},
+      {R"({"indexShowRate":-1e39})", false},
+      {R"({"levelStartShowRate":1e400})", false},
+      {R"({"indexShowAds":0})", false},
+      {R"({"indexShowAds":-4})", false},
+      {R"({"indexShowPush":0.5})", false},
+      {R"({"indexShowRate":0})", false},
+      {R"({"levelStartShowPush":3e38,"indexShowPush":1})", true},
+      {R"({"levelFirstShowAds":0,"Ads_TimeAutoShow":-1,"indexShowAds":2})", true},
+  };
+  RemoteConfigData stored;
+  stored.data.indexShowAds = 7;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    RemoteConfigManager::SetConfig(stored);
+    RemoteConfigManager::Forget();
+    server.SetReply("/api/remote_config.jsp", LoopbackServer::Reply::Ok,
+                    std::string(R"({"code":"0","msg":"","data":)") + c.data + "}");
+    callbacks = 0;
+    Subscribe();
+    engine::LogCapture log;
+    MakeSender();
+    RunRequests();
+    EXPECT_EQ(callbacks, c.accepted ? 1 : 0);
+    EXPECT_EQ(log.Count("Remote config answer rejected"), c.accepted ? 0u : 1u) << log.Joined();
+    const RemoteConfigData fetched = RemoteConfigManager::Config();
+    if (!c.accepted) {
+      EXPECT_EQ(fetched.data.indexShowAds, 7);
+    }
+    // The next run reads exactly what this one holds.
+    RemoteConfigManager::Forget();
+    engine::LogCapture nextRun;
+    EXPECT_EQ(RemoteConfigManager::Config().ToJson(), fetched.ToJson());
+    EXPECT_FALSE(nextRun.Contains("unreadable")) << nextRun.Joined();
+    NetManager::OnCallback.Unsubscribe(this);
+    world.reset();
+  }
 }
 
 TEST_F(RemoteConfigTest, StoredRecords) {
