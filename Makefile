@@ -1,12 +1,14 @@
 # The two commands of the README: `make play` and `make test`.
 BUILD_DIR ?= build
+# The second test tree: AddressSanitizer and UndefinedBehaviorSanitizer, any report fails the test.
+SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   nlohmann-json3-dev libglm-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libbox2d-dev \
   libpugixml-dev libtweeny-dev libcpp-httplib-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
   libsdl2-mixer-dev libfontconfig-dev fonts-dejavu-core ca-certificates
 
-.PHONY: deps configure build play test bench clean
+.PHONY: deps configure build play test test-sanitize bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -27,9 +29,15 @@ play: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-sanitize
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPANFOLK_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,5 +1,6 @@
 #include "engine/physics/box_collider_2d.h"
 
+#include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
 
 namespace engine {
@@ -11,12 +12,16 @@ void BoxCollider2D::Reflect(Fields<BoxCollider2D>& f) {
 SPANFOLK_REGISTER_COMPONENT(BoxCollider2D);
 
 void BoxCollider2D::SetSize(glm::vec2 size) {
-  if (!Finite(size)) return;
+  if (!InRange(size)) {
+    LogError("BoxCollider2D.SetSize: size must be finite on '" + name() + "'");
+    return;
+  }
   size_ = size;
   ShapeChanged();
 }
 
 void BoxCollider2D::SetEdgeRadius(float radius) {
+  if (!InRange(radius)) return;
   edgeRadius_ = radius;
   ShapeChanged();
 }

@@ -25,7 +25,10 @@ void CapsuleCollider2D::Reflect(Fields<CapsuleCollider2D>& f) {
 SPANFOLK_REGISTER_COMPONENT(CapsuleCollider2D);
 
 void CapsuleCollider2D::SetSize(glm::vec2 size) {
-  if (!Finite(size)) return;
+  if (!InRange(size)) {
+    LogError("CapsuleCollider2D.SetSize: size must be finite on '" + name() + "'");
+    return;
+  }
   size_ = size;
   ShapeChanged();
 }

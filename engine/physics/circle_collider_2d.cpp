@@ -1,5 +1,6 @@
 #include "engine/physics/circle_collider_2d.h"
 
+#include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
 
 namespace engine {
@@ -11,6 +12,10 @@ void CircleCollider2D::Reflect(Fields<CircleCollider2D>& f) {
 SPANFOLK_REGISTER_COMPONENT(CircleCollider2D);
 
 void CircleCollider2D::SetRadius(float radius) {
+  if (!InRange(radius)) {
+    LogError("CircleCollider2D.SetRadius: radius must be finite on '" + name() + "'");
+    return;
+  }
   radius_ = radius;
   ShapeChanged();
 }

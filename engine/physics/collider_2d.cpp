@@ -93,8 +93,21 @@ float ShapeBuilder2D::RadiusScale() const {
   return std::max(glm::length(glm::vec2(frame_[0])), glm::length(glm::vec2(frame_[1])));
 }
 
+void ShapeBuilder2D::Refuse(const std::string& what) {
+  if (!refused_)
+    LogError("Collider on '" + owner_ + "': " + what + " is not finite or beyond " +
+             std::to_string(static_cast<int>(kMaxCoordinate)) + "; collider left out");
+  refused_ = true;
+  shapes_.clear();
+}
+
 void ShapeBuilder2D::AddCircle(glm::vec2 center, float radius) {
-  if (!(radius > 0) || !std::isfinite(radius)) {
+  if (refused_) return;
+  if (!std::isfinite(radius) || !InRange(center) || !InRange(Map(center)) || !InRange(radius * RadiusScale())) {
+    Refuse("circle centre or radius");
+    return;
+  }
+  if (!(radius > 0)) {
     LogWarning("Collider on '" + owner_ + "': circle radius " + std::to_string(radius) + " is not positive");
     radius = 0.001f;
   }
@@ -105,6 +118,11 @@ void ShapeBuilder2D::AddCircle(glm::vec2 center, float radius) {
 }
 
 void ShapeBuilder2D::AddBox(glm::vec2 center, glm::vec2 size, float radius) {
+  if (refused_) return;
+  if (!InRange(center) || !InRange(size) || !InRange(radius)) {
+    Refuse("box centre, size or edge radius");
+    return;
+  }
   if (!(size.x > 0) || !(size.y > 0)) {
     LogWarning("Collider on '" + owner_ + "': box size must be positive");
     size = glm::max(glm::abs(size), glm::vec2(0.01f));
@@ -116,14 +134,15 @@ void ShapeBuilder2D::AddBox(glm::vec2 center, glm::vec2 size, float radius) {
 }
 
 void ShapeBuilder2D::AddPolygon(const std::vector<glm::vec2>& points, float radius) {
+  if (refused_) return;
   if (points.size() < 3) {
     LogWarning("Collider on '" + owner_ + "': a polygon needs at least 3 points");
     return;
   }
   std::vector<glm::vec2> p;
   for (auto q : points) {
-    if (!Finite(q)) {
-      LogWarning("Collider on '" + owner_ + "': polygon point is not finite");
+    if (!InRange(q)) {
+      Refuse("a polygon point");
       return;
     }
     p.push_back(Map(q));
@@ -149,8 +168,17 @@ void ShapeBuilder2D::AddPolygon(const std::vector<glm::vec2>& points, float radi
 }
 
 bool ShapeBuilder2D::AddConvex(std::vector<glm::vec2> pts, float radius) {
+  if (refused_) return false;
+  for (auto q : pts)
+    if (!InRange(q)) {
+      Refuse("a shape point (position, angle or scale of the collider)");
+      return false;
+    }
   auto hull = Hull(pts, b2_linearSlop);
-  if (hull.size() < 3 || std::abs(SignedArea(hull)) < 1e-5f) {
+  // Box2D asserts on a polygon with a tiny area or edge, measured from its first vertex.
+  float area = 0;
+  for (size_t i = 1; i + 1 < hull.size(); ++i) area += 0.5f * Cross(hull[i] - hull[0], hull[i + 1] - hull[0]);
+  if (hull.size() < 3 || area < 1e-5f) {
     LogWarning("Collider on '" + owner_ + "': shape is too small or flat to collide");
     return false;
   }
@@ -162,20 +190,25 @@ bool ShapeBuilder2D::AddConvex(std::vector<glm::vec2> pts, float radius) {
   for (size_t i = 0; i < hull.size(); ++i) v[i] = ToB2(hull[i]);
   auto s = std::make_unique<b2PolygonShape>();
   s->Set(v, static_cast<int32>(hull.size()));
-  if (radius > 0 && std::isfinite(radius)) s->m_radius = radius;
+  if (radius > 0 && InRange(radius)) s->m_radius = radius;
   shapes_.push_back(std::move(s));
   return true;
 }
 
 void ShapeBuilder2D::AddEdge(glm::vec2 a, glm::vec2 b, float radius) {
+  if (refused_) return;
   glm::vec2 pa = Map(a), pb = Map(b);
-  if (!Finite(pa) || !Finite(pb) || glm::length(pb - pa) < b2_linearSlop) {
+  if (!InRange(a) || !InRange(b) || !InRange(pa) || !InRange(pb) || !InRange(radius)) {
+    Refuse("an edge point or radius");
+    return;
+  }
+  if (glm::length(pb - pa) < b2_linearSlop) {
     LogWarning("Collider on '" + owner_ + "': edge segment is too short");
     return;
   }
   auto s = std::make_unique<b2EdgeShape>();
   s->SetTwoSided(ToB2(pa), ToB2(pb));
-  if (radius > 0 && std::isfinite(radius)) s->m_radius = radius * RadiusScale();
+  if (radius > 0) s->m_radius = radius * RadiusScale();
   shapes_.push_back(std::move(s));
 }
 
@@ -209,31 +242,45 @@ void Collider2D::Attach() {
     LogError("Collider2D: cannot be built during the physics step");
     return;
   }
-  b2Body* body = nullptr;
-  if (Rigidbody2D* rb = FindBody()) {
+  Rigidbody2D* rb = FindBody();
+  if (rb) {
     rb->EnsureBody();
     if (!rb->body_) return;
-    body_ = rb;
-    body = rb->body_;
-  } else {
-    Pose2D pose = ReadPose(transform());
+  }
+  Pose2D pose = ReadPose(transform());
+  if (!rb && (!InRange(pose.position) || !std::isfinite(pose.degrees))) {
+    LogError("Collider2D on '" + name() + "': position or rotation is not finite or beyond " +
+             std::to_string(static_cast<int>(kMaxCoordinate)) + "; collider left out");
+    return;
+  }
+  body_ = rb;
+  frame_ = FrameSignature();
+  ShapeBuilder2D builder(frame_, name());
+  if (Finite(frame_)) BuildShapes(builder);
+  if (!Finite(frame_) || builder.refused()) {
+    if (!builder.refused()) LogError("Collider2D on '" + name() + "': its pose in its body is not finite; collider left out");
+    body_ = nullptr;
+    return;
+  }
+  b2Body* body = rb ? rb->body_ : nullptr;
+  if (!rb) {
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position = ToB2(pose.position);
     def.angle = glm::radians(pose.degrees);
     staticBody_ = p.box2d().CreateBody(&def);
     body = staticBody_;
-    body_ = nullptr;
   }
-  frame_ = FrameSignature();
-  ShapeBuilder2D builder(frame_, name());
-  BuildShapes(builder);
+  if (!std::isfinite(friction_) || !std::isfinite(bounciness_))
+    LogError("Collider2D on '" + name() + "': friction or bounciness is not finite; using the default");
   for (auto& shape : builder.shapes()) {
     b2FixtureDef def;
     def.shape = shape.get();
-    def.density = isTrigger_ ? 0.0f : 1.0f;
-    def.friction = std::max(0.0f, friction_);
-    def.restitution = std::max(0.0f, bounciness_);
+    // Box2D never derives the mass from density (it asserts on shapes far from the body's origin):
+    // Rigidbody2D::ApplyMass sets it from the shapes.
+    def.density = 0;
+    def.friction = std::isfinite(friction_) ? std::max(0.0f, friction_) : 0.4f;
+    def.restitution = std::isfinite(bounciness_) ? std::max(0.0f, bounciness_) : 0.0f;
     def.isSensor = isTrigger_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     fixtures_.push_back(body->CreateFixture(&def));
@@ -301,17 +348,22 @@ void Collider2D::SetIsTrigger(bool trigger) {
 }
 
 void Collider2D::SetOffset(glm::vec2 offset) {
-  if (!Finite(offset)) return;
+  if (!InRange(offset)) {
+    LogError("Collider2D.SetOffset: offset must be finite on '" + name() + "'");
+    return;
+  }
   offset_ = offset;
   ShapeChanged();
 }
 
 void Collider2D::SetFriction(float friction) {
+  if (!std::isfinite(friction)) return;
   friction_ = friction;
   for (auto* f : fixtures_) f->SetFriction(std::max(0.0f, friction));
 }
 
 void Collider2D::SetBounciness(float bounciness) {
+  if (!std::isfinite(bounciness)) return;
   bounciness_ = bounciness;
   for (auto* f : fixtures_) f->SetRestitution(std::max(0.0f, bounciness));
 }

@@ -81,6 +81,7 @@ class Collider2D : public Behaviour {
   int layer_ = 0;                  // layer the fixtures were filtered with
   bool registered_ = false;
   bool removing_ = false;
+  bool poseRefused_ = false;  // moved to a pose the fixtures cannot follow
   uint64_t registrationSeq_ = 0;
 };
 

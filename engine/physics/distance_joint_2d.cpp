@@ -1,5 +1,7 @@
 #include "engine/physics/distance_joint_2d.h"
 
+#include <algorithm>
+
 #include "engine/physics/physics_internal.h"
 
 namespace engine {
@@ -31,8 +33,9 @@ void DistanceJoint2D::SetMaxDistanceOnly(bool on) {
 b2Joint* DistanceJoint2D::CreateJoint(b2World& world, b2Body* a, b2Body* b) {
   glm::vec2 ownerWorld, connectedWorld;
   ResolveAnchors(ownerWorld, connectedWorld);
+  if (!AnchorsInRange(ownerWorld, connectedWorld)) return nullptr;
   if (autoConfigureDistance_) distance_ = glm::length(connectedWorld - ownerWorld);
-  const float length = std::max(distance_, b2_linearSlop);
+  const float length = std::clamp(std::isfinite(distance_) ? distance_ : 0.0f, b2_linearSlop, 2 * kMaxCoordinate);
   b2DistanceJointDef def;
   def.bodyA = a;
   def.bodyB = b;

@@ -17,6 +17,7 @@ void EdgeCollider2D::SetPoints(std::vector<glm::vec2> points) {
 }
 
 void EdgeCollider2D::SetEdgeRadius(float radius) {
+  if (!InRange(radius)) return;
   edgeRadius_ = radius;
   ShapeChanged();
 }

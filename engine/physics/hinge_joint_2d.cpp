@@ -10,6 +10,7 @@ SPANFOLK_REGISTER_COMPONENT(HingeJoint2D);
 b2Joint* HingeJoint2D::CreateJoint(b2World& world, b2Body* a, b2Body* b) {
   glm::vec2 ownerWorld, connectedWorld;
   ResolveAnchors(ownerWorld, connectedWorld);
+  if (!AnchorsInRange(ownerWorld, connectedWorld)) return nullptr;
   b2RevoluteJointDef def;
   def.bodyA = a;
   def.bodyB = b;

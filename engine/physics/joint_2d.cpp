@@ -124,6 +124,13 @@ void AnchoredJoint2D::SetAutoConfigureConnectedAnchor(bool on) {
   MarkDirty();
 }
 
+bool AnchoredJoint2D::AnchorsInRange(glm::vec2 ownerWorld, glm::vec2 connectedWorld) const {
+  if (InRange(ownerWorld) && InRange(connectedWorld)) return true;
+  LogError("Joint2D on '" + name() + "': an anchor is not finite or beyond " +
+           std::to_string(static_cast<int>(kMaxCoordinate)) + "; no joint");
+  return false;
+}
+
 void AnchoredJoint2D::ResolveAnchors(glm::vec2& ownerWorld, glm::vec2& connectedWorld) {
   ownerWorld = glm::vec2(transform().TransformPoint(glm::vec3(anchor_, 0)));
   Transform* ct = connectedTransform();

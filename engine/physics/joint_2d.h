@@ -112,6 +112,8 @@ class AnchoredJoint2D : public Joint2D {
   }
   // World positions of both anchors; fills the connected anchor first when configured automatically.
   void ResolveAnchors(glm::vec2& ownerWorld, glm::vec2& connectedWorld);
+  // Logs and answers false when an anchor cannot be given to Box2D.
+  bool AnchorsInRange(glm::vec2 ownerWorld, glm::vec2 connectedWorld) const;
 
   glm::vec2 anchor_{0};
   glm::vec2 connectedAnchor_{0};

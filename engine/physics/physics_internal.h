@@ -19,6 +19,18 @@ inline b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
 inline glm::vec2 ToGlm(const b2Vec2& v) { return {v.x, v.y}; }
 inline bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// Largest coordinate (world units) a body, a fixed collider or a shape point in its body's frame may
+// have. Data beyond it (or not finite) is refused before it reaches Box2D, which asserts on it.
+constexpr float kMaxCoordinate = 1e5f;
+inline bool InRange(float v) { return std::isfinite(v) && std::abs(v) <= kMaxCoordinate; }
+inline bool InRange(glm::vec2 v) { return InRange(v.x) && InRange(v.y); }
+inline bool Finite(const glm::mat4& m) {
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k)
+      if (!std::isfinite(m[i][k])) return false;
+  return true;
+}
+
 // Difference of two angles in degrees, wrapped into (-180, 180].
 inline float WrapDelta(float degrees) {
   float d = std::fmod(degrees, 360.0f);
@@ -62,12 +74,16 @@ class ShapeBuilder2D {
   std::vector<std::unique_ptr<b2Shape>>& shapes() { return shapes_; }
   glm::vec2 Map(glm::vec2 p) const { return glm::vec2(frame_ * glm::vec4(p, 0, 1)); }
   float RadiusScale() const;
+  // A value was not finite or out of range: the whole collider is refused (logged once).
+  bool refused() const { return refused_; }
 
  private:
   bool AddConvex(std::vector<glm::vec2> bodyPoints, float radius);
+  void Refuse(const std::string& what);
   glm::mat4 frame_;
   std::string owner_;
   std::vector<std::unique_ptr<b2Shape>> shapes_;
+  bool refused_ = false;
 };
 
 }  // namespace engine

@@ -299,6 +299,15 @@ void PhysicsWorld2D::SyncTransforms() {
     glm::vec2 dp = now.position - rb->syncedPosition_;
     float da = WrapDelta(now.degrees - rb->syncedAngle_);
     if (std::abs(dp.x) > 1e-5f || std::abs(dp.y) > 1e-5f || std::abs(da) > 1e-3f) {
+      if (!InRange(now.position) || !std::isfinite(now.degrees)) {
+        // The body stays where it was; said once until the transform is sound again.
+        if (!rb->poseRefused_)
+          LogError("Rigidbody2D on '" + rb->name() + "': moved to a position or rotation that is not finite "
+                   "or beyond " + std::to_string(static_cast<int>(kMaxCoordinate)) + "; the body stays");
+        rb->poseRefused_ = true;
+        continue;
+      }
+      rb->poseRefused_ = false;
       float angle = rb->body_->GetAngle() + glm::radians(da);
       rb->body_->SetTransform(ToB2(now.position), angle);
       rb->body_->SetAwake(true);
@@ -310,15 +319,23 @@ void PhysicsWorld2D::SyncTransforms() {
   for (auto* c : colliders_) {
     if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
     if (c->fixtures_.empty() && !c->staticBody_) continue;
+    glm::mat4 frame = c->FrameSignature();
+    Pose2D own = ReadPose(c->transform());
+    if (!Finite(frame) || (c->staticBody_ && (!InRange(own.position) || !std::isfinite(own.degrees)))) {
+      if (!c->poseRefused_ && !(c->body_ && c->body_->poseRefused_))
+        LogError("Collider2D on '" + c->name() + "': moved to a pose that is not finite or out of range; it stays");
+      c->poseRefused_ = true;
+      continue;
+    }
+    c->poseRefused_ = false;
     if (c->staticBody_) {
-      Pose2D now = ReadPose(c->transform());
+      const Pose2D& now = own;
       b2Vec2 p = c->staticBody_->GetPosition();
       float deg = glm::degrees(c->staticBody_->GetAngle());
       if (std::abs(now.position.x - p.x) > 1e-5f || std::abs(now.position.y - p.y) > 1e-5f ||
           std::abs(WrapDelta(now.degrees - deg)) > 1e-3f)
         c->staticBody_->SetTransform(ToB2(now.position), glm::radians(now.degrees));
     }
-    glm::mat4 frame = c->FrameSignature();
     bool changed = false;
     for (int i = 0; i < 4 && !changed; ++i)
       for (int k = 0; k < 4; ++k)

@@ -93,6 +93,20 @@ void Rigidbody2D::EnsureBody() {
     return;
   }
   Pose2D pose = ReadPose(transform());
+  if (!InRange(pose.position) || !std::isfinite(pose.degrees)) {
+    if (!poseRefused_)
+      LogError("Rigidbody2D on '" + name() + "': position or rotation is not finite or beyond " +
+               std::to_string(static_cast<int>(kMaxCoordinate)) + "; no body");
+    poseRefused_ = true;
+    return;
+  }
+  poseRefused_ = false;
+  if (!std::isfinite(gravityScale_) || !std::isfinite(drag_) || !std::isfinite(angularDrag_)) {
+    LogError("Rigidbody2D on '" + name() + "': gravity scale or drag is not finite; using the default");
+    if (!std::isfinite(gravityScale_)) gravityScale_ = 1;
+    if (!std::isfinite(drag_)) drag_ = 0;
+    if (!std::isfinite(angularDrag_)) angularDrag_ = 0.05f;
+  }
   b2BodyDef def;
   def.type = BodyTypeOf(bodyType_);
   def.position = engine::ToB2(pose.position);
@@ -132,26 +146,31 @@ void Rigidbody2D::ApplyMass() {
     LogWarning("Rigidbody2D on '" + name() + "': mass " + std::to_string(mass_) + " is not positive; using 0.0001");
     mass_ = 0.0001f;
   }
-  bool solid = false;
-  for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
-    if (f->GetDensity() > 0) solid = true;
+  // The solid shapes' own mass properties at unit density, summed in double: Box2D's float sum
+  // cancels to a non-positive inertia (and asserts) for shapes far from the body's origin.
+  double area = 0, cx = 0, cy = 0, originI = 0;
+  for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) {
+    if (f->IsSensor()) continue;
+    b2MassData m;
+    f->GetShape()->ComputeMass(&m, 1.0f);
+    area += m.mass;
+    cx += double(m.mass) * m.center.x;
+    cy += double(m.mass) * m.center.y;
+    originI += m.I;
+  }
   b2MassData md;
-  if (solid) {
-    body_->ResetMassData();
-    b2MassData auto_;
-    body_->GetMassData(&auto_);
-    const float c2 = b2Dot(auto_.center, auto_.center);
-    const float scale = auto_.mass > 0 ? mass_ / auto_.mass : 0;
+  md.mass = mass_;
+  md.center.SetZero();
+  md.I = 0;
+  if (area > 0) {
+    cx /= area;
+    cy /= area;
+    const double c2 = cx * cx + cy * cy;
     // Inertia about the centre, scaled to the set mass. Box2D asserts on a non-positive central
     // inertia, so a body too thin to turn is given none (it then does not rotate).
-    const float central = std::max(0.0f, (auto_.I - auto_.mass * c2) * scale);
-    md.mass = mass_;
-    md.center = auto_.center;
-    md.I = central > 1e-6f * (1.0f + mass_ * c2) ? central + mass_ * c2 : 0.0f;
-  } else {
-    md.mass = mass_;
-    md.center.SetZero();
-    md.I = 0;
+    const double central = std::max(0.0, (originI - area * c2) * (mass_ / area));
+    md.center.Set(static_cast<float>(cx), static_cast<float>(cy));
+    md.I = central > 1e-6 * (1.0 + mass_ * c2) ? static_cast<float>(central + mass_ * c2) : 0.0f;
   }
   body_->SetMassData(&md);
 }
@@ -159,7 +178,12 @@ void Rigidbody2D::ApplyMass() {
 void Rigidbody2D::ApplyConstraints() {
   if (!body_) return;
   PhysicsWorld2D& p = physics();
-  body_->SetFixedRotation((constraints_ & kFreezeRotation) != 0);
+  const bool fixed = (constraints_ & kFreezeRotation) != 0;
+  if (body_->IsFixedRotation() != fixed) {
+    // Box2D recomputes the mass from collider density here; the set mass is put back.
+    body_->SetFixedRotation(fixed);
+    ApplyMass();
+  }
   const int pos = constraints_ & kFreezePosition;
   if (constraintJoint_) {
     p.box2d().DestroyJoint(constraintJoint_);
@@ -212,6 +236,10 @@ void Rigidbody2D::SetMass(float mass) {
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {
+  if (!std::isfinite(scale)) {
+    LogError("Rigidbody2D.SetGravityScale: value must be finite on '" + name() + "'");
+    return;
+  }
   gravityScale_ = scale;
   if (body_) {
     body_->SetGravityScale(scale);
@@ -220,11 +248,19 @@ void Rigidbody2D::SetGravityScale(float scale) {
 }
 
 void Rigidbody2D::SetDrag(float drag) {
+  if (!std::isfinite(drag)) {
+    LogError("Rigidbody2D.SetDrag: value must be finite on '" + name() + "'");
+    return;
+  }
   drag_ = drag;
   if (body_) body_->SetLinearDamping(std::max(0.0f, drag));
 }
 
 void Rigidbody2D::SetAngularDrag(float drag) {
+  if (!std::isfinite(drag)) {
+    LogError("Rigidbody2D.SetAngularDrag: value must be finite on '" + name() + "'");
+    return;
+  }
   angularDrag_ = drag;
   if (body_) body_->SetAngularDamping(std::max(0.0f, drag));
 }
@@ -275,7 +311,7 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::SetPosition(glm::vec2 p) {
-  if (!Finite(p)) {
+  if (!InRange(p)) {
     LogError("Rigidbody2D.SetPosition: position must be finite on '" + name() + "'");
     return;
   }

@@ -119,6 +119,7 @@ class Rigidbody2D : public Behaviour {
   // Pose last written to / read from the transform, to tell our writes from other moves.
   glm::vec2 syncedPosition_{0};
   float syncedAngle_ = 0;  // degrees, as the transform reports it
+  bool poseRefused_ = false;  // the transform was moved somewhere the body cannot go
   b2Joint* constraintJoint_ = nullptr;  // holds frozen position axes against the ground
   int constraintJointFlags_ = 0;
   uint64_t registrationSeq_ = 0;

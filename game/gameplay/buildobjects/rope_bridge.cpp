@@ -20,7 +20,19 @@ void RopeBridge::Start() {
     engine::LogWarning("RopeBridge on " + name() + ": no start point, the rope is not drawn");
     return;
   }
+  if (segmentLength < 2 || segmentLength > kMaxRopeSegments) {
+    engine::LogError("RopeBridge on " + name() + ": segmentLength " + std::to_string(segmentLength) +
+                     " is outside 2-" + std::to_string(kMaxRopeSegments) + "; using 10");
+    segmentLength = 10;
+  }
+  if (!(ropeSegLen > 0) || ropeSegLen > kMaxRopeSegmentLength) {
+    engine::LogError("RopeBridge on " + name() + ": ropeSegLen is not in (0, " +
+                     std::to_string(static_cast<int>(kMaxRopeSegmentLength)) + "]; using 0.25");
+    ropeSegLen = 0.25f;
+  }
   glm::vec2 p(StartPoint->transform().position());
+  ropeSegments.clear();
+  ropeSegments.reserve(static_cast<size_t>(segmentLength));
   for (int i = 0; i < segmentLength; ++i) ropeSegments.emplace_back(glm::vec2(p.x, p.y - static_cast<float>(i) * ropeSegLen));
 }
 

@@ -11,6 +11,10 @@
 
 class RopeBridge : public engine::Behaviour {
  public:
+  // Limits for data: each point costs 50 relaxation rounds per fixed step.
+  static constexpr int kMaxRopeSegments = 200;
+  static constexpr float kMaxRopeSegmentLength = 10.0f;
+
   struct RopeSegment {
     glm::vec2 posNow{0};
     glm::vec2 posOld{0};

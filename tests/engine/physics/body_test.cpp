@@ -128,3 +128,27 @@ TEST(Collider2D, ChildCollidersShapeTheBodyAboveAndFollowTheirObject) {
   EXPECT_EQ(circle->attachedRigidbody(), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({1, -3.4f}), circle);
 }
+
+// Box2D recomputes mass from density when rotation is frozen or freed; the set mass must survive that.
+TEST(Rigidbody2D, SetMassSurvivesEveryConstraintChange) {
+  for (float mass : {1.0f, 100.0f}) {
+    SCOPED_TRACE(mass);
+    World w;
+    auto* box = Box(w, "Plank", {0, 0}, {2, 0.12f}, RigidbodyType2D::Dynamic, mass);
+    auto* rb = box->GetComponent<Rigidbody2D>();
+    for (int flags : {int(kFreezeRotation), int(kConstraintsNone), int(kFreezeAll), int(kFreezePositionX),
+                      int(kConstraintsNone)}) {
+      SCOPED_TRACE(flags);
+      rb->SetConstraints(flags);
+      EXPECT_FLOAT_EQ(rb->body()->GetMass(), mass);
+      EXPECT_FLOAT_EQ(rb->mass(), mass);
+    }
+    rb->SetFreezeRotation(true);
+    rb->SetBodyType(RigidbodyType2D::Kinematic);
+    rb->SetBodyType(RigidbodyType2D::Dynamic);
+    EXPECT_FLOAT_EQ(rb->body()->GetMass(), mass);
+    rb->SetFreezeRotation(false);
+    EXPECT_FLOAT_EQ(rb->body()->GetMass(), mass);
+    EXPECT_GT(rb->inertia(), 0.0f);  // free to turn again
+  }
+}

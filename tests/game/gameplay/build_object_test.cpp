@@ -209,3 +209,20 @@ TEST(PieceRules, RopeHangsBetweenItsEndsInEvenSegments) {
   EXPECT_EQ(line->startWidth, 0.05f);
   EXPECT_EQ(glm::vec2(line->GetPosition(0)), glm::vec2(20, 5));
 }
+
+TEST(PieceRules, RopeSegmentCountFromDataIsBounded) {
+  for (int count : {-5, 0, 1000000000}) {
+    SCOPED_TRACE(count);
+    engine::World w;
+    auto* start = w.CreateObject("Start");
+    auto* ropeObj = w.CreateObject("Rope");
+    ropeObj->AddComponent<engine::LineRenderer>();
+    auto* rope = ropeObj->AddComponent<RopeBridge>();
+    rope->StartPoint = start;
+    rope->segmentLength = count;
+    engine::LogCapture log;
+    Steps(w, 2);
+    EXPECT_EQ(rope->ropeSegments.size(), 10u);
+    EXPECT_EQ(log.Count("segmentLength"), 1u);
+  }
+}
