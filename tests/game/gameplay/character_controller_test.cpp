@@ -91,13 +91,17 @@ TEST_F(CharacterControllerTest, FearOnPlanksWithTheCreakAtMostEvery2Point1Second
   hero->speed = 50;  // 1 unit a second: about 6.5 s on the planks
   hero->OnStart();
   bool feared = false;
+  bool wasOnBridge = false;
   for (int i = 0; i < 400 && hero->transform().position().x < 6.5f; ++i) {
     w.Step(0.02f);
-    if (hero->onBridge) {
-      EXPECT_TRUE(hero->isFear);
-      EXPECT_TRUE(OneOf(hero->currentAnimation, hero->walkFearHorizontal)) << hero->currentAnimation;
+    if (hero->onBridge) EXPECT_TRUE(hero->isFear);
+    // The first contact only marks the fear; the fearful walk starts with the contact's next step.
+    if (hero->onBridge && wasOnBridge) {
+      EXPECT_TRUE(OneOf(hero->currentAnimation, hero->walkFearHorizontal))
+          << hero->currentAnimation << " at x " << hero->transform().position().x;
       feared = true;
     }
+    wasOnBridge = hero->onBridge;
   }
   EXPECT_TRUE(feared);
   bridge_test::Steps(w, 25);  // well onto the far bank
