@@ -140,6 +140,8 @@ struct BadInput {
   const char* reason;    // in the error line and the printed line
 };
 
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
 class HeadlessBadInput : public test_support::DataFolderTest, public ::testing::WithParamInterface<BadInput> {
  protected:
   // The shipped assets plus a level whose root has no LevelMap and one whose stage has no banks.
