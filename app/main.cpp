@@ -18,66 +18,6 @@
 #include "game/gameplay/development/headless_player.h"
 #include "game/home/data_manager.h"
 
-namespace {
-
-using Spanfolk::Gameplay::Development::HeadlessPlayer;
-using Spanfolk::Gameplay::Development::PlayResult;
-using Spanfolk::Gameplay::Development::Solution;
-
-// A fresh folder under the system temp folder, removed at the end of the run.
-class ScratchDataFolder {
- public:
-  ScratchDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "spanfolk-play-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-  }
-  ~ScratchDataFolder() {
-    engine::PrefsStore::ResetDefault();
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-int Fail(int level, const std::string& why) {
-  PlayResult r;
-  r.level = level;
-  r.error = why;
-  std::cout << Spanfolk::Gameplay::Development::ToJsonLine(r) << std::endl;
-  return 2;
-}
-
-int PlayHeadless(int level, const std::optional<std::string>& solutionFile, bool haveData) {
-  std::optional<ScratchDataFolder> scratch;
-  if (!haveData) {
-    scratch.emplace();
-    if (scratch->path().empty()) return Fail(level, "cannot make a temporary data folder");
-    engine::DataFolder::SetOverride(scratch->path());
-  }
-  Solution solution;
-  if (solutionFile) {
-    std::string why;
-    auto loaded = Spanfolk::Gameplay::Development::LoadSolutionFile(*solutionFile, &why);
-    if (!loaded) return Fail(level, why);
-    solution = *loaded;
-  }
-  PlayResult result;
-  {
-    engine::World world(std::make_unique<engine::ManualClock>());
-    HeadlessPlayer player(world);
-    result = player.Play(level, solution);
-    world.Quit();
-  }
-  std::cout << Spanfolk::Gameplay::Development::ToJsonLine(result) << std::endl;
-  if (!result.error.empty()) return 2;
-  return result.won ? 0 : 1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   double seconds = 3.0;
   bool headless = false, haveData = false;
@@ -112,7 +52,7 @@ int main(int argc, char** argv) {
       engine::LogError("Use --headless --level N [--solution FILE] [--data DIR]");
       return 2;
     }
-    return PlayHeadless(*level, solution, haveData);
+    return Spanfolk::Gameplay::Development::RunHeadless(*level, solution, haveData, std::cout);
   }
 
   engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": no window yet, running headless for " +

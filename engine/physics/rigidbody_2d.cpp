@@ -316,7 +316,12 @@ void Rigidbody2D::SetPosition(glm::vec2 p) {
   }
   if (body_) {
     if (physics().locked()) return;
-    body_->SetTransform(engine::ToB2(p), body_->GetAngle());
+    // A turn of the transform not yet handed to the body is kept, not overwritten.
+    const Pose2D pending = ReadPose(transform());
+    const float angle = std::abs(WrapDelta(pending.degrees - syncedAngle_)) > 1e-3f
+                            ? body_->GetAngle() + glm::radians(WrapDelta(pending.degrees - syncedAngle_))
+                            : body_->GetAngle();
+    body_->SetTransform(engine::ToB2(p), angle);
     body_->SetAwake(true);
     WritePoseToTransform();
     Pose2D now = ReadPose(transform());
@@ -332,7 +337,12 @@ void Rigidbody2D::SetRotation(float degrees) {
   if (!std::isfinite(degrees)) return;
   if (body_) {
     if (physics().locked()) return;
-    body_->SetTransform(body_->GetPosition(), glm::radians(degrees));
+    // A move of the transform not yet handed to the body is kept, not overwritten.
+    const Pose2D pending = ReadPose(transform());
+    const bool moved = std::abs(pending.position.x - syncedPosition_.x) > 1e-5f ||
+                       std::abs(pending.position.y - syncedPosition_.y) > 1e-5f;
+    const b2Vec2 at = moved && InRange(pending.position) ? engine::ToB2(pending.position) : body_->GetPosition();
+    body_->SetTransform(at, glm::radians(degrees));
     body_->SetAwake(true);
     WritePoseToTransform();
     Pose2D now = ReadPose(transform());

@@ -28,12 +28,6 @@ using Data::SamePosition;
 namespace {
 constexpr float kPieceAnchorForce = 1000;
 
-// The start button follows the road check through the gameplay controller.
-template <class C>
-void TellCanGo(C& controller, bool canGo) {
-  if constexpr (requires { controller.CanGo(canGo); }) controller.CanGo(canGo);
-}
-
 struct ExactKeyEqual {
   bool operator()(const glm::vec2& a, const glm::vec2& b) const { return a.x == b.x && a.y == b.y; }
 };
@@ -359,7 +353,7 @@ bool BridgeController::CheckRoad(bool startFoundAction, bool startNotFoundAction
       }
     }
   }
-  if (GameplayController* gc = GameplayController::Instance.get()) TellCanGo(*gc, search.joined);
+  if (GameplayController* gc = GameplayController::Instance.get()) gc->CanGo(search.joined);
   if (!search.joined) engine::Log("Cant found path");
   return search.joined;
 }

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 
 #include "engine/assets/asset_store.h"
@@ -14,6 +17,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/hinge_joint_2d.h"
+#include "engine/prefs/data_folder.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
 #include "game/gameplay/bridge_controller.h"
@@ -142,22 +147,35 @@ class BreakWatch : public engine::Behaviour {
  public:
   std::shared_ptr<BreakLog> log;
 
+  // A broken road drops its hinges' limits to 0 before this hears of the break: keep the limits the
+  // physics step was run with.
+  void FixedUpdate() override {
+    auto* piece = GetComponent<BuildObjects::BuildObject>();
+    if (!piece) return;
+    startLimit_ = piece->startJoint ? piece->startJoint->breakForce() : 0;
+    endLimit_ = piece->endJoint ? piece->endJoint->breakForce() : 0;
+  }
+
   void OnJointBreak2D(engine::Joint2D& joint) override {
     if (!log || log->first) return;
     auto* piece = GetComponent<BuildObjects::BuildObject>();
     BreakRecord r;
     r.piece = gameObject().name();
+    r.breakForce = joint.breakForce();
     if (piece) {
       r.kind = Data::ObjectTypeName(piece->objectType);
       const bool atStart = piece->startJoint.get() == &joint;
       r.end = atStart ? "start" : "end";
       r.at = (atStart ? piece->startPoint : piece->endPoint) - log->origin;
+      r.breakForce = atStart ? startLimit_ : endLimit_;
     }
     r.force = glm::length(joint.reactionForce());
-    r.breakForce = joint.breakForce();
     r.seconds = static_cast<float>(engine::Time::time() - log->startTime);
     log->first = r;
   }
+
+ private:
+  float startLimit_ = 0, endLimit_ = 0;
 };
 
 std::shared_ptr<BreakLog> g_breaks;
@@ -165,6 +183,8 @@ std::shared_ptr<BreakLog> g_breaks;
 }  // namespace
 
 // ---------------------------------------------------------------- play
+
+HeadlessPlayer::~HeadlessPlayer() { DraggingManager::OnSuccessSnap.Unsubscribe(this); }
 
 void HeadlessPlayer::Frame() {
   world_.Step(kFrame);
@@ -186,6 +206,7 @@ bool HeadlessPlayer::Begin(int level, std::string& error) {
   }
   if (!loader->levelCopy()) {
     error = loader->loadError().empty() ? "level " + std::to_string(level) + " could not be loaded" : loader->loadError();
+    loaderLogged_ = true;
     return false;
   }
   if (!GameplayController::Instance || !DraggingManager::Instance || !UI::UIManager::Instance ||
@@ -352,8 +373,10 @@ void HeadlessPlayer::RunStage(int index, StageResult& result) {
 PlayResult HeadlessPlayer::Play(int level, const Solution& solution) {
   PlayResult r;
   r.level = level;
+  loaderLogged_ = false;
   auto finish = [&] {
     DraggingManager::OnSuccessSnap.Unsubscribe(this);
+    r.errorLogged = !r.error.empty() && loaderLogged_;
     r.currentLevel = DataManager::CurrentLevel();
     r.nextLevelToLoad = DataManager::NextLevelToLoad();
     return r;
@@ -386,6 +409,71 @@ PlayResult HeadlessPlayer::Play(int level, const Solution& solution) {
   }
   r.won = gc.bridgeCount >= stages;
   return finish();
+}
+
+}  // namespace Spanfolk::Gameplay::Development
+
+namespace Spanfolk::Gameplay::Development {
+
+namespace {
+
+// A fresh folder under the system temp folder, removed at the end of the run.
+class ScratchDataFolder {
+ public:
+  ScratchDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "spanfolk-play-XXXXXX").string();
+    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+    if (!path_.empty()) {
+      engine::PrefsStore::ResetDefault();
+      engine::DataFolder::SetOverride(path_);
+    }
+  }
+  ~ScratchDataFolder() {
+    if (path_.empty()) return;
+    engine::PrefsStore::ResetDefault();
+    engine::DataFolder::ClearOverride();
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool useDataFolder, std::ostream& out) {
+  PlayResult result;
+  result.level = level;
+  auto refuse = [&](const std::string& why) {
+    result.error = why;
+    engine::LogError("Headless player: " + why);
+    out << ToJsonLine(result) << std::endl;
+    return 2;
+  };
+  std::optional<ScratchDataFolder> scratch;
+  if (!useDataFolder) {
+    scratch.emplace();
+    if (scratch->path().empty()) return refuse("cannot make a temporary data folder");
+  }
+  Solution solution;
+  if (solutionFile) {
+    std::string why;
+    auto loaded = LoadSolutionFile(*solutionFile, &why);
+    if (!loaded) return refuse(why);
+    solution = *loaded;
+  }
+  {
+    engine::World world(std::make_unique<engine::ManualClock>());
+    HeadlessPlayer player(world);
+    result = player.Play(level, solution);
+    world.Quit();
+  }
+  if (!result.error.empty() && !result.errorLogged) engine::LogError("Headless player: " + result.error);
+  out << ToJsonLine(result) << std::endl;
+  if (!result.error.empty()) return 2;
+  return result.won ? 0 : 1;
 }
 
 }  // namespace Spanfolk::Gameplay::Development

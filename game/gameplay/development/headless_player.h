@@ -7,6 +7,7 @@
 // Solution file (see the README): {"level": N, "stages": [{"pieces": [{"kind": "ROAD_HORIZONTAL",
 // "start": [x, y]}, ...]}, ...]} with `start` the piece's start end relative to the stage's grid origin.
 #include <glm/glm.hpp>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ struct PlayResult {
   int currentLevel = 0;
   std::string nextLevelToLoad;
   std::string error;  // bad input: the level or the solution could not be played
+  bool errorLogged = false;  // the error line is already in the log (the level loader wrote it)
 };
 
 // One JSON line, the same for the same result.
@@ -75,6 +77,9 @@ class HeadlessPlayer {
 
   // Uses `world` (fresh, current) and the data folder already chosen by the caller.
   explicit HeadlessPlayer(engine::World& world) : world_(world) {}
+  ~HeadlessPlayer();
+  HeadlessPlayer(const HeadlessPlayer&) = delete;
+  HeadlessPlayer& operator=(const HeadlessPlayer&) = delete;
 
   PlayResult Play(int level, const Solution& solution);
 
@@ -99,6 +104,13 @@ class HeadlessPlayer {
   engine::World& world_;
   uint64_t frames_ = 0;
   int snaps_ = 0;
+  bool loaderLogged_ = false;
 };
+
+// The `--headless` entry: plays `level` with the pieces of `solutionFile` (none without one) in a fresh
+// world, in a fresh temporary data folder unless `useDataFolder` (then the one already chosen), writes
+// the JSON line to `out` and one error line to the log for bad input. Returns the exit status: 0 won,
+// 1 lost, 2 bad input.
+int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool useDataFolder, std::ostream& out);
 
 }  // namespace Spanfolk::Gameplay::Development

@@ -59,6 +59,17 @@ TEST(Rigidbody2D, MovesArePhysicalAndTeleportsFollowTheTransform) {
   Steps(w, 1);
   EXPECT_NEAR(rb->position().x, 5.0f, 1e-4f);
   EXPECT_NEAR(rb->rotation(), 100.0f, 1e-3f);  // continuous from 90, not wrapped
+
+  // Setting the body's rotation or position right after moving the transform keeps the other half.
+  box->transform().SetPosition({-3, 2, 0});
+  rb->SetRotation(0);
+  EXPECT_NEAR(box->transform().position().x, -3.0f, 1e-4f);
+  EXPECT_NEAR(rb->position().y, 2.0f, 1e-4f);
+  box->transform().SetEulerAngles({0, 0, 30});
+  rb->SetPosition({4, 4});
+  Steps(w, 1);
+  EXPECT_NEAR(rb->rotation(), 30.0f, 1e-3f);
+  EXPECT_NEAR(box->transform().position().x, 4.0f, 1e-4f);
 }
 
 TEST(Rigidbody2D, DeactivationPausesTheBodyAndDestructionRemovesIt) {

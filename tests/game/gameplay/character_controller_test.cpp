@@ -83,6 +83,36 @@ TEST_F(CharacterControllerTest, WalkingSpeedIsPerFixedStepWhateverTheFrameTime) 
   EXPECT_FLOAT_EQ(hero->anim->state().GetCurrent(0)->timeScale(), 1.4f);
 }
 
+TEST_F(CharacterControllerTest, FearOnPlanksWithTheCreakAtMostEvery2Point1Seconds) {
+  Planks();
+  audio->audioSounds[SoundID::BRIDGE_WALKING].audioClips = {"Sounds/Creak"};
+  CharacterController* hero = SpawnHero({-1.5f, 0.1f});
+  ASSERT_NE(hero, nullptr);
+  hero->speed = 50;  // 1 unit a second: about 6.5 s on the planks
+  hero->OnStart();
+  bool feared = false;
+  bool wasOnBridge = false;
+  for (int i = 0; i < 400 && hero->transform().position().x < 6.5f; ++i) {
+    w.Step(0.02f);
+    if (hero->onBridge) EXPECT_TRUE(hero->isFear);
+    // The first contact only marks the fear; the fearful walk starts with the contact's next step.
+    if (hero->onBridge && wasOnBridge) {
+      EXPECT_TRUE(OneOf(hero->currentAnimation, hero->walkFearHorizontal))
+          << hero->currentAnimation << " at x " << hero->transform().position().x;
+      feared = true;
+    }
+    wasOnBridge = hero->onBridge;
+  }
+  EXPECT_TRUE(feared);
+  bridge_test::Steps(w, 25);  // well onto the far bank
+  EXPECT_FALSE(hero->isFear);
+  EXPECT_EQ(hero->currentAnimation, hero->walk);
+  auto creaks = Rec().Of(Kind::Play, "Sounds/Creak");
+  ASSERT_GE(creaks.size(), 2u);
+  for (size_t i = 1; i < creaks.size(); ++i) EXPECT_GT(creaks[i].time - creaks[i - 1].time, 2.1);
+  EXPECT_LE(creaks.size(), 3u);
+}
+
 TEST_F(CharacterControllerTest, BreakWithGroundUnderTheHeroLeavesHimSadOnTheBank) {
   Planks();
   CharacterController* hero = SpawnHero({-1.5f, 0.1f});

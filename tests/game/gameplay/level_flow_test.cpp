@@ -1,0 +1,386 @@
+// Whole bridge levels on the real "GameplayScene" and the shipped level templates, played headless the
+// way a finger plays them: what wins, what loses, what a crossed, won or broken stage leads to, and
+// what bad level or solution data is refused with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/time/time.h"
+#include "game/gameplay/bridge_controller.h"
+#include "game/gameplay/buildobjects/build_object.h"
+#include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/dragging_manager.h"
+#include "game/gameplay/gameplay_controller.h"
+#include "game/home/data_manager.h"
+#include "game/home/level_mode.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Spanfolk::Gameplay::BridgeController;
+using Spanfolk::Gameplay::DraggingManager;
+using Spanfolk::Gameplay::GameplayController;
+using Spanfolk::Gameplay::Character::CharacterController;
+using Spanfolk::Gameplay::Development::HeadlessPlayer;
+using Spanfolk::Gameplay::Development::LoadSolutionFile;
+using Spanfolk::Gameplay::Development::PlayResult;
+using Spanfolk::Gameplay::Development::Solution;
+using Spanfolk::Gameplay::Development::StageResult;
+using Spanfolk::Gameplay::Development::StageSolution;
+using Spanfolk::Home::GameManager::DataManager;
+using Spanfolk::Home::GameManager::LevelMode;
+using Spanfolk::Data::ObjectType;
+
+constexpr float kFrame = HeadlessPlayer::kFrame;
+
+int FramesFor(float seconds) { return static_cast<int>(seconds / kFrame + 0.5f); }
+
+Solution ShippedSolution(int level) {
+  std::string why;
+  auto s = LoadSolutionFile((engine::AssetStore::Root() / "Solutions" / ("Level" + std::to_string(level) + ".json")).string(), &why);
+  EXPECT_TRUE(s) << why;
+  return s.value_or(Solution{});
+}
+
+bool IsRoad(ObjectType kind) {
+  return kind == ObjectType::ROAD_HORIZONTAL || kind == ObjectType::ROAD_DIAGONAL_DOWN ||
+         kind == ObjectType::ROAD_DIAGONAL_UP;
+}
+
+StageSolution RoadsOnly(const StageSolution& stage) {
+  StageSolution out;
+  for (auto& p : stage.pieces)
+    if (IsRoad(p.kind)) out.pieces.push_back(p);
+  return out;
+}
+
+// One play in a fresh world and a fresh data folder, as the command line does it.
+PlayResult PlayFresh(int level, const Solution& solution) {
+  test_support::TempDataFolder data;
+  engine::World world(std::make_unique<engine::ManualClock>());
+  HeadlessPlayer player(world);
+  PlayResult r = player.Play(level, solution);
+  world.Quit();
+  return r;
+}
+
+// Every level template shipped, by number.
+std::vector<int> ShippedLevels() {
+  std::vector<int> levels;
+  for (int n = 1; fs::exists(engine::AssetStore::Root() / "Resources" / "Level" / ("Level" + std::to_string(n) + ".json")); ++n)
+    levels.push_back(n);
+  return levels;
+}
+
+// ---------------------------------------------------------------- every shipped level
+
+TEST(ShippedLevels, SolutionWinsNoPiecesLoseAndRoadsAloneBreakWhereMoreIsNeeded) {
+  const std::vector<int> levels = ShippedLevels();
+  ASSERT_GE(levels.size(), 5u);
+  int bracedStages = 0;
+  for (int level : levels) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Solution solution = ShippedSolution(level);
+
+    const PlayResult won = PlayFresh(level, solution);
+    EXPECT_TRUE(won.error.empty()) << won.error;
+    EXPECT_TRUE(won.won) << ToJsonLine(won);
+    ASSERT_EQ(won.stages.size(), solution.stages.size());
+    for (const StageResult& st : won.stages) {
+      EXPECT_EQ(st.outcome, "crossed");
+      EXPECT_EQ(st.placed, static_cast<int>(solution.stages[static_cast<size_t>(st.stage)].pieces.size()));
+    }
+    // The same pieces give the same line, to the last printed digit.
+    EXPECT_EQ(ToJsonLine(PlayFresh(level, solution)), ToJsonLine(won));
+
+    const PlayResult bare = PlayFresh(level, Solution{});
+    EXPECT_TRUE(bare.error.empty()) << bare.error;
+    EXPECT_FALSE(bare.won);
+    ASSERT_EQ(bare.stages.size(), 1u);
+    EXPECT_NE(bare.stages[0].outcome, "crossed");
+    EXPECT_EQ(bare.currentLevel, level);
+
+    for (size_t i = 0; i < solution.stages.size(); ++i) {
+      const StageSolution roads = RoadsOnly(solution.stages[i]);
+      if (roads.pieces.size() == solution.stages[i].pieces.size()) continue;
+      ++bracedStages;
+      SCOPED_TRACE("stage " + std::to_string(i) + " with its road planks only");
+      Solution weak = solution;
+      weak.stages[i] = roads;
+      const PlayResult lost = PlayFresh(level, weak);
+      EXPECT_FALSE(lost.won);
+      ASSERT_EQ(lost.stages.size(), i + 1) << ToJsonLine(lost);
+      EXPECT_EQ(lost.stages[i].outcome, "broken") << ToJsonLine(lost);
+      ASSERT_TRUE(lost.stages[i].firstBreak);
+      EXPECT_GT(lost.stages[i].firstBreak->force, lost.stages[i].firstBreak->breakForce);
+      EXPECT_GT(lost.stages[i].firstBreak->breakForce, 0);
+      EXPECT_EQ(ToJsonLine(PlayFresh(level, weak)), ToJsonLine(lost));
+      EXPECT_EQ(lost.currentLevel, level);
+    }
+  }
+  EXPECT_GE(bracedStages, 3);
+}
+
+// ---------------------------------------------------------------- bad input
+
+struct BadInput {
+  const char* name;
+  int level;
+  const char* solution;  // file text, or null for none
+  const char* reason;    // in the error line and the printed line
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+class HeadlessBadInput : public test_support::DataFolderTest, public ::testing::WithParamInterface<BadInput> {
+ protected:
+  // The shipped assets plus a level whose root has no LevelMap and one whose stage has no banks.
+  void SetUp() override {
+    fs::copy(shipped, assets.root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    assets.Write("Resources/Level/Level6.json", R"({"name": "Level6", "children": [{"name": "Stage1"}]})");
+    std::ifstream in(assets.root() / "Resources/Level/Level1.json");
+    nlohmann::json level = nlohmann::json::parse(in);
+    level["children"][1]["set"]["Spanfolk.Gameplay.BridgeController"].erase("roadComponents");
+    assets.Write("Resources/Level/Level7.json", level.dump());
+  }
+  const fs::path shipped = engine::AssetStore::Root();
+  test_support::TempAssets assets;
+};
+
+TEST_P(HeadlessBadInput, OneErrorLineAndANonZeroExit) {
+  const BadInput& c = GetParam();
+  std::optional<std::string> file;
+  if (c.solution) {
+    assets.Write("solution.json", c.solution);
+    file = (assets.root() / "solution.json").string();
+  }
+  engine::LogCapture log;
+  std::ostringstream out;
+  const int status = Spanfolk::Gameplay::Development::RunHeadless(c.level, file, /*useDataFolder=*/true, out);
+  EXPECT_EQ(status, 2);
+  const nlohmann::json line = nlohmann::json::parse(out.str());
+  EXPECT_FALSE(line["won"].get<bool>());
+  EXPECT_NE(line["error"].get<std::string>().find(c.reason), std::string::npos) << line.dump();
+  std::vector<std::string> errors;
+  for (auto& e : log.entries())
+    if (e.type == engine::LogType::Error) errors.push_back(e.message);
+  ASSERT_EQ(errors.size(), 1u) << log.Joined();
+  EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessBadInput,
+    ::testing::Values(
+        BadInput{"NoTemplate", 99, nullptr, "no level template Level/Level99"},
+        BadInput{"NoLevelMap", 6, nullptr, "no LevelMap"},
+        BadInput{"StageWithoutBanks", 7, nullptr, "stage 0 has no road components"},
+        BadInput{"Malformed", 1, R"({"stages": [{"pieces": [)", "not JSON"},
+        BadInput{"UnknownKind", 1, R"({"stages": [{"pieces": [{"kind": "ROPE", "start": [0, 1]}]}]})",
+                 "unknown kind \"ROPE\""},
+        BadInput{"OffGrid", 1, R"({"stages": [{"pieces": [{"kind": "ROAD_HORIZONTAL", "start": [40, 1]}]}]})",
+                 "off the grid"},
+        BadInput{"MoreThanTheInventory", 1,
+                 R"({"stages": [{"pieces": [{"kind": "ROAD_HORIZONTAL", "start": [0, 1]},
+                                            {"kind": "ROAD_HORIZONTAL", "start": [0, 0]},
+                                            {"kind": "ROAD_HORIZONTAL", "start": [2, 1]}]}]})",
+                 "the inventory holds 2"},
+        BadInput{"OtherLevelsSolution", 1, R"({"level": 2, "stages": []})", "the solution is for level 2"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the level flow, step by step
+
+class LevelFlow : public test_support::DataFolderTest {
+ protected:
+  void Begin(int level) {
+    std::string error;
+    ASSERT_TRUE(player.Begin(level, error)) << error;
+    gc = GameplayController::Instance.get();
+    hero = CharacterController::Instance.get();
+  }
+  void Build(int index, const StageSolution& pieces) {
+    StageResult r;
+    std::string error;
+    ASSERT_TRUE(player.PlaceStage(index, pieces, r, error)) << error;
+  }
+  // Presses start and runs until `done`; false when it never came.
+  template <class Pred>
+  bool RunUntil(Pred done, float seconds = 30) {
+    for (int i = 0; i < FramesFor(seconds); ++i) {
+      if (done()) return true;
+      player.Frame();
+    }
+    return done();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) player.Frame();
+  }
+
+  engine::World world{std::make_unique<engine::ManualClock>()};
+  HeadlessPlayer player{world};
+  GameplayController* gc = nullptr;
+  CharacterController* hero = nullptr;
+};
+
+TEST_F(LevelFlow, CrossedStageWaitsOnePointFourSecondsThenWalksToTheNext) {
+  const Solution solution = ShippedSolution(2);
+  Begin(2);
+  Build(0, solution.stages[0]);
+  ASSERT_TRUE(player.PressStart());
+  ASSERT_TRUE(RunUntil([&] { return gc->bridgeCount == 1; }));
+
+  BridgeController* next = gc->BridgeStages[1].get();
+  EXPECT_TRUE(gc->gameHold());
+  EXPECT_FALSE(hero->isWalking);
+  EXPECT_EQ(gc->currentBridgeController(), next);
+  EXPECT_EQ(DraggingManager::Instance->currentBridgeController.get(), next);
+  EXPECT_FLOAT_EQ(gc->startPosX, next->grid->startPos.x - 0.6f);
+  EXPECT_FLOAT_EQ(gc->finishPosX, next->grid->worldWidth + 0.5f);
+  EXPECT_NE(std::find(hero->happy.begin(), hero->happy.end(), hero->currentAnimation), hero->happy.end());
+
+  engine::Camera* cam = engine::Camera::main();
+  const glm::vec3 camAt = cam->transform().position();
+  const float heroAt = hero->transform().position().x;
+  Frames(FramesFor(1.36f));
+  EXPECT_EQ(cam->transform().position(), camAt);
+  EXPECT_NEAR(hero->transform().position().x, heroAt, 0.5f);  // only coasting, not walking on
+  Frames(FramesFor(0.1f));
+  EXPECT_NE(cam->transform().position(), camAt);
+  EXPECT_GT(hero->transform().position().x, heroAt + 0.5f);
+
+  ASSERT_TRUE(RunUntil([&] { return !gc->gameHold(); }, 10));
+  EXPECT_FLOAT_EQ(hero->transform().position().x, gc->startPosX);
+  EXPECT_EQ(gc->characterLastPos, hero->transform().position());
+  EXPECT_TRUE(DraggingManager::Instance->canDrag);
+  EXPECT_EQ(gc->bridgeCount, 1);
+}
+
+struct WonLevel {
+  int level;       // CurrentLevel when the last stage is crossed
+  int totalLevel;
+  int nextLevel;   // CurrentLevel after the win
+  std::string mode;
+  std::string scene;  // where the end card's next button leads
+};
+
+TEST_F(LevelFlow, LastStageWonRaisesTheCountersAndAppliesTheNextLevelRule) {
+  const Solution solution = ShippedSolution(1);
+  const WonLevel cases[] = {
+      {3, 5, 3, LevelMode::MINIGAME, "MinigameScene"},
+      {4, 5, 5, LevelMode::BRIDGE_BUILDING, "HomeScene"},  // the last level there is
+      {10, 20, 11, LevelMode::BRIDGE_BUILDING, "HomeScene"},  // no template for level 11
+      {12, 20, 13, LevelMode::BRIDGE_BUILDING, "HomeScene"},
+      {13, 20, 13, LevelMode::MINIGAME, "MinigameScene"},
+      {16, 20, 16, LevelMode::MINIGAME, "MinigameScene"},
+      {1, 20, 2, LevelMode::BRIDGE_BUILDING, "GameplayScene"},
+  };
+  for (const WonLevel& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    Begin(1);
+    DataManager::Instance->totalLevel = c.totalLevel;
+    DataManager::SetPushGameIndex(4);
+    DataManager::SetShowAdsInterIndex(2);
+    DataManager::SetShowRateIndex(6);
+    Build(0, solution.stages[0]);
+    DataManager::SetCurrentLevel(c.level);
+    engine::LogCapture log;
+    ASSERT_TRUE(player.PressStart());
+    ASSERT_TRUE(RunUntil([&] { return gc->bridgeCount == 1; }));
+
+    EXPECT_TRUE(gc->gameHold());
+    EXPECT_EQ(DataManager::PushGameIndex(), 5);
+    EXPECT_EQ(DataManager::ShowAdsInterIndex(), 3);
+    EXPECT_EQ(DataManager::ShowRateIndex(), 7);
+    EXPECT_EQ(DataManager::CurrentLevel(), c.nextLevel);
+    EXPECT_EQ(DataManager::NextLevelToLoad(), c.mode);
+    EXPECT_TRUE(log.Contains("\"level\":" + std::to_string(c.level) + ",\"difficulty\":\"easy\""));
+    EXPECT_TRUE(log.Contains("\"status\":\"pass\",\"where\":\"\""));
+    EXPECT_NE(std::find(hero->happy.begin(), hero->happy.end(), hero->currentAnimation), hero->happy.end());
+    EXPECT_EQ(GameplayController::NextSceneName(), c.scene);
+
+    // Interstitial after 1 s and the end card after 2 s (both still absent from this scene).
+    Frames(FramesFor(0.9f));
+    EXPECT_FALSE(log.Contains("interstitial \"On winning level\""));
+    EXPECT_FALSE(log.Contains("no end card"));
+    Frames(FramesFor(0.2f));
+    EXPECT_TRUE(log.Contains("interstitial \"On winning level\""));
+    Frames(FramesFor(0.9f));
+    EXPECT_FALSE(log.Contains("no end card"));
+    Frames(FramesFor(0.2f));
+    EXPECT_TRUE(log.Contains("no end card"));
+    // A won level is never replayed.
+    gc->OnReplay();
+    EXPECT_EQ(gc->currentBridgeController(), gc->BridgeStages[0].get());
+  }
+}
+
+TEST(RatingRule, OpensOnTheStartLevelOrOnEveryNthWinFromIt) {
+  struct Case {
+    float levelStart, index;
+    int startLevel, showRateIndex, rateStatus;
+    bool opens;
+  } cases[] = {
+      {5, 3, 7, 6, 0, true}, {5, 3, 7, 7, 0, false}, {5, 3, 7, 6, 1, false}, {7, 0, 7, 6, 0, true},
+      {7, 3, 7, 7, 1, false}, {8, 3, 7, 6, 0, false}, {5, 0, 7, 6, 0, false}, {5, 2.5f, 7, 5, 0, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GameplayController::RatingPromptOpens(c.levelStart, c.index, c.startLevel, c.showRateIndex, c.rateStatus),
+              c.opens)
+        << c.levelStart << " " << c.index << " " << c.startLevel << " " << c.showRateIndex << " " << c.rateStatus;
+}
+
+TEST_F(LevelFlow, BreakOnTheSecondStageIsReportedAndReplayedFromThePristineCopy) {
+  const Solution solution = ShippedSolution(2);
+  Begin(2);
+  const size_t pristinePieces = gc->BridgeStages[1]->allBuiltObject.size();
+  Build(0, solution.stages[0]);
+  ASSERT_TRUE(player.PressStart());
+  ASSERT_TRUE(RunUntil([&] { return gc->bridgeCount == 1 && !gc->gameHold(); }));
+  const glm::vec3 stageStart = gc->characterLastPos;
+  EXPECT_FLOAT_EQ(stageStart.x, gc->startPosX);
+
+  Build(1, RoadsOnly(solution.stages[1]));
+  engine::Ref<BridgeController> broken = gc->currentBridgeController();
+  ASSERT_GT(broken->allBuiltObject.size(), pristinePieces);
+  engine::LogCapture log;
+  ASSERT_TRUE(player.PressStart());
+  ASSERT_TRUE(RunUntil([&] { return gc->bridgeBreak(); }));
+  EXPECT_TRUE(log.Contains("\"status\":\"fail\",\"where\":\"Bridge11\""));
+  EXPECT_TRUE(hero->isLose);
+  EXPECT_FALSE(hero->isWalking);
+
+  Frames(FramesFor(2.9f));
+  EXPECT_TRUE(broken);
+  EXPECT_EQ(gc->currentBridgeController(), broken.get());
+  EXPECT_TRUE(gc->bridgeBreak());
+  Frames(FramesFor(0.2f));
+  EXPECT_FALSE(broken);
+  BridgeController* fresh = gc->currentBridgeController();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(gc->BridgeStages[1].get(), fresh);
+  EXPECT_TRUE(fresh->gameObject().activeInHierarchy());
+  EXPECT_EQ(fresh->allBuiltObject.size(), pristinePieces);
+  EXPECT_FALSE(gc->bridgeCaches[1]->activeSelf());
+  EXPECT_FALSE(gc->bridgeBreak());
+  EXPECT_FALSE(gc->gameHold());
+  EXPECT_FALSE(hero->isLose);
+  EXPECT_TRUE(hero->gameObject().activeSelf());
+  EXPECT_NEAR(hero->transform().position().x, stageStart.x, 0.05f);
+  EXPECT_NEAR(hero->transform().position().y, stageStart.y, 0.3f);
+
+  // The replayed stage is whole again: the full pieces carry the hero over it.
+  Build(1, solution.stages[1]);
+  ASSERT_TRUE(player.PressStart());
+  EXPECT_TRUE(RunUntil([&] { return gc->bridgeCount == 2; }));
+}
+
+}  // namespace
