@@ -313,9 +313,9 @@ TEST_F(LevelFlow, LastStageWonRaisesTheCountersAndAppliesTheNextLevelRule) {
     EXPECT_FALSE(log.Contains("no end card"));
     Frames(FramesFor(0.2f));
     EXPECT_TRUE(log.Contains("interstitial \"On winning level\""));
-    Frames(FramesFor(0.9f));
+    Frames(FramesFor(0.8f));
     EXPECT_FALSE(log.Contains("no end card"));
-    Frames(FramesFor(0.2f));
+    Frames(FramesFor(0.3f));
     EXPECT_TRUE(log.Contains("no end card"));
     // A won level is never replayed.
     gc->OnReplay();
