@@ -7,6 +7,7 @@
 // Solution file (see the README): {"level": N, "stages": [{"pieces": [{"kind": "ROAD_HORIZONTAL",
 // "start": [x, y]}, ...]}, ...]} with `start` the piece's start end relative to the stage's grid origin.
 #include <glm/glm.hpp>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,14 @@ struct PlayResult {
   std::string error;  // bad input: the level or the solution could not be played
 };
 
+// Where a finger releases `piece` so that it lands with its start end on `start` (relative to the current
+// stage's grid `origin`): a world point, or false with `error` when no grid position puts it there.
+bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error);
+// The current stage is stage `index`, takes pieces, and nothing is being dragged.
+bool StageTakesPieces(int index);
+// Where the inventory strip is on screen (the drag of a new piece starts there), in screen pixels.
+glm::vec2 StripPoint();
+
 // One JSON line, the same for the same result.
 std::string ToJsonLine(const PlayResult& result);
 
@@ -86,6 +95,8 @@ class HeadlessPlayer {
   // What the start button does; false when the start was refused (no road).
   bool PressStart();
   void Frame();
+  // Called after every frame the player runs (a screenshot hook, for instance).
+  std::function<void()> afterFrame;
   // Runs the live stage `index` to its outcome.
   void RunStage(int index, StageResult& result);
 
