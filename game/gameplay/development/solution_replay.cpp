@@ -28,7 +28,8 @@ void SolutionReplay::Tick() {
   GameplayController* gc = GameplayController::Instance.get();
   switch (step_) {
     case Step::WaitStage: {
-      if (!gc) return;
+      // The loader fills the stage list on its first frame.
+      if (!gc || gc->BridgeStages.empty()) return;
       if (stage_ >= static_cast<int>(gc->BridgeStages.size())) return Finish("every stage crossed");
       if (!StageTakesPieces(stage_)) return;
       piece_ = 0;
