@@ -1,6 +1,17 @@
-// The game executable. Until the window layer lands it runs the game headless for a few seconds.
-// `--headless --level N [--solution FILE]` plays one bridge level at fixed steps and prints one JSON line.
-#include <chrono>
+// The game executable.
+//   spanfolk-bridges                                  the window, at the player's current level
+//   spanfolk-bridges --level N [--solution FILE]      the window at level N (a scratch record); with a
+//                                                     solution, it is placed piece by piece and played
+//   spanfolk-bridges --headless --level N [--solution FILE] [--screenshot out.png --at SECONDS]
+//                                                     plays at fixed steps without a window and prints one
+//                                                     JSON line; optionally captures the frame at SECONDS
+//                                                     of game time through the software renderer
+// Other options: --data DIR (the data folder), --fps N (target frame rate), --log-input.
+// Without a display the window mode says so and plays the level's stored solution headless.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,73 +19,185 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/game_window.h"
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/development/solution_replay.h"
 #include "game/home/data_manager.h"
+#include "game/home/level_mode.h"
+
+namespace {
+
+using Spanfolk::Gameplay::Development::ScratchDataFolder;
+using Spanfolk::Home::GameManager::DataManager;
+
+struct Options {
+  bool headless = false, haveData = false, logInput = false;
+  std::optional<int> level;
+  std::optional<std::string> solution, screenshot;
+  std::optional<double> at;
+};
+
+// The scratch folder when the caller gave none, so a played level never touches the player's record.
+bool UseScratch(std::optional<ScratchDataFolder>& scratch, bool haveData) {
+  if (haveData) return true;
+  scratch.emplace();
+  return !scratch->path().empty();
+}
+
+int PlayHeadless(int level, const Options& o) {
+  if (!o.screenshot) return Spanfolk::Gameplay::Development::RunHeadless(level, o.solution, o.haveData, std::cout);
+  engine::SoftwareCanvas canvas(engine::Screen::width(), engine::Screen::height());
+  if (!canvas.ok()) {
+    engine::LogError("Screenshot: no software renderer");
+    return 2;
+  }
+  engine::Renderer renderer(canvas.renderer());
+  bool captured = false;
+  std::string captureError;
+  auto capture = [&](engine::World& world) {
+    if (captured) return false;
+    if (world.time().time + 1e-6 < o.at.value_or(0)) return true;
+    captured = true;
+    renderer.Draw(world);
+    SDL_RenderPresent(canvas.renderer());
+    if (canvas.SavePng(*o.screenshot, &captureError))
+      engine::Log("Screenshot at " + std::to_string(world.time().time) + " s of game time: " + *o.screenshot);
+    return false;
+  };
+  const int status = Spanfolk::Gameplay::Development::RunHeadless(level, o.solution, o.haveData, std::cout, capture);
+  if (!captureError.empty()) {
+    engine::LogError("Screenshot: " + captureError);
+    return 2;
+  }
+  return status;
+}
+
+std::string StoredSolutionOf(int level) {
+  return (engine::AssetStore::Root() / "Solutions" / ("Level" + std::to_string(level) + ".json")).string();
+}
+
+int PlayWindowed(const Options& o) {
+  std::optional<ScratchDataFolder> scratch;
+  if (o.level && !UseScratch(scratch, o.haveData)) {
+    engine::LogError("Cannot make a temporary data folder");
+    return 2;
+  }
+  std::string why;
+  std::optional<Spanfolk::Gameplay::Development::Solution> solution;
+  if (o.solution) {
+    solution = Spanfolk::Gameplay::Development::LoadSolutionFile(*o.solution, &why);
+    if (!solution) {
+      engine::LogError("Solution refused: " + why);
+      return 2;
+    }
+  }
+  if (o.level) DataManager::SetCurrentLevel(*o.level);
+  const int level = DataManager::CurrentLevel();
+
+  engine::GameWindow window;
+  engine::GameWindow::Options wo;
+  wo.logInput = o.logInput;
+  if (!window.Open(wo, &why)) {
+    // Still show the game working: the level's own solution, played without a window.
+    std::cerr << "spanfolk-bridges: " << why << "; playing level " << level << "'s solution headless instead"
+              << std::endl;
+    Options headless = o;
+    headless.headless = true;
+    if (!headless.solution) headless.solution = StoredSolutionOf(level);
+    scratch.reset();
+    headless.haveData = false;
+    return PlayHeadless(level, headless);
+  }
+  engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": level " + std::to_string(level) + " (data in " +
+              engine::DataFolder::Path().string() + ")");
+  engine::World world;
+  DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
+  if (!world.scenes().LoadSceneNow("GameplayScene")) {
+    engine::LogError("The scene \"GameplayScene\" cannot be loaded");
+    return 2;
+  }
+  std::optional<Spanfolk::Gameplay::Development::SolutionReplay> replay;
+  if (solution) replay.emplace(world, *solution);
+  int status = window.Run(world, [&] {
+    if (replay) replay->Tick();
+  });
+  engine::Log("Closed after " + std::to_string(window.framesPresented()) + " frames");
+  return status;
+}
+
+bool ParseNumber(const char* text, double lo, double hi, double& out) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (!end || *end || !std::isfinite(v) || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 3.0;
-  bool headless = false, haveData = false;
-  std::optional<int> level;
-  std::optional<std::string> solution;
+  Options o;
+  auto usage = [] {
+    engine::LogError(
+        "Use [--level N [--solution FILE]] [--data DIR] [--fps N] [--log-input], or "
+        "--headless --level N [--solution FILE] [--screenshot out.png --at SECONDS] [--data DIR]");
+    return 2;
+  };
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+    const char* a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    double v = 0;
+    if (std::strcmp(a, "--data") == 0 && hasValue) {
       engine::DataFolder::SetOverride(argv[++i]);
-      haveData = true;
-    } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
-      seconds = std::atof(argv[++i]);
-    } else if (std::strcmp(argv[i], "--headless") == 0) {
-      headless = true;
-    } else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      long n = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || n < 1 || n > 100000) {
+      o.haveData = true;
+    } else if (std::strcmp(a, "--headless") == 0) {
+      o.headless = true;
+    } else if (std::strcmp(a, "--log-input") == 0) {
+      o.logInput = true;
+    } else if (std::strcmp(a, "--level") == 0 && hasValue) {
+      if (!ParseNumber(argv[++i], 1, 100000, v) || v != std::floor(v)) {
         engine::LogError(std::string("--level takes a level number, not ") + argv[i]);
         return 2;
       }
-      level = static_cast<int>(n);
-    } else if (std::strcmp(argv[i], "--solution") == 0 && i + 1 < argc) {
-      solution = argv[++i];
+      o.level = static_cast<int>(v);
+    } else if (std::strcmp(a, "--solution") == 0 && hasValue) {
+      o.solution = argv[++i];
+    } else if (std::strcmp(a, "--screenshot") == 0 && hasValue) {
+      o.screenshot = argv[++i];
+    } else if (std::strcmp(a, "--at") == 0 && hasValue) {
+      if (!ParseNumber(argv[++i], 0, 3600, v)) {
+        engine::LogError(std::string("--at takes seconds of game time from 0 to 3600, not ") + argv[i]);
+        return 2;
+      }
+      o.at = v;
+    } else if (std::strcmp(a, "--fps") == 0 && hasValue) {
+      if (!ParseNumber(argv[++i], 1, 1000, v)) {
+        engine::LogError(std::string("--fps takes 1 to 1000 frames per second, not ") + argv[i]);
+        return 2;
+      }
+      engine::Application::SetTargetFrameRate(static_cast<int>(v));
     } else {
-      engine::LogError(std::string("Unknown argument: ") + argv[i] +
-                       " (use --data DIR, --seconds S, --headless --level N [--solution FILE])");
-      return 2;
+      engine::LogError(std::string("Unknown argument: ") + a);
+      return usage();
     }
   }
-  if (headless || level || solution) {
-    if (!headless || !level) {
-      engine::LogError("Use --headless --level N [--solution FILE] [--data DIR]");
-      return 2;
-    }
-    return Spanfolk::Gameplay::Development::RunHeadless(*level, solution, haveData, std::cout);
+  if ((o.screenshot || o.at) && !(o.headless && o.screenshot)) {
+    engine::LogError("--screenshot and --at go with --headless");
+    return usage();
   }
-
-  engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": no window yet, running headless for " +
-              std::to_string(seconds) + " s (data in " + engine::DataFolder::Path().string() + ")");
-  engine::World world;
-  auto& scenes = world.scenes();
-  const auto& list = scenes.buildList();
-  if (!list.empty()) scenes.LoadSceneNow(list.front());
-  using Spanfolk::Home::GameManager::DataManager;
-  engine::Log("Player record: level " + std::to_string(DataManager::CurrentLevel()) + ", next '" +
-              DataManager::NextLevelToLoad() + "', coins " + std::to_string(DataManager::Coin()));
-  using clock = std::chrono::steady_clock;
-  const auto frame = std::chrono::microseconds(16667);
-  const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
-  auto next = clock::now();
-  while (clock::now() < end && !world.quitRequested()) {
-    world.GuardedFrame();  // a frame that throws is logged; the game goes on
-    next += frame;
-    std::this_thread::sleep_until(next);
+  if (o.headless) {
+    if (!o.level) return usage();
+    return PlayHeadless(*o.level, o);
   }
-  world.Quit();
-  engine::Log("Headless run finished after " + std::to_string(world.time().frameCount) + " frames in scene '" +
-              scenes.activeScene().name + "'");
-  return 0;
+  return PlayWindowed(o);
 }

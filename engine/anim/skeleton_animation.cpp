@@ -167,6 +167,8 @@ void SkeletonAnimation::Reflect(Fields<SkeletonAnimation>& f) {
       .Field("startingAnimation", &SkeletonAnimation::startingAnimation)
       .Field("startingLoop", &SkeletonAnimation::startingLoop)
       .Field("timeScale", &SkeletonAnimation::timeScale)
+      .Field("sortingLayerName", &SkeletonAnimation::sortingLayerName)
+      .Field("sortingOrder", &SkeletonAnimation::sortingOrder)
       .Field("color", &SkeletonAnimation::color_);
 }
 
@@ -182,6 +184,27 @@ BonePose SkeletonAnimation::BoneLocalPose(const std::string& bone) const {
   if (!data) return {};
   TrackEntryPtr cur = state_.GetCurrent(0);
   return data->Pose(cur ? &cur->animation() : nullptr, data->FindBone(bone), cur ? cur->animationTime() : 0);
+}
+
+std::vector<glm::mat3> SkeletonAnimation::BoneWorldPoses() const {
+  std::vector<glm::mat3> out;
+  const SkeletonData* data = state_.data();
+  if (!data) return out;
+  TrackEntryPtr cur = state_.GetCurrent(0);
+  const AnimationData* anim = cur ? &cur->animation() : nullptr;
+  const float t = cur ? cur->animationTime() : 0;
+  out.reserve(data->bones.size());
+  for (size_t i = 0; i < data->bones.size(); ++i) {
+    const BonePose p = data->Pose(anim, static_cast<int>(i), t);
+    const float r = glm::radians(p.rotation);
+    const float c = std::cos(r), s = std::sin(r);
+    // Columns: x axis, y axis, translation.
+    glm::mat3 local(c * p.scale.x, s * p.scale.x, 0, -s * p.scale.y, c * p.scale.y, 0, p.position.x, p.position.y, 1);
+    const int parent = data->bones[i].parent;
+    // Parents come before their children in the data.
+    out.push_back(parent >= 0 && parent < static_cast<int>(i) ? out[static_cast<size_t>(parent)] * local : local);
+  }
+  return out;
 }
 
 SPANFOLK_REGISTER_COMPONENT(SkeletonAnimation);

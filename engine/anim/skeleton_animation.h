@@ -108,6 +108,9 @@ class SkeletonAnimation : public Behaviour {
   std::string startingAnimation;
   bool startingLoop = true;
   float timeScale = 1;
+  // Where the renderer draws the parts.
+  std::string sortingLayerName = "Character";
+  int sortingOrder = 0;
 
   AnimationState& state() { return state_; }
   const SkeletonData* skeletonData() const { return state_.data(); }
@@ -117,6 +120,8 @@ class SkeletonAnimation : public Behaviour {
 
   // A bone's local pose as track 0 now has it (the set-up pose when nothing plays or it is not animated).
   BonePose BoneLocalPose(const std::string& bone) const;
+  // Every bone's pose relative to the skeleton's object, as track 0 now has it (indexed like the data's bones).
+  std::vector<glm::mat3> BoneWorldPoses() const;
 
   void Awake() override;
   void Update() override;

@@ -117,6 +117,22 @@ std::optional<SkeletonData> SkeletonData::Parse(const json& j, std::string& erro
     }
     data.bones.push_back(std::move(b));
   }
+  if (j.contains("drawOrder")) {
+    if (!j["drawOrder"].is_array()) {
+      error = "\"drawOrder\" must be a list of bone names";
+      return std::nullopt;
+    }
+    for (const json& jn : j["drawOrder"]) {
+      const int bone = jn.is_string() ? data.FindBone(jn.get<std::string>()) : -1;
+      if (bone < 0 || std::find(data.drawOrder.begin(), data.drawOrder.end(), bone) != data.drawOrder.end()) {
+        error = "\"drawOrder\" names an unknown or repeated bone: " + jn.dump();
+        return std::nullopt;
+      }
+      data.drawOrder.push_back(bone);
+    }
+  }
+  for (int i = 0; i < static_cast<int>(data.bones.size()); ++i)
+    if (std::find(data.drawOrder.begin(), data.drawOrder.end(), i) == data.drawOrder.end()) data.drawOrder.push_back(i);
   for (auto& [name, ja] : j["animations"].items()) {
     AnimationData a;
     a.name = name;

@@ -5,6 +5,7 @@
 //   { "bones": [ { "name": "root" },
 //                { "name": "body", "parent": "root", "position": [0, 0.6], "length": 0.5,
 //                  "part": { "sprite": "Sprites/HeroBody", "size": [0.6, 0.7] } } ],
+//     "drawOrder": ["legL", "body", "head"],
 //     "animations": {
 //       "walk": { "duration": 0.8,
 //                 "events": [ { "name": "step", "time": 0.4 } ],
@@ -13,6 +14,10 @@
 // A bone key sets any of "position" [x, y], "rotation" (degrees) and "scale" [x, y] relative to the
 // bone's set-up pose; values between keys are interpolated linearly. Events may carry "int",
 // "float" and "string" values.
+//
+// A part is drawn in its bone's frame with its bottom edge centred on the bone's origin, reaching
+// `size.y` along the bone's local +y (a bone at rotation 180 hangs its part downwards). Parts are drawn
+// back to front in "drawOrder" (bone names); bones it leaves out follow in file order.
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -66,6 +71,7 @@ struct BonePose {
 struct SkeletonData {
   std::vector<BoneData> bones;
   std::map<std::string, AnimationData> animations;
+  std::vector<int> drawOrder;  // every bone index once, back to front
 
   const AnimationData* FindAnimation(const std::string& name) const;
   int FindBone(const std::string& name) const;

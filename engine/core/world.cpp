@@ -503,7 +503,10 @@ void World::DestroySceneObjects() {
 
 void World::SetApplicationPaused(bool paused) {
   ForEachLive([&](Behaviour& b) { CallGuarded(b, "OnApplicationPause", [&] { b.OnApplicationPause(paused); }); });
-  ForEachLive([&](Behaviour& b) { CallGuarded(b, "OnApplicationFocus", [&] { b.OnApplicationFocus(!paused); }); });
+}
+
+void World::SetApplicationFocus(bool focused) {
+  ForEachLive([&](Behaviour& b) { CallGuarded(b, "OnApplicationFocus", [&] { b.OnApplicationFocus(focused); }); });
 }
 
 void World::Quit() {

@@ -87,7 +87,10 @@ class World {
   const TimeState& time() const { return time_; }
   double realtimeSinceStartup() const { return time_.unscaledTime; }
   Clock& clock() { return *clock_; }
+  // OnApplicationPause to every live behaviour (the window was minimised or restored).
   void SetApplicationPaused(bool paused);
+  // OnApplicationFocus to every live behaviour (the window lost or gained the keyboard focus).
+  void SetApplicationFocus(bool focused);
   void Quit();  // OnApplicationQuit to every live behaviour
   bool quitRequested() const { return quitRequested_; }
   std::mt19937& random() { return random_; }

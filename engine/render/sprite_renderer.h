@@ -1,6 +1,10 @@
 #pragma once
-// Sprite and line renderers as data: what to draw, in which colour and sorting slot. Drawing them is
-// the renderer's job; game code and tests only set and read these values.
+// Sprite and line renderers as data: what to draw, in which colour and sorting slot. The renderer
+// (engine/render/renderer.h) draws them; game code and tests set and read these values.
+//
+// A sprite's own size is its SVG's view box at 128 px per world unit. `drawMode` "Simple" draws it at
+// that size (times the object's scale); "Sliced" stretches it to `size` (the art is vector, so it
+// stays sharp); "Tiled" repeats it at its own size across `size`.
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -13,16 +17,33 @@ namespace engine {
 // A sprite by resource path ("Sprites/Road"); empty means none.
 using Sprite = std::string;
 
+enum class SpriteDrawMode { Simple = 0, Sliced = 1, Tiled = 2 };
+
+template <>
+struct FieldTraits<SpriteDrawMode> {
+  static void Load(SpriteDrawMode& m, const json& j, LoadContext& ctx);
+  static json Dump(const SpriteDrawMode& m, DumpContext&);
+  static void Copy(SpriteDrawMode& dst, const SpriteDrawMode& src, const RemapContext&) { dst = src; }
+};
+
 class SpriteRenderer : public Behaviour {
  public:
   Sprite sprite;
   glm::vec4 color{1, 1, 1, 1};
+  bool flipX = false;
+  bool flipY = false;
+  SpriteDrawMode drawMode = SpriteDrawMode::Simple;
+  glm::vec2 size{1, 1};  // world units, for Sliced and Tiled
   std::string sortingLayerName = "Default";
   int sortingOrder = 0;
 
   static void Reflect(Fields<SpriteRenderer>& f) {
     f.Field("sprite", &SpriteRenderer::sprite)
         .Field("color", &SpriteRenderer::color)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY)
+        .Field("drawMode", &SpriteRenderer::drawMode)
+        .Field("size", &SpriteRenderer::size)
         .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
         .Field("sortingOrder", &SpriteRenderer::sortingOrder);
   }

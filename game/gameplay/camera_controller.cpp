@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
+#include "game/gameplay/back_ground.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/grid_drawer.h"
@@ -72,6 +73,7 @@ void CameraController::InitCamera(const BridgeController& stage) {
   float s = ViewWidth(size.columns) / cam->aspect();
   if (size.rows >= 6) s += 2.0f * static_cast<float>(size.rows) - 10;
   cam->SetOrthographicSize(s / 2);
+  if (backGround) backGround->BackgroundUpdate();
 }
 
 void CameraController::UpdatePos(glm::vec2 destination) { StartSequence(OnUpdatePos(destination)); }

@@ -9,6 +9,7 @@
 #include "engine/core/ref.h"
 #include "engine/reflect/type_info.h"
 #include "engine/time/sequence.h"
+#include "game/gameplay/back_ground.h"
 
 namespace engine {
 class Camera;
@@ -18,6 +19,7 @@ namespace Spanfolk::Gameplay {
 
 class BridgeController;
 
+
 class CameraController : public engine::Behaviour {
  public:
   static inline engine::Ref<CameraController> Instance;
@@ -26,6 +28,8 @@ class CameraController : public engine::Behaviour {
 
   // View width in world units for a grid 3 to 6 columns wide.
   float defaultWidth = 12;
+  // Refitted to the view after each view change.
+  engine::Ref<BackGround> backGround;
   bool isOnCinematic = false;
 
   void Awake() override;
@@ -48,7 +52,7 @@ class CameraController : public engine::Behaviour {
   engine::Camera* camera() const;
 
   static void Reflect(engine::Fields<CameraController>& f) {
-    f.Field("defaultWidth", &CameraController::defaultWidth);
+    f.Field("defaultWidth", &CameraController::defaultWidth).Field("backGround", &CameraController::backGround);
   }
 
  private:

@@ -189,6 +189,58 @@ HeadlessPlayer::~HeadlessPlayer() { DraggingManager::OnSuccessSnap.Unsubscribe(t
 void HeadlessPlayer::Frame() {
   world_.Step(kFrame);
   ++frames_;
+  if (afterFrame) afterFrame();
+}
+
+bool StageTakesPieces(int index) {
+  GameplayController* gc = GameplayController::Instance.get();
+  return gc && gc->bridgeCount == index && !gc->gameHold() && !gc->bridgeBreak() && DraggingManager::Instance &&
+         DraggingManager::Instance->canDrag && !DraggingManager::Instance->isDrag;
+}
+
+glm::vec2 StripPoint() { return {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.06f}; }
+
+bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error) {
+  DraggingManager* dm = DraggingManager::Instance.get();
+  BridgeController* stage = dm ? dm->currentBridgeController.get() : nullptr;
+  if (!stage || !stage->grid) {
+    error = "no stage to build on";
+    return false;
+  }
+  // The drop target whose snap puts the piece's start end on `start`: a cell's middle where the kind
+  // snaps down, the lattice line itself where it rounds.
+  engine::SceneObject* tpl = nullptr;
+  for (auto& t : dm->buildObj)
+    if (t && t->GetComponent<BuildObjects::BuildObject>() &&
+        t->GetComponent<BuildObjects::BuildObject>()->objectType == piece.kind)
+      tpl = t.get();
+  auto* proto = tpl ? tpl->GetComponent<BuildObjects::BuildObject>() : nullptr;
+  if (!proto) {
+    error = "the placement has no template of that kind";
+    return false;
+  }
+  const glm::vec2 start = origin + piece.start;
+  const glm::vec2 lattice = start - proto->startPointOffset - proto->snapOffset;
+  target = lattice;
+  switch (piece.kind) {
+    case ObjectType::ROAD_HORIZONTAL:
+    case ObjectType::CONNECTION_HORIZONTAL: target.x += 1; break;
+    case ObjectType::CONNECTION_VERTICAL: target.y += 0.5f; break;
+    case ObjectType::BALLOON:
+    case ObjectType::WEIGHT: break;
+    default: target += glm::vec2(1, 0.5f); break;
+  }
+  const glm::vec2 snapped =
+      DraggingManager::SnapToGrid(target, piece.kind, stage->grid->startPos.x, dm->snapSize, proto->snapOffset);
+  if (glm::length(snapped + proto->startPointOffset - start) > 1e-3f) {
+    error = "no grid position puts the piece there";
+    return false;
+  }
+  if (!DraggingManager::IsInGrid(target, stage->gridCord, DraggingManager::OffSetYOf(piece.kind))) {
+    error = "off the grid";
+    return false;
+  }
+  return true;
 }
 
 bool HeadlessPlayer::Begin(int level, std::string& error) {
@@ -219,13 +271,11 @@ bool HeadlessPlayer::Begin(int level, std::string& error) {
 }
 
 bool HeadlessPlayer::WaitUntilReady(int index, std::string& error) {
-  GameplayController& gc = *GameplayController::Instance;
   engine::Camera* cam = engine::Camera::main();
   glm::vec3 last = cam ? cam->transform().position() : glm::vec3(0);
   int still = 0;
   for (int i = 0; i < 3000; ++i) {
-    const bool ready = gc.bridgeCount == index && !gc.gameHold() && !gc.bridgeBreak() && DraggingManager::Instance &&
-                       DraggingManager::Instance->canDrag && !DraggingManager::Instance->isDrag;
+    const bool ready = StageTakesPieces(index);
     glm::vec3 now = cam ? cam->transform().position() : glm::vec3(0);
     still = (now == last) ? still + 1 : 0;
     last = now;
@@ -249,42 +299,15 @@ bool HeadlessPlayer::PlacePiece(const PiecePlacement& piece, glm::vec2 origin, s
     return false;
   }
 
-  // The drop target whose snap puts the piece's start end on `start`: a cell's middle where the kind
-  // snaps down, the lattice line itself where it rounds.
-  engine::SceneObject* tpl = nullptr;
-  for (auto& t : dm.buildObj)
-    if (t && t->GetComponent<BuildObjects::BuildObject>() &&
-        t->GetComponent<BuildObjects::BuildObject>()->objectType == piece.kind)
-      tpl = t.get();
-  auto* proto = tpl ? tpl->GetComponent<BuildObjects::BuildObject>() : nullptr;
-  if (!proto) {
-    error = what + ": the placement has no template of that kind";
-    return false;
-  }
-  const glm::vec2 start = origin + piece.start;
-  const glm::vec2 lattice = start - proto->startPointOffset - proto->snapOffset;
-  glm::vec2 target = lattice;
-  switch (piece.kind) {
-    case ObjectType::ROAD_HORIZONTAL:
-    case ObjectType::CONNECTION_HORIZONTAL: target.x += 1; break;
-    case ObjectType::CONNECTION_VERTICAL: target.y += 0.5f; break;
-    case ObjectType::BALLOON:
-    case ObjectType::WEIGHT: break;
-    default: target += glm::vec2(1, 0.5f); break;
-  }
-  const glm::vec2 snapped =
-      DraggingManager::SnapToGrid(target, piece.kind, stage->grid->startPos.x, dm.snapSize, proto->snapOffset);
-  if (glm::length(snapped + proto->startPointOffset - start) > 1e-3f) {
-    error = what + ": no grid position puts the piece there";
-    return false;
-  }
-  if (!DraggingManager::IsInGrid(target, stage->gridCord, DraggingManager::OffSetYOf(piece.kind))) {
-    error = what + ": off the grid";
+  glm::vec2 target;
+  std::string why;
+  if (!DropPoint(piece, origin, target, why)) {
+    error = what + ": " + why;
     return false;
   }
 
   // The finger: down on the strip, the slot's drag entry, a move up to the spot, the release.
-  const glm::vec2 strip(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.06f);
+  const glm::vec2 strip = StripPoint();
   const glm::vec2 spot = glm::vec2(cam->WorldToScreenPoint(glm::vec3(target - glm::vec2(0, DraggingManager::kFingerLift), 0)));
   const int before = snaps_;
   input.Press(strip);
@@ -415,35 +438,25 @@ PlayResult HeadlessPlayer::Play(int level, const Solution& solution) {
 
 namespace Spanfolk::Gameplay::Development {
 
-namespace {
-
-// A fresh folder under the system temp folder, removed at the end of the run.
-class ScratchDataFolder {
- public:
-  ScratchDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "spanfolk-play-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-    if (!path_.empty()) {
-      engine::PrefsStore::ResetDefault();
-      engine::DataFolder::SetOverride(path_);
-    }
-  }
-  ~ScratchDataFolder() {
-    if (path_.empty()) return;
+ScratchDataFolder::ScratchDataFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "spanfolk-play-XXXXXX").string();
+  if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+  if (!path_.empty()) {
     engine::PrefsStore::ResetDefault();
-    engine::DataFolder::ClearOverride();
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    engine::DataFolder::SetOverride(path_);
   }
-  const std::filesystem::path& path() const { return path_; }
+}
 
- private:
-  std::filesystem::path path_;
-};
+ScratchDataFolder::~ScratchDataFolder() {
+  if (path_.empty()) return;
+  engine::PrefsStore::ResetDefault();
+  engine::DataFolder::ClearOverride();
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
 
-}  // namespace
-
-int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool useDataFolder, std::ostream& out) {
+int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool useDataFolder, std::ostream& out,
+                const std::function<bool(engine::World&)>& afterFrame) {
   PlayResult result;
   result.level = level;
   auto refuse = [&](const std::string& why) {
@@ -467,7 +480,11 @@ int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool 
   {
     engine::World world(std::make_unique<engine::ManualClock>());
     HeadlessPlayer player(world);
+    bool wantsMore = static_cast<bool>(afterFrame);
+    if (afterFrame) player.afterFrame = [&] { wantsMore = afterFrame(world); };
     result = player.Play(level, solution);
+    for (int i = 0; wantsMore && result.error.empty() && i < 1000000; ++i) player.Frame();
+    player.afterFrame = nullptr;
     world.Quit();
   }
   if (!result.error.empty() && !result.errorLogged) engine::LogError("Headless player: " + result.error);

@@ -7,6 +7,8 @@
 // Solution file (see the README): {"level": N, "stages": [{"pieces": [{"kind": "ROAD_HORIZONTAL",
 // "start": [x, y]}, ...]}, ...]} with `start` the piece's start end relative to the stage's grid origin.
 #include <glm/glm.hpp>
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -67,6 +69,14 @@ struct PlayResult {
   bool errorLogged = false;  // the error line is already in the log (the level loader wrote it)
 };
 
+// Where a finger releases `piece` so that it lands with its start end on `start` (relative to the current
+// stage's grid `origin`): a world point, or false with `error` when no grid position puts it there.
+bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error);
+// The current stage is stage `index`, takes pieces, and nothing is being dragged.
+bool StageTakesPieces(int index);
+// Where the inventory strip is on screen (the drag of a new piece starts there), in screen pixels.
+glm::vec2 StripPoint();
+
 // One JSON line, the same for the same result.
 std::string ToJsonLine(const PlayResult& result);
 
@@ -91,6 +101,8 @@ class HeadlessPlayer {
   // What the start button does; false when the start was refused (no road).
   bool PressStart();
   void Frame();
+  // Called after every frame the player runs (a screenshot hook, for instance).
+  std::function<void()> afterFrame;
   // Runs the live stage `index` to its outcome.
   void RunStage(int index, StageResult& result);
 
@@ -111,6 +123,23 @@ class HeadlessPlayer {
 // world, in a fresh temporary data folder unless `useDataFolder` (then the one already chosen), writes
 // the JSON line to `out` and one error line to the log for bad input. Returns the exit status: 0 won,
 // 1 lost, 2 bad input.
-int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool useDataFolder, std::ostream& out);
+// `afterFrame` runs after every frame (a screenshot hook, say); while it returns true the stage keeps
+// running after the play has ended, so a moment past the outcome can still be reached.
+int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool useDataFolder, std::ostream& out,
+                const std::function<bool(engine::World&)>& afterFrame = {});
+
+// A fresh folder under the system temp folder, made the data folder until it is removed at the end.
+class ScratchDataFolder {
+ public:
+  ScratchDataFolder();
+  ~ScratchDataFolder();
+  ScratchDataFolder(const ScratchDataFolder&) = delete;
+  ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+  // Empty when no folder could be made (the data folder is then left as it was).
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace Spanfolk::Gameplay::Development

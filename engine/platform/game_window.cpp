@@ -1,0 +1,189 @@
+#include "engine/platform/game_window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "engine/render/camera.h"
+
+namespace engine {
+
+namespace {
+
+std::optional<KeyCode> KeyOf(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(k);
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(k);
+  switch (k) {
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_KP_0: return KeyCode::Keypad0;
+    case SDLK_KP_1: return KeyCode::Keypad1;
+    case SDLK_KP_2: return KeyCode::Keypad2;
+    case SDLK_KP_3: return KeyCode::Keypad3;
+    case SDLK_KP_4: return KeyCode::Keypad4;
+    case SDLK_KP_5: return KeyCode::Keypad5;
+    case SDLK_KP_6: return KeyCode::Keypad6;
+    case SDLK_KP_7: return KeyCode::Keypad7;
+    case SDLK_KP_8: return KeyCode::Keypad8;
+    case SDLK_KP_9: return KeyCode::Keypad9;
+    default: return std::nullopt;
+  }
+}
+
+std::string Where(glm::vec2 p) {
+  return "(" + std::to_string(static_cast<int>(p.x)) + ", " + std::to_string(static_cast<int>(p.y)) + ")";
+}
+
+}  // namespace
+
+GameWindow::~GameWindow() {
+  renderer_.reset();
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GameWindow::Open(const Options& options, std::string* why) {
+  options_ = options;
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    sdl_ = nullptr;
+    window_ = nullptr;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  };
+  // The pointer is fed from touch directly; SDL's synthetic mouse events from touch would double it.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display (") + SDL_GetError() + ")");
+  // Fit the portrait shape into the usable desktop area.
+  int w = options.logicalWidth, h = options.logicalHeight;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+    const float fit = std::min(1.0f, std::min(usable.w * 0.95f / w, usable.h * 0.92f / h));
+    w = std::max(1, static_cast<int>(w * fit));
+    h = std::max(1, static_cast<int>(h * fit));
+  }
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+  sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_) return fail(std::string("cannot make a renderer (") + SDL_GetError() + ")");
+  SDL_RenderSetLogicalSize(sdl_, options.logicalWidth, options.logicalHeight);
+  Screen::SetSize(options.logicalWidth, options.logicalHeight);
+  renderer_ = std::make_unique<Renderer>(sdl_);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdl_, &info);
+  Log("Window: " + std::to_string(w) + "x" + std::to_string(h) + " showing " + std::to_string(options.logicalWidth) +
+      "x" + std::to_string(options.logicalHeight) + " through the " + (info.name ? info.name : "?") + " renderer");
+  return true;
+}
+
+void GameWindow::Handle(World& world, const SDL_Event& e) {
+  auto& input = world.GetSystem<InputSystem>();
+  const float H = static_cast<float>(options_.logicalHeight);
+  const float W = static_cast<float>(options_.logicalWidth);
+  // SDL reports logical pixels from the top-left; the pointer counts from the bottom-left.
+  auto flip = [H](float x, float y) { return glm::vec2(x, H - y); };
+  switch (e.type) {
+    case SDL_QUIT: closeRequested_ = true; break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (!minimised_) world.SetApplicationPaused(minimised_ = true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          if (minimised_) world.SetApplicationPaused(minimised_ = false);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (focused_) {
+            input.Reset();  // a button held while the focus went is never released here
+            world.SetApplicationFocus(focused_ = false);
+          }
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (!focused_) world.SetApplicationFocus(focused_ = true);
+          break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      input.FeedMouseButton(e.type == SDL_MOUSEBUTTONDOWN, flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      if (options_.logInput)
+        Log(std::string("Input: pointer ") + (e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up") + " at " +
+            Where(flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      input.FeedMouseMove(flip(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const glm::vec2 p = flip(e.tfinger.x * W, e.tfinger.y * H);
+      const auto id = static_cast<int64_t>(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN) input.FeedTouchDown(id, p);
+      else if (e.type == SDL_FINGERUP) input.FeedTouchUp(id, p);
+      else input.FeedTouchMove(id, p);
+      if (options_.logInput && e.type != SDL_FINGERMOTION)
+        Log(std::string("Input: finger ") + (e.type == SDL_FINGERDOWN ? "down" : "up") + " at " + Where(p));
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.repeat) break;
+      if (auto key = KeyOf(e.key.keysym.sym)) {
+        input.FeedKey(*key, e.type == SDL_KEYDOWN);
+        if (options_.logInput && e.type == SDL_KEYDOWN)
+          Log(std::string("Input: key ") + SDL_GetKeyName(e.key.keysym.sym));
+      }
+      break;
+    default: break;
+  }
+}
+
+int GameWindow::Run(World& world, const std::function<void()>& beforeFrame) {
+  if (!renderer_) return 1;
+  auto& render = world.GetSystem<RenderSystem>();
+  render.Attach(renderer_.get(), [this] {
+    SDL_RenderPresent(sdl_);
+    if (frames_++ == 0) Log("Window: first frame shown");
+  });
+  using clock = std::chrono::steady_clock;
+  auto next = clock::now();
+  while (!closeRequested_ && !world.quitRequested()) {
+    SDL_Event e;
+    if (minimised_) {
+      // Nothing to show: wait for the window to come back instead of spinning.
+      if (SDL_WaitEventTimeout(&e, 100)) Handle(world, e);
+    }
+    while (SDL_PollEvent(&e)) Handle(world, e);
+    if (closeRequested_) break;
+    if (minimised_) continue;
+    if (beforeFrame) beforeFrame();
+    world.Frame();
+    if (const int fps = Application::targetFrameRate(); fps > 0) {
+      next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      const auto now = clock::now();
+      if (next < now) next = now;  // fell behind: do not race to catch up
+      std::this_thread::sleep_until(next);
+    }
+  }
+  render.Attach(nullptr);
+  world.Quit();
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// The game's window: an SDL window (portrait, 720 × 1280 logical, scaled to fit and letterboxed when
+// resized) with an SDL renderer, and the loop that runs a World in it at the display's rate (or at
+// Application::targetFrameRate). SDL mouse and touch feed the World's one pointer; keys feed its
+// keys; minimising and restoring reach OnApplicationPause, losing and regaining focus
+// OnApplicationFocus; a close request ends the loop.
+//
+//   engine::GameWindow window;
+//   if (!window.Open({}, &why)) ...;            // no display: `why` says so
+//   int status = window.Run(world, [&] { ... });  // per frame, before the World's frame
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+class GameWindow {
+ public:
+  struct Options {
+    std::string title = "Spanfolk Bridges";
+    int logicalWidth = 720;
+    int logicalHeight = 1280;
+    bool logInput = false;  // one log line per pointer press and release and per key press
+  };
+
+  GameWindow() = default;
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  // False (window closed, `why` set) when there is no display or no renderer.
+  bool Open(const Options& options, std::string* why);
+  // Runs frames until a close request or World::Quit; returns the exit status (0).
+  int Run(World& world, const std::function<void()>& beforeFrame = {});
+  // Ends Run after the current frame.
+  void RequestClose() { closeRequested_ = true; }
+
+  Renderer* renderer() const { return renderer_.get(); }
+  uint64_t framesPresented() const { return frames_; }
+
+ private:
+  void Handle(World& world, const SDL_Event& e);
+
+  Options options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  bool closeRequested_ = false;
+  bool minimised_ = false;
+  bool focused_ = true;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace engine

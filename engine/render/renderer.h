@@ -1,0 +1,128 @@
+#pragma once
+// Draws a World through one SDL renderer: the main camera's view of every active sprite, line, trail,
+// particle effect and skeleton, back to front by sorting layer, then order in layer, then creation
+// order; then overlay text in screen space. Sprites are textured quads (rotation, scale, flip, tint and
+// alpha), so a window and a software surface draw the same picture.
+//
+//   engine::SoftwareCanvas canvas(720, 1280);
+//   engine::Renderer renderer(canvas.renderer());
+//   renderer.Draw(world);
+//   canvas.SavePng("frame.png", &why);
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/font.h"
+#include "engine/render/texture_cache.h"
+
+namespace engine {
+
+class Camera;
+
+// The world-to-pixel mapping of one camera on one target (pixels from the top-left, y down).
+struct ScreenMapping {
+  glm::vec2 eye{0};
+  float pixelsPerUnit = 64;
+  glm::vec2 targetSize{720, 1280};
+
+  static ScreenMapping Of(const Camera& camera, glm::vec2 targetSize);
+  glm::vec2 ToPixels(glm::vec2 world) const {
+    return {(world.x - eye.x) * pixelsPerUnit + targetSize.x * 0.5f,
+            targetSize.y * 0.5f - (world.y - eye.y) * pixelsPerUnit};
+  }
+};
+
+class Renderer {
+ public:
+  struct Stats {
+    int sprites = 0;
+    int placeholders = 0;
+    int triangles = 0;
+  };
+  struct OverlayLine {
+    std::string text;
+    glm::vec2 position{0};  // pixels from the top-left
+    float size = 28;
+    glm::vec4 color{1, 1, 1, 1};
+    bool centred = false;
+  };
+
+  explicit Renderer(SDL_Renderer* sdl);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // One frame: clear, the world as the main camera sees it, the overlay. Does not present.
+  void Draw(World& world);
+
+  SDL_Renderer* sdl() const { return sdl_; }
+  TextureCache& textures() { return textures_; }
+  const Stats& stats() const { return stats_; }
+  glm::vec4 clearColor{0.42f, 0.72f, 0.90f, 1};
+  // Screen-space text drawn after the world, every frame until replaced.
+  std::vector<OverlayLine> overlay;
+
+ private:
+  struct Item;
+  void Collect(World& world);
+  void DrawItem(const Item& item, const ScreenMapping& map);
+  void Quad(SDL_Texture* tex, const glm::vec2 corners[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color);
+  void Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right, const std::vector<glm::vec4>& colors);
+  void DrawSprite(const std::string& sprite, const glm::mat3& toWorld, glm::vec2 size, glm::vec4 color, bool flipX,
+                  bool flipY, const ScreenMapping& map, bool tiled = false, glm::vec2 tile = {1, 1});
+  void DrawOverlay();
+
+  SDL_Renderer* sdl_;
+  TextureCache textures_;
+  FontCache fonts_;
+  std::vector<Item> items_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+  Stats stats_;
+};
+
+// Hooks a renderer into a World's frame: its render phase draws (and, when set, presents).
+class RenderSystem : public WorldSystem {
+ public:
+  explicit RenderSystem(World& world) : WorldSystem(world) {}
+  void Attach(Renderer* renderer, std::function<void()> present = {}) {
+    renderer_ = renderer;
+    present_ = std::move(present);
+  }
+  Renderer* renderer() const { return renderer_; }
+  void Render() override;
+
+ private:
+  Renderer* renderer_ = nullptr;
+  std::function<void()> present_;
+};
+
+// An SDL software renderer on a plain surface: draws without a window or a display.
+class SoftwareCanvas {
+ public:
+  SoftwareCanvas(int width, int height);
+  ~SoftwareCanvas();
+  SoftwareCanvas(const SoftwareCanvas&) = delete;
+  SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
+
+  bool ok() const { return renderer_ != nullptr; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  SDL_Surface* surface() const { return surface_; }
+  int width() const { return surface_ ? surface_->w : 0; }
+  int height() const { return surface_ ? surface_->h : 0; }
+  // RGBA at a pixel counted from the top-left; zero outside.
+  glm::u8vec4 PixelAt(int x, int y) const;
+  bool SavePng(const std::string& path, std::string* why) const;
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+#include "engine/render/texture_cache.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+#include <vector>
+
+#include "engine/assets/asset_store.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+constexpr int kQuantum = 4;
+constexpr int kMaxPixels = 4096;
+constexpr size_t kMaxTextures = 768;
+constexpr uint64_t kKeepFrames = 120;
+constexpr size_t kMaxSvgBytes = 4u << 20;
+
+int Quantise(float px) {
+  int v = static_cast<int>(std::ceil(std::max(px, 1.0f) / kQuantum)) * kQuantum;
+  return std::min(v, kMaxPixels);
+}
+
+std::optional<float> Number(const char* text) {
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  const float v = std::strtof(text, &end);
+  if (end == text || !std::isfinite(v)) return std::nullopt;
+  // "px" is fine; other units ("mm", "%") are not a pixel size.
+  if (*end && std::string(end) != "px") return std::nullopt;
+  return v;
+}
+}  // namespace
+
+std::optional<glm::vec2> SvgSize(const std::string& text) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(text.data(), text.size())) return std::nullopt;
+  pugi::xml_node svg = doc.child("svg");
+  if (!svg) return std::nullopt;
+  if (const char* vb = svg.attribute("viewBox").as_string(nullptr)) {
+    std::string s(vb);
+    std::replace(s.begin(), s.end(), ',', ' ');
+    std::istringstream in(s);
+    float x, y, w, h;
+    if (in >> x >> y >> w >> h && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) return glm::vec2(w, h);
+  }
+  auto w = Number(svg.attribute("width").as_string(nullptr));
+  auto h = Number(svg.attribute("height").as_string(nullptr));
+  if (w && h && *w > 0 && *h > 0) return glm::vec2(*w, *h);
+  return std::nullopt;
+}
+
+std::filesystem::path TextureCache::FileOf(const std::string& path) {
+  // Resource paths stay inside Resources.
+  if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') return {};
+  const auto base = AssetStore::Root() / "Resources";
+  std::error_code ec;
+  for (const char* ext : {".svg", ".png"}) {
+    auto file = base / (path + ext);
+    if (std::filesystem::is_regular_file(file, ec)) return file;
+  }
+  return {};
+}
+
+TextureCache::~TextureCache() { Clear(); }
+
+void TextureCache::Clear() {
+  for (auto& [k, e] : textures_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  textures_.clear();
+  for (auto& [k, s] : sources_)
+    if (s.image) SDL_FreeSurface(s.image);
+  sources_.clear();
+}
+
+const TextureCache::Source& TextureCache::SourceOf(const std::string& path) {
+  auto it = sources_.find(path);
+  if (it != sources_.end()) return it->second;
+  Source& s = sources_[path];
+  const auto file = FileOf(path);
+  if (file.empty()) {
+    LogError("Sprite \"" + path + "\" not found (looked for " +
+             (AssetStore::Root() / "Resources" / (path + ".svg")).string() + ")");
+    return s;
+  }
+  if (file.extension() == ".svg") {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    s.bytes = buf.str();
+    auto size = s.bytes.size() <= kMaxSvgBytes ? SvgSize(s.bytes) : std::nullopt;
+    if (!in || !size) {
+      LogError("Sprite \"" + path + "\": " + file.string() + " is not a readable SVG with a view box");
+      s.bytes.clear();
+      return s;
+    }
+    s.svg = true;
+    s.pixels = *size;
+  } else {
+    s.image = IMG_Load(file.string().c_str());
+    if (!s.image) {
+      LogError("Sprite \"" + path + "\": cannot read " + file.string() + " (" + IMG_GetError() + ")");
+      return s;
+    }
+    s.pixels = glm::vec2(s.image->w, s.image->h);
+  }
+  s.ok = true;
+  return s;
+}
+
+std::optional<glm::vec2> TextureCache::NaturalSize(const std::string& path) {
+  const Source& s = SourceOf(path);
+  if (!s.ok) return std::nullopt;
+  return s.pixels / kPixelsPerUnit;
+}
+
+SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels) {
+  const Source& s = SourceOf(path);
+  if (!s.ok || !renderer_) return nullptr;
+  int w = 0, h = 0;
+  if (s.svg) {
+    // One uniform scale that gives both sides at least the wanted resolution; the quad stretches it.
+    const float scale = std::max(std::abs(pixels.x) / s.pixels.x, std::abs(pixels.y) / s.pixels.y);
+    w = Quantise(s.pixels.x * scale);
+    h = Quantise(s.pixels.y * scale);
+  }
+  const std::string key = s.svg ? path + '|' + std::to_string(w) + 'x' + std::to_string(h) : path;
+  auto it = textures_.find(key);
+  if (it != textures_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  SDL_Surface* surface = nullptr;
+  if (s.svg) {
+    SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
+    surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+  }
+  SDL_Texture* tex = nullptr;
+  if (surface || s.image) {
+    tex = SDL_CreateTextureFromSurface(renderer_, surface ? surface : s.image);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  if (surface) SDL_FreeSurface(surface);
+  if (!tex) {
+    // Once per size: the entry below keeps the failure from repeating every frame.
+    LogError("Sprite \"" + path + "\": cannot rasterise at " + std::to_string(w) + "x" + std::to_string(h) + " (" +
+             SDL_GetError() + ")");
+  }
+  ++rasterisations_;
+  if (textures_.size() >= kMaxTextures) Evict();
+  textures_[key] = {tex, frame_};
+  return tex;
+}
+
+void TextureCache::Evict() {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (frame_ - it->second.lastUsed > kKeepFrames) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// Sprites by resource path ("Sprites/Road" → <assets>/Resources/Sprites/Road.svg, else .png), turned
+// into textures of one SDL renderer. An SVG is read once and rasterised once per on-screen size (sizes
+// are rounded up to 4 px so a slow zoom does not rasterise every frame); a PNG is decoded once.
+//
+// A sprite's own size is its SVG view box (or the PNG's pixels) at kPixelsPerUnit pixels per world
+// unit. A missing or unreadable sprite logs one error line naming the path and reads as absent; the
+// renderer then draws a magenta box.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+class TextureCache {
+ public:
+  static constexpr float kPixelsPerUnit = 128;
+
+  explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // The sprite's own size in world units; nullopt when it is missing or unreadable.
+  std::optional<glm::vec2> NaturalSize(const std::string& path);
+  // A texture at least `pixels` big (rounded up) for drawing the sprite at that size; null when the
+  // sprite is missing. The texture is owned by the cache.
+  SDL_Texture* Get(const std::string& path, glm::vec2 pixels);
+
+  void NextFrame() { ++frame_; }
+  size_t textureCount() const { return textures_.size(); }
+  size_t rasterisations() const { return rasterisations_; }
+  void Clear();
+
+  // The file a sprite path names, or empty when there is none.
+  static std::filesystem::path FileOf(const std::string& path);
+
+ private:
+  struct Source {
+    bool ok = false;
+    bool svg = false;
+    std::string bytes;            // the SVG text
+    SDL_Surface* image = nullptr;  // a decoded PNG
+    glm::vec2 pixels{0};          // own size in pixels
+  };
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  const Source& SourceOf(const std::string& path);
+  void Evict();
+
+  SDL_Renderer* renderer_;
+  std::unordered_map<std::string, Source> sources_;
+  std::unordered_map<std::string, Entry> textures_;
+  uint64_t frame_ = 0;
+  size_t rasterisations_ = 0;
+};
+
+// The own size of an SVG document in pixels, from its view box (else its width and height); nullopt
+// when it has neither or they are not positive.
+std::optional<glm::vec2> SvgSize(const std::string& text);
+
+}  // namespace engine

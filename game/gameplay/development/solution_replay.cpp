@@ -1,0 +1,103 @@
+#include "game/gameplay/development/solution_replay.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "game/gameplay/bridge_controller.h"
+#include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/dragging_manager.h"
+#include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/ui/ui_manager.h"
+
+namespace Spanfolk::Gameplay::Development {
+
+void SolutionReplay::Finish(std::string outcome) {
+  outcome_ = std::move(outcome);
+  step_ = Step::Done;
+  engine::Log("Replay: " + outcome_);
+}
+
+void SolutionReplay::Tick() {
+  const double now = world_.time().unscaledTime;
+  auto& input = world_.GetSystem<engine::InputSystem>();
+  auto enter = [&](Step s) {
+    step_ = s;
+    since_ = now;
+  };
+  GameplayController* gc = GameplayController::Instance.get();
+  switch (step_) {
+    case Step::WaitStage: {
+      // The loader fills the stage list on its first frame.
+      if (!gc || gc->BridgeStages.empty()) return;
+      if (stage_ >= static_cast<int>(gc->BridgeStages.size())) return Finish("every stage crossed");
+      if (!StageTakesPieces(stage_)) return;
+      piece_ = 0;
+      enter(Step::Pause);
+      return;
+    }
+    case Step::Pause: {
+      if (now - since_ < kPauseSeconds) return;
+      const auto& pieces = stage_ < static_cast<int>(solution_.stages.size())
+                               ? solution_.stages[static_cast<size_t>(stage_)].pieces
+                               : std::vector<PiecePlacement>{};
+      enter(piece_ < pieces.size() ? Step::Press : Step::Start);
+      return;
+    }
+    case Step::Press: {
+      const PiecePlacement& p = solution_.stages[static_cast<size_t>(stage_)].pieces[piece_];
+      BridgeController* stage = gc ? gc->currentBridgeController() : nullptr;
+      engine::Camera* cam = engine::Camera::main();
+      std::string why;
+      glm::vec2 target;
+      if (!stage || !stage->grid || !cam || !DropPoint(p, stage->grid->startPos, target, why))
+        return Finish("stage " + std::to_string(stage_) + " piece " + std::to_string(piece_) + ": " +
+                      (why.empty() ? "no stage" : why));
+      from_ = StripPoint();
+      to_ = glm::vec2(cam->WorldToScreenPoint(glm::vec3(target - glm::vec2(0, DraggingManager::kFingerLift), 0)));
+      input.Press(from_);
+      if (!DraggingManager::Instance || !DraggingManager::Instance->BeginDragFromStrip(p.kind)) {
+        input.Release(from_);
+        return Finish("stage " + std::to_string(stage_) + ": the strip could not start a drag");
+      }
+      enter(Step::Drag);
+      return;
+    }
+    case Step::Drag: {
+      const double t = std::min(1.0, (now - since_) / kDragSeconds);
+      // Ease in and out, the way a finger moves.
+      const float s = static_cast<float>(t * t * (3 - 2 * t));
+      input.MoveTo(from_ + (to_ - from_) * s);
+      if (t >= 1) enter(Step::Release);
+      return;
+    }
+    case Step::Release: {
+      input.Release(to_);
+      ++piece_;
+      enter(Step::Pause);
+      return;
+    }
+    case Step::Start: {
+      if (UI::UIManager::Instance) UI::UIManager::Instance->OnStartButton();
+      enter(Step::Watch);
+      return;
+    }
+    case Step::Watch: {
+      if (!gc) return;
+      if (gc->bridgeCount > stage_) {
+        ++stage_;
+        enter(Step::WaitStage);
+      } else if (gc->bridgeBreak()) {
+        Finish("stage " + std::to_string(stage_) + " broke");
+      } else if (now - since_ > 2 && !(Character::CharacterController::Instance &&
+                                         Character::CharacterController::Instance->isWalking) &&
+                 StageTakesPieces(stage_)) {
+        Finish("stage " + std::to_string(stage_) + ": start was refused (no road joins the banks)");
+      }
+      return;
+    }
+    case Step::Done: return;
+  }
+}
+
+}  // namespace Spanfolk::Gameplay::Development

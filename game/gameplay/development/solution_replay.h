@@ -1,0 +1,41 @@
+#pragma once
+// Plays a solution in the window at a pace a person can follow: for each stage, once it takes pieces,
+// every piece is pulled from the strip and dragged through the pointer to its spot, then start is
+// pressed and the hero walks. Driven once per frame, before the World's frame, in real time.
+#include <string>
+
+#include "game/gameplay/development/headless_player.h"
+
+namespace engine {
+class World;
+}
+
+namespace Spanfolk::Gameplay::Development {
+
+class SolutionReplay {
+ public:
+  static constexpr double kDragSeconds = 0.9;   // strip to spot
+  static constexpr double kPauseSeconds = 0.5;  // between pieces, and before start
+
+  SolutionReplay(engine::World& world, Solution solution) : world_(world), solution_(std::move(solution)) {}
+
+  // One step of the replay; call before each frame.
+  void Tick();
+  bool done() const { return step_ == Step::Done; }
+  const std::string& outcome() const { return outcome_; }
+
+ private:
+  enum class Step { WaitStage, Pause, Press, Drag, Release, Start, Watch, Done };
+  void Finish(std::string outcome);
+
+  engine::World& world_;
+  Solution solution_;
+  Step step_ = Step::WaitStage;
+  int stage_ = 0;
+  size_t piece_ = 0;
+  double since_ = 0;  // real time the current step began
+  glm::vec2 from_{0}, to_{0};
+  std::string outcome_;
+};
+
+}  // namespace Spanfolk::Gameplay::Development

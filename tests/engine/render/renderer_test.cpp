@@ -1,0 +1,264 @@
+// Drawing through the software renderer: sorting layers and orders, the world-to-pixel mapping,
+// sprite sizes from the SVG view box, flips, tiling, placeholders, the raster cache and skeleton parts.
+#include <gtest/gtest.h>
+
+#include "engine/anim/skeleton_animation.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sorting_layer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture_cache.h"
+#include "support/render_fixture.h"
+#include "test_support.h"
+
+using engine::SpriteRenderer;
+using test_support::Coverage;
+using test_support::Describe;
+using test_support::Near;
+
+namespace {
+
+const glm::u8vec4 kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255};
+const glm::u8vec4 kMagenta{255, 0, 255, 255};
+
+// A 720 × 1280 canvas looking at the origin with half a view height of 5 units: 128 pixels per unit,
+// so a 128-pixel SVG is one unit and one unit is 128 pixels on screen.
+class RenderTest : public ::testing::Test {
+ protected:
+  RenderTest() {
+    assets.Write("Resources/Sprites/Red.svg", test_support::FlatSvg(128, 128, "#ff0000"));
+    assets.Write("Resources/Sprites/Blue.svg", test_support::FlatSvg(128, 128, "#0000ff"));
+    assets.Write("Resources/Sprites/Wide.svg", test_support::FlatSvg(256, 64, "#00ff00"));
+    assets.Write("Resources/Sprites/Split.svg", test_support::SplitSvg(128, 128, "#ff0000", "#0000ff"));
+    auto* cam = world.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform().SetPosition({0, 0, -10});
+    camera = cam->AddComponent<engine::Camera>();
+    camera->SetOrthographicSize(5);
+  }
+
+  SpriteRenderer* Sprite(const std::string& sprite, glm::vec2 at, const std::string& layer = "Default", int order = 0) {
+    auto* obj = world.CreateObject(sprite);
+    obj->transform().SetPosition({at, 0});
+    auto* s = obj->AddComponent<SpriteRenderer>();
+    s->sprite = sprite;
+    s->sortingLayerName = layer;
+    s->sortingOrder = order;
+    return s;
+  }
+
+  glm::u8vec4 At(glm::vec2 worldPoint) {
+    const glm::vec3 s = camera->WorldToScreenPoint({worldPoint, 0});
+    return canvas.PixelAt(static_cast<int>(s.x), canvas.height() - 1 - static_cast<int>(s.y));
+  }
+
+  void Draw() { renderer.Draw(world); }
+
+  test_support::TempAssets assets;
+  engine::World world{std::make_unique<engine::ManualClock>()};
+  engine::Camera* camera = nullptr;
+  engine::SoftwareCanvas canvas{720, 1280};
+  engine::Renderer renderer{canvas.renderer()};
+};
+
+TEST_F(RenderTest, LayersDrawInTheirFixedOrderThenByOrderInLayerThenByCreation) {
+  struct Case {
+    const char* firstLayer;
+    int firstOrder;
+    const char* secondLayer;
+    int secondOrder;
+    bool firstOnTop;
+  };
+  const Case cases[] = {
+      {"BuildObject", 0, "Bant", 50, true},   // a layer above beats any order below it
+      {"Bant", 50, "BuildObject", -5, false},
+      {"HighLine", 0, "Character", 99, true},
+      {"Character", 0, "BuildObject", 99, true},
+      {"Default", 3, "Default", 2, true},     // same layer: the higher order
+      {"Default", 2, "Default", 2, false},    // same slot: the later one
+      {"Nowhere", 0, "Default", 1, false},    // an unknown layer draws as "Default"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firstLayer) + "/" + std::to_string(c.firstOrder) + " vs " + c.secondLayer + "/" +
+                 std::to_string(c.secondOrder));
+    auto* a = Sprite("Sprites/Red", {0, 0}, c.firstLayer, c.firstOrder);
+    auto* b = Sprite("Sprites/Blue", {0, 0}, c.secondLayer, c.secondOrder);
+    Draw();
+    const glm::u8vec4 got = At({0, 0});
+    EXPECT_TRUE(Near(got, c.firstOnTop ? kRed : kBlue)) << Describe(got);
+    world.DestroyImmediate(&a->gameObject());
+    world.DestroyImmediate(&b->gameObject());
+  }
+  const auto names = engine::SortingLayer::Names();
+  auto index = [&](std::string_view n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+  EXPECT_LT(index("Default"), index("Bant"));
+  EXPECT_LT(index("Bant"), index("BuildObject"));
+  EXPECT_LT(index("BuildObject"), index("Character"));
+  EXPECT_LT(index("Character"), index("HighLine"));
+}
+
+TEST_F(RenderTest, ASpriteLandsWhereTheCameraMapsItsWorldPosition) {
+  camera->transform().SetPosition({2.5f, -1, -10});
+  camera->SetOrthographicSize(4);  // 160 pixels per unit
+  Sprite("Sprites/Red", {4, 1});
+  Draw();
+  // The unit square around (4, 1): inside red, half a unit beyond it background.
+  for (glm::vec2 inside : {glm::vec2(4, 1), glm::vec2(3.6f, 0.6f), glm::vec2(4.45f, 1.45f)})
+    EXPECT_TRUE(Near(At(inside), kRed)) << inside.x << ", " << inside.y << " " << Describe(At(inside));
+  for (glm::vec2 outside : {glm::vec2(3.4f, 1), glm::vec2(4.6f, 1), glm::vec2(4, 1.6f), glm::vec2(4, 0.4f)})
+    EXPECT_FALSE(Near(At(outside), kRed)) << outside.x << ", " << outside.y;
+
+  // And every pixel of the screen maps to a world point that maps back to it.
+  for (glm::vec3 s : {glm::vec3(0, 0, 10), glm::vec3(719, 1279, 10), glm::vec3(123.5f, 987.25f, 10)}) {
+    const glm::vec3 back = camera->WorldToScreenPoint(camera->ScreenToWorldPoint(s));
+    EXPECT_NEAR(back.x, s.x, 1e-3f);
+    EXPECT_NEAR(back.y, s.y, 1e-3f);
+    const glm::vec2 pixel = engine::ScreenMapping::Of(*camera, {720, 1280}).ToPixels(glm::vec2(camera->ScreenToWorldPoint(s)));
+    EXPECT_NEAR(pixel.x, s.x, 1e-3f);
+    EXPECT_NEAR(pixel.y, 1280 - s.y, 1e-3f);  // the canvas counts from the top
+  }
+}
+
+TEST_F(RenderTest, SizesComeFromTheViewBoxOrTheDrawnSizeAndFlipsMirror) {
+  // 256 × 64 at 128 per unit: two units wide, half a unit high.
+  auto* wide = Sprite("Sprites/Wide", {0, 2});
+  wide->transform().SetLocalScale({1, 2, 1});
+  auto* sliced = Sprite("Sprites/Blue", {0, -2});
+  sliced->drawMode = engine::SpriteDrawMode::Sliced;
+  sliced->size = {2.5f, 0.5f};
+  auto* split = Sprite("Sprites/Split", {0, 0});
+  split->flipX = true;
+  Draw();
+  EXPECT_TRUE(Near(At({0.95f, 2.45f}), kGreen));
+  EXPECT_FALSE(Near(At({1.05f, 2}), kGreen));
+  EXPECT_FALSE(Near(At({0, 2.55f}), kGreen));  // scale 2 on y: one unit high
+  EXPECT_TRUE(Near(At({1.2f, -2}), kBlue));
+  EXPECT_FALSE(Near(At({1.3f, -2}), kBlue));
+  EXPECT_FALSE(Near(At({0, -2.3f}), kBlue));
+  EXPECT_TRUE(Near(At({-0.25f, 0}), kBlue)) << Describe(At({-0.25f, 0}));  // flipped: blue on the left
+  EXPECT_TRUE(Near(At({0.25f, 0}), kRed));
+}
+
+TEST_F(RenderTest, TiledRepeatsTheSpriteAtItsOwnSizeAndCutsTheLastTile) {
+  auto* tiled = Sprite("Sprites/Split", {0, 0});
+  tiled->drawMode = engine::SpriteDrawMode::Tiled;
+  tiled->size = {2.5f, 1};  // x from -1.25: tiles at -1.25, -0.25 and a half tile at 0.75
+  Draw();
+  const struct {
+    float x;
+    glm::u8vec4 want;
+  } cases[] = {{-1.0f, kRed}, {-0.5f, kBlue}, {0.0f, kRed}, {0.5f, kBlue}, {1.0f, kRed}};
+  for (const auto& c : cases) EXPECT_TRUE(Near(At({c.x, 0}), c.want)) << c.x << " " << Describe(At({c.x, 0}));
+  EXPECT_FALSE(Near(At({1.3f, 0}), kRed));
+  EXPECT_FALSE(Near(At({1.3f, 0}), kBlue));
+}
+
+TEST_F(RenderTest, AMissingSpriteLogsItsPathOnceAndDrawsAMagentaBox) {
+  engine::LogCapture log;
+  Sprite("Sprites/Nowhere", {1, 1});
+  Draw();
+  Draw();
+  EXPECT_EQ(log.Count("Sprites/Nowhere"), 1u) << log.Joined();
+  EXPECT_TRUE(Near(At({1, 1}), kMagenta)) << Describe(At({1, 1}));
+  EXPECT_EQ(renderer.stats().placeholders, 1);
+
+  // A file that is not SVG is refused the same way.
+  assets.Write("Resources/Sprites/Broken.svg", "this is not <svg");
+  Sprite("Sprites/Broken", {-1, -1});
+  Draw();
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Sprites/Broken")) << log.Joined();
+  EXPECT_TRUE(Near(At({-1, -1}), kMagenta));
+}
+
+TEST_F(RenderTest, EachSpriteIsRasterisedOncePerOnScreenSize) {
+  Sprite("Sprites/Red", {-1, 0});
+  Sprite("Sprites/Red", {1, 0});
+  Draw();
+  const size_t first = renderer.textures().rasterisations();
+  EXPECT_EQ(first, 1u);
+  for (int i = 0; i < 5; ++i) Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), first);
+  camera->SetOrthographicSize(2.5f);  // twice the size on screen
+  Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), first + 1);
+}
+
+TEST_F(RenderTest, SkeletonPartsFollowTheirBonesPose) {
+  assets.Write("Resources/Character/Stick.json", R"({
+    "bones": [ { "name": "root" },
+               { "name": "arm", "parent": "root", "position": [0, 0], "part": { "sprite": "Sprites/Red", "size": [0.2, 2] } } ],
+    "animations": { "point": { "duration": 1, "bones": { "arm": [ { "time": 0, "rotation": -90 } ] } } } })");
+  auto* obj = world.CreateObject("Stick");
+  auto* skel = obj->AddComponent<engine::SkeletonAnimation>();
+  skel->skeletonDataAsset = "Character/Stick";
+  skel->Awake();
+  ASSERT_TRUE(skel->skeletonData());
+  Draw();
+  // The set-up pose: the part stands on its bone's origin and reaches up two units.
+  EXPECT_TRUE(Near(At({0, 1.5f}), kRed));
+  EXPECT_FALSE(Near(At({0, -0.5f}), kRed));
+  skel->state().SetAnimation(0, "point", true);
+  Draw();
+  // Turned by -90 degrees: it now reaches along +x.
+  EXPECT_TRUE(Near(At({1.5f, 0}), kRed));
+  EXPECT_FALSE(Near(At({0, 1.5f}), kRed));
+  skel->SetColor({1, 1, 1, 0});
+  Draw();
+  EXPECT_FALSE(Near(At({1.5f, 0}), kRed));
+}
+
+TEST_F(RenderTest, ParticlesAndLinesDrawInWorldSpace) {
+  auto* obj = world.CreateObject("Fx");
+  obj->transform().SetPosition({-1, 1, 0});
+  auto* fx = obj->AddComponent<engine::ParticleSystem>();
+  fx->burstCount = 1;
+  fx->startSpeed = {0, 0};
+  fx->spinRange = {0, 0};
+  fx->startColors = {{0, 0, 1, 1}};
+  fx->endColor = {1, 1, 1, 1};
+  fx->startSize = fx->endSize = 0.5f;
+  fx->lifetime = {10, 10};
+  fx->Play();
+  auto* line = world.CreateObject("Rope")->AddComponent<engine::LineRenderer>();
+  line->color = {0, 1, 0, 1};
+  line->startWidth = line->endWidth = 0.2f;
+  line->SetPositionCount(2);
+  line->SetPosition(0, {0, -2, 0});
+  line->SetPosition(1, {2, -2, 0});
+  Draw();
+  EXPECT_TRUE(Near(At({-1, 1}), kBlue)) << Describe(At({-1, 1}));
+  EXPECT_TRUE(Near(At({1, -2}), kGreen)) << Describe(At({1, -2}));
+  EXPECT_FALSE(Near(At({1, -2.2f}), kGreen));
+}
+
+TEST(SvgSize, ReadsTheViewBoxElseWidthAndHeight) {
+  struct Case {
+    const char* text;
+    bool ok;
+    glm::vec2 size;
+  };
+  const Case cases[] = {
+      {R"(<svg viewBox="0 0 256 26"/>)", true, {256, 26}},
+      {R"(<svg viewBox="10,10,64,32" width="999" height="1"/>)", true, {64, 32}},
+      {R"(<svg width="40px" height="20"/>)", true, {40, 20}},
+      {R"(<svg viewBox="0 0 0 10"/>)", false, {}},
+      {R"(<svg width="10mm" height="5mm"/>)", false, {}},
+      {R"(<svg/>)", false, {}},
+      {"not xml at all", false, {}},
+      {R"(<html viewBox="0 0 1 1"/>)", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto got = engine::SvgSize(c.text);
+    ASSERT_EQ(got.has_value(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(*got, c.size);
+    }
+  }
+}
+
+}  // namespace
