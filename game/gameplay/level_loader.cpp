@@ -110,7 +110,8 @@ bool LevelLoader::IniLevel() {
     return false;
   }
   if (BridgeController* stage = gameplayController->currentBridgeController()) stage->OnStart();
-  // The end card (hasStoryNext) and the story handler come with their own screens; nothing to hand over yet.
+  // The end card and the story handler come with their own screens.
+  engine::Log("Level loader: no end card in this scene yet; hasStoryNext not handed over");
   engine::Log("Level loader: " + path + " loaded with " + std::to_string(gameplayController->BridgeStages.size()) +
               " stage(s)");
   return true;

@@ -20,6 +20,7 @@
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/level_loader.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "test_support.h"
@@ -230,6 +231,36 @@ class LevelFlow : public test_support::DataFolderTest {
   GameplayController* gc = nullptr;
   CharacterController* hero = nullptr;
 };
+
+TEST_F(LevelFlow, LoadHandsTheStagesOverAndKeepsAnInactivePristineCopyOfEach) {
+  Begin(5);
+  auto* loader = Spanfolk::Gameplay::LevelLoader::Instance.get();
+  ASSERT_NE(loader->levelCopy(), nullptr);
+  EXPECT_EQ(loader->levelCopy()->transform().parent(), &loader->transform());
+  ASSERT_EQ(gc->BridgeStages.size(), 3u);
+  ASSERT_EQ(gc->bridgeCaches.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    BridgeController& stage = *gc->BridgeStages[i];
+    engine::SceneObject& cache = *gc->bridgeCaches[i];
+    EXPECT_TRUE(stage.gameObject().activeInHierarchy());
+    EXPECT_FALSE(cache.activeSelf());
+    EXPECT_EQ(cache.transform().parent(), nullptr);  // at the scene root
+    EXPECT_EQ(cache.transform().position(), stage.transform().position());
+    ASSERT_NE(cache.GetComponent<BridgeController>(), nullptr);
+  }
+  BridgeController& first = *gc->BridgeStages[0];
+  EXPECT_EQ(gc->currentBridgeController(), &first);
+  EXPECT_EQ(gc->bridgeCount, 0);
+  EXPECT_FALSE(gc->isBossLevel);
+  const glm::vec2 spawn(first.grid->startPos.x - 0.7f,
+                        first.roadComponents.front().startPoint->transform().position().y + 0.8f);
+  EXPECT_EQ(gc->spawnPos, spawn);
+  EXPECT_EQ(gc->characterLastPos, glm::vec3(spawn, 0));
+  EXPECT_NEAR(hero->transform().position().x, spawn.x, 1e-4f);
+  EXPECT_EQ(gc->currentInventory.CountOf(ObjectType::CONNECTION_VERTICAL), 1);
+  EXPECT_EQ(gc->currentInventory.CountOf(ObjectType::BALLOON), 0);
+  EXPECT_FLOAT_EQ(hero->startWeight, first.characterMass);
+}
 
 TEST_F(LevelFlow, CrossedStageWaitsOnePointFourSecondsThenWalksToTheNext) {
   const Solution solution = ShippedSolution(2);
