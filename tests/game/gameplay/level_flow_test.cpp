@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/platform/haptics.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
@@ -382,12 +384,24 @@ TEST_F(LevelFlow, BreakOnTheSecondStageIsReportedAndReplayedFromThePristineCopy)
   Build(1, RoadsOnly(solution.stages[1]));
   engine::Ref<BridgeController> broken = gc->currentBridgeController();
   ASSERT_GT(broken->allBuiltObject.size(), pristinePieces);
+  size_t roads = 0;
+  for (auto& p : broken->allBuiltObject) roads += p && p->type == Spanfolk::Gameplay::BuildObjects::BuildObject::ROAD;
   engine::LogCapture log;
   ASSERT_TRUE(player.PressStart());
+  auto& sounds = *world.GetSystem<engine::AudioSystem>().recording();
+  sounds.Clear();
+  auto* haptics = engine::Haptics::recording();
+  ASSERT_NE(haptics, nullptr);
+  haptics->Clear();
   ASSERT_TRUE(RunUntil([&] { return gc->bridgeBreak(); }));
   EXPECT_TRUE(log.Contains("\"status\":\"fail\",\"where\":\"Bridge11\""));
+  EXPECT_EQ(sounds.Of(engine::SoundRecord::Kind::OneShot, "Sounds/WoodBreak").size(), roads);
+  EXPECT_EQ(haptics->played(), std::vector<engine::HapticPattern>{engine::HapticPattern::Failure});
   EXPECT_TRUE(hero->isLose);
   EXPECT_FALSE(hero->isWalking);
+  // The planks gave way under their own weight while he was still on the bank.
+  EXPECT_EQ(hero->currentAnimation, hero->sad);
+  EXPECT_FALSE(hero->isFalling);
 
   Frames(FramesFor(2.9f));
   EXPECT_TRUE(broken);
