@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/haptics.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
 #include "game/gameplay/bridge_controller.h"
@@ -295,6 +296,32 @@ TEST_F(LevelFlow, CrossedStageWaitsOnePointFourSecondsThenWalksToTheNext) {
   EXPECT_EQ(gc->characterLastPos, hero->transform().position());
   EXPECT_TRUE(DraggingManager::Instance->canDrag);
   EXPECT_EQ(gc->bridgeCount, 1);
+}
+
+TEST_F(LevelFlow, DeveloperKeysFixThePiecesToggleThePauseAndReloadTheScene) {
+  Begin(1);
+  Build(0, ShippedSolution(1).stages[0]);
+  auto& input = world.GetSystem<engine::InputSystem>();
+  BridgeController* stage = gc->currentBridgeController();
+  ASSERT_EQ(stage->allBuiltObject.size(), 1u);
+  EXPECT_FALSE(stage->allBuiltObject[0]->isFixed());
+  input.TapKey(engine::KeyCode::F);
+  Frames(2);
+  EXPECT_TRUE(stage->allBuiltObject[0]->isFixed());
+
+  input.TapKey(engine::KeyCode::P);
+  Frames(2);
+  EXPECT_EQ(engine::Time::timeScale(), 0);
+  input.TapKey(engine::KeyCode::P);
+  Frames(2);
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+
+  engine::Ref<GameplayController> before = gc;
+  input.TapKey(engine::KeyCode::H);
+  Frames(3);
+  EXPECT_FALSE(before);
+  ASSERT_TRUE(GameplayController::Instance);
+  EXPECT_TRUE(GameplayController::Instance->currentBridgeController()->allBuiltObject.empty());
 }
 
 struct WonLevel {
