@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/assets/scene_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/platform/haptics.h"
@@ -263,6 +264,36 @@ TEST_F(LevelFlow, LoadHandsTheStagesOverAndKeepsAnInactivePristineCopyOfEach) {
   EXPECT_EQ(gc->currentInventory.CountOf(ObjectType::CONNECTION_VERTICAL), 1);
   EXPECT_EQ(gc->currentInventory.CountOf(ObjectType::BALLOON), 0);
   EXPECT_FLOAT_EQ(hero->startWeight, first.characterMass);
+}
+
+TEST(LevelLoadTest, LoadsTheFixedTestTemplateWithoutItsBossFlag) {
+  test_support::TempDataFolder data;
+  const fs::path shipped = engine::AssetStore::Root();
+  test_support::TempAssets assets;
+  fs::copy(shipped, assets.root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  nlohmann::json level = nlohmann::json::parse(std::ifstream(assets.root() / "Resources/LevelTest/QorinLevelTest.json"));
+  level["components"][0]["isBossLevel"] = true;
+  assets.Write("Resources/LevelTest/QorinLevelTest.json", level.dump());
+  nlohmann::json scene = nlohmann::json::parse(std::ifstream(assets.root() / "Scenes/GameplayScene.json"));
+  for (auto& obj : scene["objects"])
+    if (obj.value("name", "") == "LevelLoader") obj["components"][0]["type"] = "Spanfolk.Gameplay.LevelLoadTest";
+  assets.Write("Scenes/LevelTestScene.json", scene.dump());
+  assets.Write("Scenes/build.json", R"({"scenes": ["GameplayScene", "LevelTestScene"]})");
+
+  engine::World world(std::make_unique<engine::ManualClock>());
+  ASSERT_TRUE(world.scenes().LoadSceneNow("LevelTestScene"));
+  world.Step(kFrame);
+  auto* loader = Spanfolk::Gameplay::LevelLoadTest::Instance.get();
+  ASSERT_NE(loader, nullptr);
+  ASSERT_NE(loader->levelCopy(), nullptr);
+  EXPECT_EQ(loader->levelCopy()->name(), "QorinLevelTest(Clone)");
+  GameplayController* gc = GameplayController::Instance.get();
+  ASSERT_EQ(gc->BridgeStages.size(), 1u);
+  ASSERT_EQ(gc->bridgeCaches.size(), 1u);
+  EXPECT_FALSE(gc->bridgeCaches[0]->activeSelf());
+  EXPECT_FALSE(gc->isBossLevel);
+  EXPECT_EQ(gc->characterLastPos, glm::vec3(gc->spawnPos, 0));
+  world.Quit();
 }
 
 TEST_F(LevelFlow, CrossedStageWaitsOnePointFourSecondsThenWalksToTheNext) {
