@@ -327,6 +327,35 @@ TEST_F(LevelFlow, CrossedStageWaitsOnePointFourSecondsThenWalksToTheNext) {
   EXPECT_EQ(gc->characterLastPos, hero->transform().position());
   EXPECT_TRUE(DraggingManager::Instance->canDrag);
   EXPECT_EQ(gc->bridgeCount, 1);
+  Frames(FramesFor(2));
+  EXPECT_FLOAT_EQ(cam->transform().position().x, GameplayController::StageCentre(*next).x);
+}
+
+TEST_F(LevelFlow, BossLevelFramesTheThirdStageOneRightAndWinsOnTheLongerDelays) {
+  const Solution solution = ShippedSolution(5);
+  Begin(5);
+  gc->isBossLevel = true;
+  engine::Camera* cam = engine::Camera::main();
+  for (int i = 0; i < 3; ++i) {
+    Build(i, solution.stages[static_cast<size_t>(i)]);
+    if (i == 2) {
+      EXPECT_FLOAT_EQ(cam->transform().position().x, GameplayController::StageCentre(*gc->BridgeStages[2]).x + 1);
+    }
+    ASSERT_TRUE(player.PressStart());
+    if (i < 2) ASSERT_TRUE(RunUntil([&] { return gc->bridgeCount == i + 1; }));
+  }
+  engine::LogCapture log;
+  ASSERT_TRUE(RunUntil([&] { return gc->bridgeCount == 3; }));
+  EXPECT_EQ(std::find(hero->happy.begin(), hero->happy.end(), hero->currentAnimation), hero->happy.end())
+      << "the boss scene, not the hero, celebrates a boss level";
+  Frames(FramesFor(3.2f));
+  EXPECT_FALSE(log.Contains("interstitial \"On winning level\""));
+  Frames(FramesFor(0.2f));
+  EXPECT_TRUE(log.Contains("interstitial \"On winning level\""));
+  Frames(FramesFor(0.7f));
+  EXPECT_FALSE(log.Contains("no end card"));
+  Frames(FramesFor(0.2f));
+  EXPECT_TRUE(log.Contains("no end card"));
 }
 
 TEST_F(LevelFlow, DeveloperKeysFixThePiecesToggleThePauseAndReloadTheScene) {
