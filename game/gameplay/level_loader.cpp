@@ -49,10 +49,7 @@ engine::SceneObject* LoadLevel(engine::Behaviour& loader, GameplayController* gc
     return nullptr;
   }
   engine::SceneObject* copy = engine::Instantiate(*tpl, &loader.transform());
-  if (!copy) {
-    error = path + " could not be copied";
-    return nullptr;
-  }
+  if (!copy) return fail(path + " could not be copied");
   if (std::string why = CheckLevelCopy(*copy); !why.empty()) {
     engine::World::Current()->DestroyImmediate(copy);
     return fail(path + " cannot be played: " + why);

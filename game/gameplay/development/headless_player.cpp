@@ -411,10 +411,6 @@ PlayResult HeadlessPlayer::Play(int level, const Solution& solution) {
   return finish();
 }
 
-}  // namespace Spanfolk::Gameplay::Development
-
-namespace Spanfolk::Gameplay::Development {
-
 namespace {
 
 // A fresh folder under the system temp folder, removed at the end of the run.
