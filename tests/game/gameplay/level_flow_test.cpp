@@ -155,7 +155,8 @@ class HeadlessBadInput : public test_support::DataFolderTest, public ::testing::
     assets.Write("Resources/Level/Level6.json", R"({"name": "Level6", "children": [{"name": "Stage1"}]})");
     std::ifstream in(assets.root() / "Resources/Level/Level1.json");
     nlohmann::json level = nlohmann::json::parse(in);
-    level["children"][1]["set"]["Spanfolk.Gameplay.BridgeController"].erase("roadComponents");
+    for (auto& child : level["children"])
+      if (child.value("template", "") == "Stage/Stage") child["set"]["Spanfolk.Gameplay.BridgeController"].erase("roadComponents");
     assets.Write("Resources/Level/Level7.json", level.dump());
   }
   const fs::path shipped = engine::AssetStore::Root();
