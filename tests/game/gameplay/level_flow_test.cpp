@@ -359,6 +359,28 @@ TEST_F(LevelFlow, BossLevelFramesTheThirdStageOneRightAndWinsOnTheLongerDelays) 
   EXPECT_TRUE(log.Contains("no end card"));
 }
 
+TEST_F(LevelFlow, ReplayButtonWhileBuildingClearsTheStageAndKeepsTheHeroAtItsStart) {
+  Begin(2);
+  Build(0, ShippedSolution(2).stages[0]);
+  engine::Ref<BridgeController> built = gc->currentBridgeController();
+  ASSERT_EQ(built->allBuiltObject.size(), 1u);
+  engine::LogCapture log;
+  gc->OnReplay();  // the replay button
+  Frames(1);
+  EXPECT_FALSE(built);
+  BridgeController* fresh = gc->currentBridgeController();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(fresh->allBuiltObject.empty());
+  EXPECT_EQ(gc->BridgeStages[0].get(), fresh);
+  EXPECT_EQ(DraggingManager::Instance->currentBridgeController.get(), fresh);
+  EXPECT_TRUE(log.Contains("interstitial \"inter ads replay in gameplay\""));
+  EXPECT_NEAR(hero->transform().position().x, gc->characterLastPos.x, 1e-3f);
+  // The fresh stage builds and plays like the first.
+  Build(0, ShippedSolution(2).stages[0]);
+  ASSERT_TRUE(player.PressStart());
+  EXPECT_TRUE(RunUntil([&] { return gc->bridgeCount == 1; }));
+}
+
 TEST_F(LevelFlow, DeveloperKeysFixThePiecesToggleThePauseAndReloadTheScene) {
   Begin(1);
   Build(0, ShippedSolution(1).stages[0]);
