@@ -361,7 +361,9 @@ TEST_F(LevelFlow, BossLevelFramesTheThirdStageOneRightAndWinsOnTheLongerDelays) 
 
 TEST_F(LevelFlow, ReplayButtonWhileBuildingClearsTheStageAndKeepsTheHeroAtItsStart) {
   Begin(2);
+  EXPECT_FALSE(gc->startButtonInteractable());  // no road joins the banks yet
   Build(0, ShippedSolution(2).stages[0]);
+  EXPECT_TRUE(gc->startButtonInteractable());
   engine::Ref<BridgeController> built = gc->currentBridgeController();
   ASSERT_EQ(built->allBuiltObject.size(), 1u);
   engine::LogCapture log;
@@ -374,6 +376,7 @@ TEST_F(LevelFlow, ReplayButtonWhileBuildingClearsTheStageAndKeepsTheHeroAtItsSta
   EXPECT_EQ(gc->BridgeStages[0].get(), fresh);
   EXPECT_EQ(DraggingManager::Instance->currentBridgeController.get(), fresh);
   EXPECT_TRUE(log.Contains("interstitial \"inter ads replay in gameplay\""));
+  EXPECT_FALSE(gc->startButtonInteractable());
   EXPECT_NEAR(hero->transform().position().x, gc->characterLastPos.x, 1e-3f);
   // The fresh stage builds and plays like the first.
   Build(0, ShippedSolution(2).stages[0]);
