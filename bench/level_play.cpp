@@ -58,18 +58,20 @@ const Solution& Level5() {
 void BM_PlayLevel5(benchmark::State& state) {
   engine::SetLogToStderr(false);
   ScratchData data;
-  double gameSeconds = 0;
+  double gameSeconds = 0, wallSeconds = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     engine::World world(std::make_unique<engine::ManualClock>());
     HeadlessPlayer player(world);
     PlayResult r = player.Play(kLevel, Level5());
     if (!r.won) state.SkipWithError(("level 5 not won: " + ToJsonLine(r)).c_str());
     gameSeconds += player.gameSeconds();
     world.Quit();
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  // Rate counters divide by the wall-clock time of the loop: game seconds per real second.
-  state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
   state.counters["game_s_per_play"] = gameSeconds / static_cast<double>(state.iterations());
+  // Game seconds simulated per wall-clock second.
+  if (wallSeconds > 0) state.counters["x_realtime"] = gameSeconds / wallSeconds;
   engine::SetLogToStderr(true);
 }
 BENCHMARK(BM_PlayLevel5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -82,6 +84,7 @@ void BM_LiveStageFrame(benchmark::State& state) {
   constexpr int kFrames = 100;
   const Solution& solution = Level5();
   const int last = static_cast<int>(solution.stages.size()) - 1;
+  double measured = 0;
   for (auto _ : state) {
     engine::World world(std::make_unique<engine::ManualClock>());
     HeadlessPlayer player(world);
@@ -102,11 +105,16 @@ void BM_LiveStageFrame(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < kFrames; ++f) player.Frame();
     const auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count() / kFrames);
+    const double seconds = std::chrono::duration<double>(t1 - t0).count();
+    measured += seconds;
+    state.SetIterationTime(seconds / kFrames);
     if (GameplayController::Instance && GameplayController::Instance->bridgeBreak())
       state.SkipWithError("the live stage broke");
     world.Quit();
   }
+  // Game time of the live stage over the wall time it took.
+  if (measured > 0)
+    state.counters["x_realtime"] = static_cast<double>(state.iterations()) * kFrames * HeadlessPlayer::kFrame / measured;
   engine::SetLogToStderr(true);
 }
 BENCHMARK(BM_LiveStageFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);

@@ -49,10 +49,7 @@ engine::SceneObject* LoadLevel(engine::Behaviour& loader, GameplayController* gc
     return nullptr;
   }
   engine::SceneObject* copy = engine::Instantiate(*tpl, &loader.transform());
-  if (!copy) {
-    error = path + " could not be copied";
-    return nullptr;
-  }
+  if (!copy) return fail(path + " could not be copied");
   if (std::string why = CheckLevelCopy(*copy); !why.empty()) {
     engine::World::Current()->DestroyImmediate(copy);
     return fail(path + " cannot be played: " + why);
@@ -110,7 +107,8 @@ bool LevelLoader::IniLevel() {
     return false;
   }
   if (BridgeController* stage = gameplayController->currentBridgeController()) stage->OnStart();
-  // The end card (hasStoryNext) and the story handler come with their own screens; nothing to hand over yet.
+  // The end card and the story handler come with their own screens.
+  engine::Log("Level loader: no end card in this scene yet; hasStoryNext not handed over");
   engine::Log("Level loader: " + path + " loaded with " + std::to_string(gameplayController->BridgeStages.size()) +
               " stage(s)");
   return true;

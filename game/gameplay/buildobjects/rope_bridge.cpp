@@ -56,13 +56,18 @@ void RopeBridge::Simulate(float dt) {
     s.posOld = s.posNow;
     s.posNow += v + glm::vec2(0, -1) * dt;
   }
-  for (int round = 0; round < kConstraintRounds; ++round) ApplyConstraint();
+  // The ends do not move during the rounds: read their world positions once.
+  glm::vec2 start(0), end(0);
+  if (StartPoint) start = glm::vec2(StartPoint->transform().position());
+  if (EndPoint) end = glm::vec2(EndPoint->transform().position());
+  for (int round = 0; round < kConstraintRounds; ++round)
+    ApplyConstraint(StartPoint ? &start : nullptr, EndPoint ? &end : nullptr);
 }
 
-void RopeBridge::ApplyConstraint() {
+void RopeBridge::ApplyConstraint(const glm::vec2* start, const glm::vec2* end) {
   const size_t n = ropeSegments.size();
-  if (StartPoint) ropeSegments[0].posNow = glm::vec2(StartPoint->transform().position());
-  if (EndPoint) ropeSegments[n - 1].posNow = glm::vec2(EndPoint->transform().position());
+  if (start) ropeSegments[0].posNow = *start;
+  if (end) ropeSegments[n - 1].posNow = *end;
   for (size_t i = 0; i + 1 < n; ++i) {
     RopeSegment& a = ropeSegments[i];
     RopeSegment& b = ropeSegments[i + 1];

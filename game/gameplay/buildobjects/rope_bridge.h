@@ -46,5 +46,6 @@ class RopeBridge : public engine::Behaviour {
 
  private:
   void Simulate(float dt);
-  void ApplyConstraint();
+  // One relaxation round with the ends pinned to `start` / `end` (null: that end is free).
+  void ApplyConstraint(const glm::vec2* start, const glm::vec2* end);
 };

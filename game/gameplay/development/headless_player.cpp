@@ -434,10 +434,6 @@ PlayResult HeadlessPlayer::Play(int level, const Solution& solution) {
   return finish();
 }
 
-}  // namespace Spanfolk::Gameplay::Development
-
-namespace Spanfolk::Gameplay::Development {
-
 ScratchDataFolder::ScratchDataFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "spanfolk-play-XXXXXX").string();
   if (char* made = ::mkdtemp(pattern.data())) path_ = made;

@@ -10,8 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/assets/scene_manager.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/platform/haptics.h"
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
 #include "game/gameplay/bridge_controller.h"
@@ -20,6 +24,7 @@
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/level_loader.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "test_support.h"
@@ -150,7 +155,8 @@ class HeadlessBadInput : public test_support::DataFolderTest, public ::testing::
     assets.Write("Resources/Level/Level6.json", R"({"name": "Level6", "children": [{"name": "Stage1"}]})");
     std::ifstream in(assets.root() / "Resources/Level/Level1.json");
     nlohmann::json level = nlohmann::json::parse(in);
-    level["children"][1]["set"]["Spanfolk.Gameplay.BridgeController"].erase("roadComponents");
+    for (auto& child : level["children"])
+      if (child.value("template", "") == "Stage/Stage") child["set"]["Spanfolk.Gameplay.BridgeController"].erase("roadComponents");
     assets.Write("Resources/Level/Level7.json", level.dump());
   }
   const fs::path shipped = engine::AssetStore::Root();
@@ -231,6 +237,66 @@ class LevelFlow : public test_support::DataFolderTest {
   CharacterController* hero = nullptr;
 };
 
+TEST_F(LevelFlow, LoadHandsTheStagesOverAndKeepsAnInactivePristineCopyOfEach) {
+  Begin(5);
+  auto* loader = Spanfolk::Gameplay::LevelLoader::Instance.get();
+  ASSERT_NE(loader->levelCopy(), nullptr);
+  EXPECT_EQ(loader->levelCopy()->transform().parent(), &loader->transform());
+  ASSERT_EQ(gc->BridgeStages.size(), 3u);
+  ASSERT_EQ(gc->bridgeCaches.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    BridgeController& stage = *gc->BridgeStages[i];
+    engine::SceneObject& cache = *gc->bridgeCaches[i];
+    EXPECT_TRUE(stage.gameObject().activeInHierarchy());
+    EXPECT_FALSE(cache.activeSelf());
+    EXPECT_EQ(cache.transform().parent(), nullptr);  // at the scene root
+    EXPECT_EQ(cache.transform().position(), stage.transform().position());
+    ASSERT_NE(cache.GetComponent<BridgeController>(), nullptr);
+  }
+  BridgeController& first = *gc->BridgeStages[0];
+  EXPECT_EQ(gc->currentBridgeController(), &first);
+  EXPECT_EQ(gc->bridgeCount, 0);
+  EXPECT_FALSE(gc->isBossLevel);
+  const glm::vec2 spawn(first.grid->startPos.x - 0.7f,
+                        first.roadComponents.front().startPoint->transform().position().y + 0.8f);
+  EXPECT_EQ(gc->spawnPos, spawn);
+  EXPECT_EQ(gc->characterLastPos, glm::vec3(spawn, 0));
+  EXPECT_NEAR(hero->transform().position().x, spawn.x, 1e-4f);
+  EXPECT_EQ(gc->currentInventory.CountOf(ObjectType::CONNECTION_VERTICAL), 1);
+  EXPECT_EQ(gc->currentInventory.CountOf(ObjectType::BALLOON), 0);
+  EXPECT_FLOAT_EQ(hero->startWeight, first.characterMass);
+}
+
+TEST(LevelLoadTest, LoadsTheFixedTestTemplateWithoutItsBossFlag) {
+  test_support::TempDataFolder data;
+  const fs::path shipped = engine::AssetStore::Root();
+  test_support::TempAssets assets;
+  fs::copy(shipped, assets.root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  nlohmann::json level = nlohmann::json::parse(std::ifstream(assets.root() / "Resources/LevelTest/QorinLevelTest.json"));
+  level["components"][0]["isBossLevel"] = true;
+  assets.Write("Resources/LevelTest/QorinLevelTest.json", level.dump());
+  nlohmann::json scene = nlohmann::json::parse(std::ifstream(assets.root() / "Scenes/GameplayScene.json"));
+  for (auto& obj : scene["objects"])
+    if (obj.value("name", "") == "LevelLoader") obj["components"][0]["type"] = "Spanfolk.Gameplay.LevelLoadTest";
+  assets.Write("Scenes/LevelTestScene.json", scene.dump());
+  assets.Write("Scenes/build.json", R"({"scenes": ["GameplayScene", "LevelTestScene"]})");
+
+  engine::World world(std::make_unique<engine::ManualClock>());
+  ASSERT_TRUE(world.scenes().LoadSceneNow("LevelTestScene"));
+  world.Step(kFrame);
+  auto* loader = Spanfolk::Gameplay::LevelLoadTest::Instance.get();
+  ASSERT_NE(loader, nullptr);
+  ASSERT_NE(loader->levelCopy(), nullptr);
+  EXPECT_EQ(loader->levelCopy()->name(), "QorinLevelTest(Clone)");
+  GameplayController* gc = GameplayController::Instance.get();
+  ASSERT_EQ(gc->BridgeStages.size(), 1u);
+  ASSERT_EQ(gc->bridgeCaches.size(), 1u);
+  EXPECT_FALSE(gc->bridgeCaches[0]->activeSelf());
+  EXPECT_FALSE(gc->isBossLevel);
+  EXPECT_EQ(gc->characterLastPos, glm::vec3(gc->spawnPos, 0));
+  world.Quit();
+}
+
 TEST_F(LevelFlow, CrossedStageWaitsOnePointFourSecondsThenWalksToTheNext) {
   const Solution solution = ShippedSolution(2);
   Begin(2);
@@ -262,6 +328,86 @@ TEST_F(LevelFlow, CrossedStageWaitsOnePointFourSecondsThenWalksToTheNext) {
   EXPECT_EQ(gc->characterLastPos, hero->transform().position());
   EXPECT_TRUE(DraggingManager::Instance->canDrag);
   EXPECT_EQ(gc->bridgeCount, 1);
+  Frames(FramesFor(2));
+  EXPECT_FLOAT_EQ(cam->transform().position().x, GameplayController::StageCentre(*next).x);
+}
+
+TEST_F(LevelFlow, BossLevelFramesTheThirdStageOneRightAndWinsOnTheLongerDelays) {
+  const Solution solution = ShippedSolution(5);
+  Begin(5);
+  gc->isBossLevel = true;
+  engine::Camera* cam = engine::Camera::main();
+  for (int i = 0; i < 3; ++i) {
+    Build(i, solution.stages[static_cast<size_t>(i)]);
+    if (i == 2) {
+      EXPECT_FLOAT_EQ(cam->transform().position().x, GameplayController::StageCentre(*gc->BridgeStages[2]).x + 1);
+    }
+    ASSERT_TRUE(player.PressStart());
+    if (i < 2) ASSERT_TRUE(RunUntil([&] { return gc->bridgeCount == i + 1; }));
+  }
+  engine::LogCapture log;
+  ASSERT_TRUE(RunUntil([&] { return gc->bridgeCount == 3; }));
+  EXPECT_EQ(std::find(hero->happy.begin(), hero->happy.end(), hero->currentAnimation), hero->happy.end())
+      << "the boss scene, not the hero, celebrates a boss level";
+  Frames(FramesFor(3.2f));
+  EXPECT_FALSE(log.Contains("interstitial \"On winning level\""));
+  Frames(FramesFor(0.2f));
+  EXPECT_TRUE(log.Contains("interstitial \"On winning level\""));
+  Frames(FramesFor(0.7f));
+  EXPECT_FALSE(log.Contains("no end card"));
+  Frames(FramesFor(0.2f));
+  EXPECT_TRUE(log.Contains("no end card"));
+}
+
+TEST_F(LevelFlow, ReplayButtonWhileBuildingClearsTheStageAndKeepsTheHeroAtItsStart) {
+  Begin(2);
+  EXPECT_FALSE(gc->startButtonInteractable());  // no road joins the banks yet
+  Build(0, ShippedSolution(2).stages[0]);
+  EXPECT_TRUE(gc->startButtonInteractable());
+  engine::Ref<BridgeController> built = gc->currentBridgeController();
+  ASSERT_EQ(built->allBuiltObject.size(), 1u);
+  engine::LogCapture log;
+  gc->OnReplay();  // the replay button
+  Frames(1);
+  EXPECT_FALSE(built);
+  BridgeController* fresh = gc->currentBridgeController();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(fresh->allBuiltObject.empty());
+  EXPECT_EQ(gc->BridgeStages[0].get(), fresh);
+  EXPECT_EQ(DraggingManager::Instance->currentBridgeController.get(), fresh);
+  EXPECT_TRUE(log.Contains("interstitial \"inter ads replay in gameplay\""));
+  EXPECT_FALSE(gc->startButtonInteractable());
+  EXPECT_NEAR(hero->transform().position().x, gc->characterLastPos.x, 1e-3f);
+  // The fresh stage builds and plays like the first.
+  Build(0, ShippedSolution(2).stages[0]);
+  ASSERT_TRUE(player.PressStart());
+  EXPECT_TRUE(RunUntil([&] { return gc->bridgeCount == 1; }));
+}
+
+TEST_F(LevelFlow, DeveloperKeysFixThePiecesToggleThePauseAndReloadTheScene) {
+  Begin(1);
+  Build(0, ShippedSolution(1).stages[0]);
+  auto& input = world.GetSystem<engine::InputSystem>();
+  BridgeController* stage = gc->currentBridgeController();
+  ASSERT_EQ(stage->allBuiltObject.size(), 1u);
+  EXPECT_FALSE(stage->allBuiltObject[0]->isFixed());
+  input.TapKey(engine::KeyCode::F);
+  Frames(2);
+  EXPECT_TRUE(stage->allBuiltObject[0]->isFixed());
+
+  input.TapKey(engine::KeyCode::P);
+  Frames(2);
+  EXPECT_EQ(engine::Time::timeScale(), 0);
+  input.TapKey(engine::KeyCode::P);
+  Frames(2);
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+
+  engine::Ref<GameplayController> before = gc;
+  input.TapKey(engine::KeyCode::H);
+  Frames(3);
+  EXPECT_FALSE(before);
+  ASSERT_TRUE(GameplayController::Instance);
+  EXPECT_TRUE(GameplayController::Instance->currentBridgeController()->allBuiltObject.empty());
 }
 
 struct WonLevel {
@@ -351,12 +497,24 @@ TEST_F(LevelFlow, BreakOnTheSecondStageIsReportedAndReplayedFromThePristineCopy)
   Build(1, RoadsOnly(solution.stages[1]));
   engine::Ref<BridgeController> broken = gc->currentBridgeController();
   ASSERT_GT(broken->allBuiltObject.size(), pristinePieces);
+  size_t roads = 0;
+  for (auto& p : broken->allBuiltObject) roads += p && p->type == Spanfolk::Gameplay::BuildObjects::BuildObject::ROAD;
   engine::LogCapture log;
   ASSERT_TRUE(player.PressStart());
+  auto& sounds = *world.GetSystem<engine::AudioSystem>().recording();
+  sounds.Clear();
+  auto* haptics = engine::Haptics::recording();
+  ASSERT_NE(haptics, nullptr);
+  haptics->Clear();
   ASSERT_TRUE(RunUntil([&] { return gc->bridgeBreak(); }));
   EXPECT_TRUE(log.Contains("\"status\":\"fail\",\"where\":\"Bridge11\""));
+  EXPECT_EQ(sounds.Of(engine::SoundRecord::Kind::OneShot, "Sounds/WoodBreak").size(), roads);
+  EXPECT_EQ(haptics->played(), std::vector<engine::HapticPattern>{engine::HapticPattern::Failure});
   EXPECT_TRUE(hero->isLose);
   EXPECT_FALSE(hero->isWalking);
+  // The planks gave way under their own weight while he was still on the bank.
+  EXPECT_EQ(hero->currentAnimation, hero->sad);
+  EXPECT_FALSE(hero->isFalling);
 
   Frames(FramesFor(2.9f));
   EXPECT_TRUE(broken);
