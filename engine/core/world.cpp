@@ -532,7 +532,8 @@ void World::ForEachSystem(const char* what, Fn&& fn) {
     } catch (const std::exception& e) {
       LogError(std::string("Exception in the ") + what + " of " + DottedTypeName(typeid(*sys)) + ": " + e.what());
     } catch (...) {
-      LogError(std::string("Exception in the ") + what + " of " + DottedTypeName(typeid(*sys)));
+      LogError(std::string("Exception in the ") + what + " of " + DottedTypeName(typeid(*sys)) +
+               ": an exception of unknown type");
     }
   }
 }
