@@ -73,6 +73,7 @@ class Behaviour : public Object {
   bool live_ = false;           // OnEnable has run and OnDisable has not
   bool destroyPending_ = false;
   bool destroyed_ = false;
+  bool destroyCalled_ = false;  // OnDestroy has run or is running: a nested destroy must not repeat it
   bool inStartQueue_ = false;
   int order_ = 0;
   uint64_t seq_ = 0;

@@ -17,7 +17,8 @@ inline void CallGuarded(const Behaviour& b, const char* what, Fn&& fn) {
   } catch (const std::exception& e) {
     LogError(std::string("Exception in ") + b.typeInfo().name + "." + what + " on '" + b.name() + "': " + e.what());
   } catch (...) {
-    LogError(std::string("Exception in ") + b.typeInfo().name + "." + what + " on '" + b.name() + "'");
+    LogError(std::string("Exception in ") + b.typeInfo().name + "." + what + " on '" + b.name() +
+             "': an exception of unknown type");
   }
 }
 

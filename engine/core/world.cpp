@@ -415,8 +415,12 @@ void World::DestroyNow(SceneObject& obj) {
     for (auto* o : tree)
       for (auto& c : o->components_)
         if (!c->destroyed_ && c->awoken_) woke.emplace_back(c.get());
-    for (auto& r : woke)
-      if (Behaviour* b = r.get(); b && !b->destroyed_) CallGuarded(*b, "OnDestroy", [&] { b->OnDestroy(); });
+    for (auto& r : woke) {
+      Behaviour* b = r.get();
+      if (!b || b->destroyed_ || b->destroyCalled_) continue;
+      b->destroyCalled_ = true;
+      CallGuarded(*b, "OnDestroy", [&] { b->OnDestroy(); });
+    }
   }
   // Everything under the object now goes, with what a call moved out of the tree.
   std::vector<SceneObject*> roots{&obj};
@@ -457,7 +461,10 @@ void World::DestroyComponentNow(Behaviour& b) {
   GarbageHold hold(*this);
   if (b.live_) DisableBehaviour(b);
   StopSequencesOf(b);
-  if (b.awoken_) CallGuarded(b, "OnDestroy", [&] { b.OnDestroy(); });
+  if (b.awoken_ && !b.destroyCalled_) {
+    b.destroyCalled_ = true;
+    CallGuarded(b, "OnDestroy", [&] { b.OnDestroy(); });
+  }
   b.destroyed_ = true;
   b.live_ = false;
   b.MarkDestroyed();
@@ -535,7 +542,8 @@ void World::ForEachSystem(const char* what, Fn&& fn) {
     } catch (const std::exception& e) {
       LogError(std::string("Exception in the ") + what + " of " + DottedTypeName(typeid(*sys)) + ": " + e.what());
     } catch (...) {
-      LogError(std::string("Exception in the ") + what + " of " + DottedTypeName(typeid(*sys)));
+      LogError(std::string("Exception in the ") + what + " of " + DottedTypeName(typeid(*sys)) +
+               ": an exception of unknown type");
     }
   }
 }

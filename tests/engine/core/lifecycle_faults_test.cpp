@@ -69,9 +69,11 @@ class LifecycleFaultTest : public ::testing::Test {
 struct ChangeCase {
   const char* name;
   bool destroy;  // destroy the parent (else deactivate it)
-  std::function<void(Hook&, SceneObject& child)> inDisable;
-  std::function<void(Hook&, SceneObject& child)> inDestroy;
+  std::function<void(Hook&, SceneObject& other)> inDisable;
+  std::function<void(Hook&, SceneObject& other)> inDestroy;
   std::vector<std::string> expectedOnce;
+  // The child is destroyed instead and its behaviour acts on the parent.
+  bool fromChild = false;
 };
 
 TEST_F(LifecycleFaultTest, LoopsSurviveBehavioursAddedOrDestroyedInsideLifecycleCalls) {
@@ -88,6 +90,12 @@ TEST_F(LifecycleFaultTest, LoopsSurviveBehavioursAddedOrDestroyedInsideLifecycle
       {"DestroyImmediate of a child in the parent's OnDisable while destroying", true,
        [](Hook& h, SceneObject& child) { h.world().DestroyImmediate(&child); }, nullptr,
        {"a.OnDisable", "b.OnDisable", "c.OnDisable", "a.OnDestroy", "b.OnDestroy", "c.OnDestroy"}},
+      {"DestroyImmediate of the parent in a child's OnDisable", true,
+       [](Hook& h, SceneObject& parent) { h.world().DestroyImmediate(&parent); }, nullptr,
+       {"a.OnDisable", "b.OnDisable", "c.OnDisable", "a.OnDestroy", "b.OnDestroy", "c.OnDestroy"}, true},
+      {"DestroyImmediate of the parent in a child's OnDestroy", true, nullptr,
+       [](Hook& h, SceneObject& parent) { h.world().DestroyImmediate(&parent); },
+       {"a.OnDisable", "b.OnDisable", "c.OnDisable", "a.OnDestroy", "b.OnDestroy", "c.OnDestroy"}, true},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -96,20 +104,23 @@ TEST_F(LifecycleFaultTest, LoopsSurviveBehavioursAddedOrDestroyedInsideLifecycle
     SceneObject* child = world.CreateObject("Child", &parent->transform());
     Hook* a = AddHook(parent, "a");
     AddHook(parent, "b");
-    AddHook(child, "c");
+    Hook* c = AddHook(child, "c");
     // A full component list (four), so that one more moves it.
     parent->AddComponent<LateCounter>();
     parent->AddComponent<LateCounter>();
-    if (tc.inDisable) a->onDisable = [&, f = tc.inDisable](Hook& h) { f(h, *child); };
-    if (tc.inDestroy) a->onDestroy = [&, f = tc.inDestroy](Hook& h) { f(h, *child); };
+    Hook* actor = tc.fromChild ? c : a;
+    SceneObject* other = tc.fromChild ? parent : child;
+    if (tc.inDisable) actor->onDisable = [&, f = tc.inDisable](Hook& h) { f(h, *other); };
+    if (tc.inDestroy) actor->onDestroy = [&, f = tc.inDestroy](Hook& h) { f(h, *other); };
     world.Step(0.02f);
     calls.clear();
-    if (tc.destroy) world.DestroyImmediate(parent);
+    if (tc.destroy) world.DestroyImmediate(tc.fromChild ? child : parent);
     else parent->SetActive(false);
     world.Step(0.02f);
     for (const auto& call : tc.expectedOnce) EXPECT_EQ(CountOf(call), 1u) << call;
     EXPECT_EQ(CountOf("extra.OnDisable"), 0u) << "a behaviour added during the walk is not part of it";
     if (!tc.destroy) world.DestroyImmediate(parent);
+    EXPECT_EQ(world.RootObjects().size(), 0u);
     world.Step(0.02f);
   }
 }
