@@ -220,6 +220,10 @@ void Transform::SetRotation(const glm::quat& q) {
 
 glm::vec3 Transform::eulerAngles() const {
   if (!parent_) return {Wrap360(localEuler_.x), Wrap360(localEuler_.y), Wrap360(localEuler_.z)};
+  // Turned about z alone under parents that are not turned (2D): the angles are the local ones, as
+  // for a root, without the trip through a quaternion.
+  if (localEuler_.x == 0 && localEuler_.y == 0 && parent_->Update(kRotation).plain)
+    return {0, 0, Wrap360(localEuler_.z)};
   return Update(kEuler).eulerAngles;
 }
 
