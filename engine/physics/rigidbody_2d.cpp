@@ -419,6 +419,10 @@ void Rigidbody2D::MarkSynced(const Pose2D& pose) {
   syncedPosition_ = pose.position;
   syncedAngle_ = pose.degrees;
   syncedStamp_ = transform().changeStamp();
+  if (body_) {
+    syncedBodyPosition_ = ToGlm(body_->GetPosition());
+    syncedBodyAngle_ = body_->GetAngle();
+  }
 }
 
 void Rigidbody2D::WritePoseToTransform() {
