@@ -66,6 +66,11 @@ class Transform {
   glm::vec3 right() const { return TransformDirection({1, 0, 0}); }
   glm::vec3 up() const { return TransformDirection({0, 1, 0}); }
 
+  // A 2D pose in one write, as physics hands its bodies back: the world position (z kept) and, unless
+  // it is within `tolerance` degrees of the current one, the world angle about z (x and y kept).
+  // Returns what position() x, y and eulerAngles().z read afterwards.
+  glm::vec3 SetWorldPose2D(glm::vec2 position, float degrees, float tolerance);
+
   void Translate(const glm::vec3& delta) { SetPosition(position() + delta); }
   void Rotate(const glm::vec3& eulerDegrees) { SetLocalEulerAngles(localEuler_ + eulerDegrees); }
 

@@ -455,8 +455,8 @@ void PhysicsWorld2D::PostStep(float dt) {
     for (auto* c : colliders_)
       c->inSync_ = c->body_ && !c->fixtures_.empty() && c->checkedStamp_ == c->transform().changeStamp() &&
                    c->checkedBodyStamp_ == c->body_->transform().changeStamp();
-    for (auto& [depth, rb] : moving_) rb->WritePoseToTransform();
-    for (auto& [depth, rb] : moving_) rb->MarkSynced(ReadPose(rb->transform()));
+    // Parents first: what a body reads back after its own write is final.
+    for (auto& [depth, rb] : moving_) rb->MarkSynced(rb->WritePoseToTransform());
     for (auto* c : colliders_)
       if (c->inSync_) {
         c->checkedStamp_ = c->transform().changeStamp();

@@ -318,9 +318,7 @@ void Rigidbody2D::SetPosition(glm::vec2 p) {
     if (physics().locked()) return;
     body_->SetTransform(engine::ToB2(p), body_->GetAngle());
     body_->SetAwake(true);
-    WritePoseToTransform();
-    Pose2D now = ReadPose(transform());
-    MarkSynced(now);
+    MarkSynced(WritePoseToTransform());
     if (constraints_ & kFreezePosition) ApplyConstraints();
   } else {
     glm::vec3 cur = transform().position();
@@ -334,9 +332,7 @@ void Rigidbody2D::SetRotation(float degrees) {
     if (physics().locked()) return;
     body_->SetTransform(body_->GetPosition(), glm::radians(degrees));
     body_->SetAwake(true);
-    WritePoseToTransform();
-    Pose2D now = ReadPose(transform());
-    MarkSynced(now);
+    MarkSynced(WritePoseToTransform());
   } else {
     glm::vec3 e = transform().eulerAngles();
     transform().SetEulerAngles({e.x, e.y, degrees});
@@ -425,15 +421,12 @@ void Rigidbody2D::MarkSynced(const Pose2D& pose) {
   }
 }
 
-void Rigidbody2D::WritePoseToTransform() {
-  if (!body_) return;
-  Transform& t = transform();
-  glm::vec3 cur = t.position();
-  b2Vec2 p = body_->GetPosition();
-  t.SetPosition({p.x, p.y, cur.z});
-  glm::vec3 e = t.eulerAngles();
-  float deg = glm::degrees(body_->GetAngle());
-  if (std::abs(WrapDelta(e.z - deg)) > 1e-4f) t.SetEulerAngles({e.x, e.y, deg});
+Pose2D Rigidbody2D::WritePoseToTransform() {
+  Transform& t = gameObject().transform();
+  if (!body_) return ReadPose(t);
+  const b2Vec2 p = body_->GetPosition();
+  const glm::vec3 now = t.SetWorldPose2D({p.x, p.y}, glm::degrees(body_->GetAngle()), 1e-4f);
+  return {{now.x, now.y}, now.z};
 }
 
 }  // namespace engine

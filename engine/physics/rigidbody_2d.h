@@ -90,7 +90,8 @@ class Rigidbody2D : public Behaviour {
   void DestroyBody();
   void ApplyMass();
   void ApplyConstraints();
-  void WritePoseToTransform();
+  // Returns the pose the transform reports afterwards.
+  struct Pose2D WritePoseToTransform();
   void MarkSynced(const struct Pose2D& pose);
   bool alive() const { return !dying_; }
 
