@@ -119,8 +119,11 @@ class TransformStack {
 void Transform::Moved(unsigned lost) {
   cache_.have &= ~lost;
   cache_.stamp = 0;
-  if (children_.empty()) return;
+  if (!cache_.childCached) return;
   const unsigned below = (lost & kRotation) ? kRotationBits : kWorldBits;
+  // Dropping everything leaves the children with nothing cached.
+  const bool all = below == kRotationBits;
+  if (all) cache_.childCached = false;
   TransformStack stack;
   stack.Push(children_);
   const Transform* t;
@@ -130,6 +133,8 @@ void Transform::Moved(unsigned lost) {
     if ((c.have & below) == 0 && c.stamp == 0) continue;
     c.have &= ~below;
     c.stamp = 0;
+    if (!c.childCached) continue;
+    if (all) c.childCached = false;
     stack.Push(t->children_);
   }
 }
@@ -140,6 +145,7 @@ uint64_t Transform::IssueStamp() const {
   // A parent that holds nothing would stop the next drop above this one short of it.
   for (const Transform* p = parent_; p; p = p->parent_) {
     Cache& c = p->cache_;
+    c.childCached = true;
     if (c.stamp != 0 || (c.have & kWorldBits)) break;
     c.stamp = NewStamp();
   }
@@ -183,6 +189,7 @@ void Transform::Compute(unsigned need) const {
     c.eulerAngles = QuatToEuler(c.rotation);
     c.have |= kEuler;
   }
+  if (parent_ && (c.have & kRotationBits)) parent_->cache_.childCached = true;
 }
 
 const Transform::Cache& Transform::Refresh(unsigned need) const {

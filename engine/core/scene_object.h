@@ -100,7 +100,8 @@ class Transform {
   // Matrices and rotations derived from the local values, computed when first asked for and kept
   // until they change. A write drops what it invalidates here and in every child below (so reads
   // never walk the parents to see whether they moved); a child whose cache already holds none of it
-  // has nothing cached further down either, which keeps repeated writes cheap.
+  // has nothing cached further down either, which keeps repeated writes cheap, and children that
+  // never cached anything are not visited at all.
   enum : unsigned {
     kLocalRotation = 1,
     kLocal = 2,
@@ -119,6 +120,8 @@ class Transform {
     const Transform* parent = nullptr;  // the parent the cache was made under
     unsigned have = 0;
     bool plain = true;  // no rotation on this transform or any parent (valid with kRotation)
+    // A child may hold something a move here drops; when false the children need no visit.
+    bool childCached = false;
     glm::quat localRotation{1, 0, 0, 0};
     glm::mat4 local{1};
     glm::mat4 world{1};
