@@ -288,9 +288,9 @@ void PhysicsWorld2D::SyncTransforms() {
   for (auto* rb : bodies_) {
     if (!rb->body_ || !rb->IsAlive()) continue;
     // Nothing has moved the transform since it and the body last agreed.
-    const uint64_t stamp = rb->transform().changeStamp();
+    const uint64_t stamp = rb->gameObject().transform().changeStamp();
     if (stamp == rb->syncedStamp_) continue;
-    Pose2D now = ReadPose(rb->transform());
+    Pose2D now = ReadPose(rb->gameObject().transform());
     glm::vec2 dp = now.position - rb->syncedPosition_;
     float da = WrapDelta(now.degrees - rb->syncedAngle_);
     if (std::abs(dp.x) > 1e-5f || std::abs(dp.y) > 1e-5f || std::abs(da) > 1e-3f) {
@@ -317,12 +317,12 @@ void PhysicsWorld2D::SyncTransforms() {
   for (auto* c : colliders_) {
     if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
     if (c->fixtures_.empty() && !c->staticBody_) continue;
-    const uint64_t ownStamp = c->transform().changeStamp();
-    const uint64_t bodyStamp = c->body_ ? c->body_->transform().changeStamp() : 0;
+    const uint64_t ownStamp = c->gameObject().transform().changeStamp();
+    const uint64_t bodyStamp = c->body_ ? c->body_->gameObject().transform().changeStamp() : 0;
     if (ownStamp == c->checkedStamp_ && bodyStamp == c->checkedBodyStamp_ && c->layer_ == c->gameObject().layer())
       continue;
     glm::mat4 frame = c->FrameSignature();
-    Pose2D own = ReadPose(c->transform());
+    Pose2D own = ReadPose(c->gameObject().transform());
     if (!Finite(frame) || (c->staticBody_ && (!InRange(own.position) || !std::isfinite(own.degrees)))) {
       if (!c->poseRefused_ && !(c->body_ && c->body_->poseRefused_))
         LogError("Collider2D on '" + c->name() + "': moved to a pose that is not finite or out of range; it stays");
@@ -357,6 +357,7 @@ void PhysicsWorld2D::SyncTransforms() {
 }
 
 void PhysicsWorld2D::ApplyJointChanges() {
+  if (std::none_of(joints_.begin(), joints_.end(), [](const Joint2D* j) { return j->dirty_; })) return;
   std::vector<Joint2D*> joints = joints_;
   for (auto* j : joints)
     if (j->dirty_ && !j->broken_ && j->isActiveAndEnabled()) j->Build();
@@ -430,10 +431,10 @@ void PhysicsWorld2D::PostStep(float dt) {
     const b2Transform& xf = body->GetTransform();
     if (xf.p.x == rb->syncedBodyPosition_.x && xf.p.y == rb->syncedBodyPosition_.y &&
         body->GetAngle() == rb->syncedBodyAngle_ &&
-        rb->transform().changeStamp() == rb->syncedStamp_)
+        rb->gameObject().transform().changeStamp() == rb->syncedStamp_)
       continue;
     int depth = 0;
-    for (Transform* t = rb->transform().parent(); t; t = t->parent()) ++depth;
+    for (Transform* t = rb->gameObject().transform().parent(); t; t = t->parent()) ++depth;
     moving_.emplace_back(depth, rb);
   }
   // By depth, keeping the order within a depth: a counting sort, as depths are few.
@@ -453,14 +454,14 @@ void PhysicsWorld2D::PostStep(float dt) {
   // before the write stay checked after it.
   if (!moving_.empty()) {
     for (auto* c : colliders_)
-      c->inSync_ = c->body_ && !c->fixtures_.empty() && c->checkedStamp_ == c->transform().changeStamp() &&
-                   c->checkedBodyStamp_ == c->body_->transform().changeStamp();
+      c->inSync_ = c->body_ && !c->fixtures_.empty() && c->checkedStamp_ == c->gameObject().transform().changeStamp() &&
+                   c->checkedBodyStamp_ == c->body_->gameObject().transform().changeStamp();
     // Parents first: what a body reads back after its own write is final.
     for (auto& [depth, rb] : moving_) rb->MarkSynced(rb->WritePoseToTransform());
     for (auto* c : colliders_)
       if (c->inSync_) {
-        c->checkedStamp_ = c->transform().changeStamp();
-        c->checkedBodyStamp_ = c->body_->transform().changeStamp();
+        c->checkedStamp_ = c->gameObject().transform().changeStamp();
+        c->checkedBodyStamp_ = c->body_->gameObject().transform().changeStamp();
       }
   }
   for (auto* rb : bodies_) {

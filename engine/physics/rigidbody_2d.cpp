@@ -414,7 +414,7 @@ std::vector<Joint2D*> Rigidbody2D::attachedJoints() const {
 void Rigidbody2D::MarkSynced(const Pose2D& pose) {
   syncedPosition_ = pose.position;
   syncedAngle_ = pose.degrees;
-  syncedStamp_ = transform().changeStamp();
+  syncedStamp_ = gameObject().transform().changeStamp();
   if (body_) {
     syncedBodyPosition_ = ToGlm(body_->GetPosition());
     syncedBodyAngle_ = body_->GetAngle();
