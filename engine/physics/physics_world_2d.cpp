@@ -397,26 +397,44 @@ void PhysicsWorld2D::FixedStep(float dt) {
 
   // Step, keeping for each joint the largest reaction seen over the sub-steps.
   const float h = dt / static_cast<float>(subSteps_);
-  std::vector<glm::vec2>& peakForce = peakForce_;
-  std::vector<float>& peakTorque = peakTorque_;
-  peakForce.assign(joints_.size(), glm::vec2(0));
-  peakTorque.assign(joints_.size(), 0.0f);
   inStep_ = true;
-  for (int s = 0; s < subSteps_; ++s) {
+  if (subSteps_ == 1) {
     world2d_->Step(h, velocityIterations_, positionIterations_);
-    for (size_t i = 0; i < joints_.size(); ++i) {
-      b2Joint* j = joints_[i]->joint_;
-      if (!j) continue;
-      glm::vec2 f = ToGlm(j->GetReactionForce(1.0f / h));
-      float t = j->GetReactionTorque(1.0f / h);
-      if (glm::dot(f, f) >= glm::dot(peakForce[i], peakForce[i])) peakForce[i] = f;
-      if (std::abs(t) >= std::abs(peakTorque[i])) peakTorque[i] = t;
+    const float inv = 1.0f / h;
+    for (Joint2D* joint : joints_) {
+      glm::vec2 f(0);
+      float t = 0;
+      if (b2Joint* j = joint->joint_) {
+        f = ToGlm(j->GetReactionForce(inv));
+        t = j->GetReactionTorque(inv);
+        if (!(glm::dot(f, f) >= 0)) f = glm::vec2(0);
+        if (!(std::abs(t) >= 0)) t = 0;
+      }
+      joint->reactionForce_ = f;
+      joint->reactionTorque_ = t;
     }
-  }
-  inStep_ = false;
-  for (size_t i = 0; i < joints_.size(); ++i) {
-    joints_[i]->reactionForce_ = joints_[i]->joint_ ? peakForce[i] : glm::vec2(0);
-    joints_[i]->reactionTorque_ = joints_[i]->joint_ ? peakTorque[i] : 0.0f;
+    inStep_ = false;
+  } else {
+    std::vector<glm::vec2>& peakForce = peakForce_;
+    std::vector<float>& peakTorque = peakTorque_;
+    peakForce.assign(joints_.size(), glm::vec2(0));
+    peakTorque.assign(joints_.size(), 0.0f);
+    for (int s = 0; s < subSteps_; ++s) {
+      world2d_->Step(h, velocityIterations_, positionIterations_);
+      for (size_t i = 0; i < joints_.size(); ++i) {
+        b2Joint* j = joints_[i]->joint_;
+        if (!j) continue;
+        glm::vec2 f = ToGlm(j->GetReactionForce(1.0f / h));
+        float t = j->GetReactionTorque(1.0f / h);
+        if (glm::dot(f, f) >= glm::dot(peakForce[i], peakForce[i])) peakForce[i] = f;
+        if (std::abs(t) >= std::abs(peakTorque[i])) peakTorque[i] = t;
+      }
+    }
+    inStep_ = false;
+    for (size_t i = 0; i < joints_.size(); ++i) {
+      joints_[i]->reactionForce_ = joints_[i]->joint_ ? peakForce[i] : glm::vec2(0);
+      joints_[i]->reactionTorque_ = joints_[i]->joint_ ? peakTorque[i] : 0.0f;
+    }
   }
   PostStep(dt);
 }
@@ -453,16 +471,17 @@ void PhysicsWorld2D::PostStep(float dt) {
   // A body's own motion leaves its colliders' frames in it as they are: colliders that were checked
   // before the write stay checked after it.
   if (!moving_.empty()) {
+    inSyncColliders_.clear();
     for (auto* c : colliders_)
-      c->inSync_ = c->body_ && !c->fixtures_.empty() && c->checkedStamp_ == c->gameObject().transform().changeStamp() &&
-                   c->checkedBodyStamp_ == c->body_->gameObject().transform().changeStamp();
+      if (c->body_ && !c->fixtures_.empty() && c->checkedStamp_ == c->gameObject().transform().changeStamp() &&
+          c->checkedBodyStamp_ == c->body_->gameObject().transform().changeStamp())
+        inSyncColliders_.push_back(c);
     // Parents first: what a body reads back after its own write is final.
     for (auto& [depth, rb] : moving_) rb->MarkSynced(rb->WritePoseToTransform());
-    for (auto* c : colliders_)
-      if (c->inSync_) {
-        c->checkedStamp_ = c->gameObject().transform().changeStamp();
-        c->checkedBodyStamp_ = c->body_->gameObject().transform().changeStamp();
-      }
+    for (auto* c : inSyncColliders_) {
+      c->checkedStamp_ = c->gameObject().transform().changeStamp();
+      c->checkedBodyStamp_ = c->body_->gameObject().transform().changeStamp();
+    }
   }
   for (auto* rb : bodies_) {
     if (!rb->body_) continue;

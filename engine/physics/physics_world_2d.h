@@ -187,6 +187,7 @@ class PhysicsWorld2D : public WorldSystem {
   std::vector<std::pair<int, Rigidbody2D*>> moving_;  // bodies written back in this step, by depth
   std::vector<std::pair<int, Rigidbody2D*>> sorted_;
   std::vector<size_t> depthStart_;
+  std::vector<Collider2D*> inSyncColliders_;  // colliders checked before this step's write-back
   std::vector<glm::vec2> peakForce_;
   std::vector<float> peakTorque_;
   uint64_t nextSeq_ = 1;
