@@ -10,6 +10,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -39,6 +40,7 @@ struct RawCopy {
   std::unique_ptr<b2World> world;
   b2Body* walker = nullptr;
   float speed = 2;
+  int velocityIterations = 8, positionIterations = 3, subSteps = 1;
 
   explicit RawCopy(LiveStage& live) {
     auto& physics = live.world->GetSystem<engine::PhysicsWorld2D>();
@@ -47,7 +49,15 @@ struct RawCopy {
     std::map<const b2Body*, b2Body*> bodies;
     b2Body* heroBody = live.span.hero->GetComponent<engine::Rigidbody2D>()->body();
     speed = live.span.walker->speed;
-    for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) {
+    velocityIterations = physics.velocityIterations();
+    positionIterations = physics.positionIterations();
+    subSteps = physics.subSteps();
+    // Created in the original's creation order (Box2D lists the newest first), so that the copy's
+    // lists, islands and solver order are the original's.
+    std::vector<b2Body*> srcBodies;
+    for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) srcBodies.push_back(b);
+    for (auto it = srcBodies.rbegin(); it != srcBodies.rend(); ++it) {
+      b2Body* b = *it;
       b2BodyDef def;
       def.type = b->GetType();
       def.position = b->GetPosition();
@@ -64,7 +74,10 @@ struct RawCopy {
       b2Body* copy = world->CreateBody(&def);
       bodies[b] = copy;
       if (b == heroBody) walker = copy;
-      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      std::vector<b2Fixture*> fixtures;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+      for (auto fit = fixtures.rbegin(); fit != fixtures.rend(); ++fit) {
+        b2Fixture* f = *fit;
         auto* collider = reinterpret_cast<engine::Collider2D*>(f->GetUserData().pointer);
         b2FixtureDef fd;
         fd.shape = f->GetShape();
@@ -85,7 +98,10 @@ struct RawCopy {
         copy->SetMassData(&md);
       }
     }
-    for (b2Joint* j = src.GetJointList(); j; j = j->GetNext()) {
+    std::vector<b2Joint*> srcJoints;
+    for (b2Joint* j = src.GetJointList(); j; j = j->GetNext()) srcJoints.push_back(j);
+    for (auto it = srcJoints.rbegin(); it != srcJoints.rend(); ++it) {
+      b2Joint* j = *it;
       if (j->GetType() != e_revoluteJoint) continue;
       auto* r = static_cast<b2RevoluteJoint*>(j);
       b2RevoluteJointDef def;
@@ -101,7 +117,8 @@ struct RawCopy {
 
   void Step() {
     if (walker) walker->SetLinearVelocity({speed, walker->GetLinearVelocity().y});
-    world->Step(kDt, 8, 3);
+    for (int i = 0; i < subSteps; ++i)
+      world->Step(kDt / static_cast<float>(subSteps), velocityIterations, positionIterations);
   }
 };
 
@@ -109,6 +126,7 @@ void Report(benchmark::State& state, LiveStage& live) {
   auto& physics = live.world->GetSystem<engine::PhysicsWorld2D>();
   state.counters["bodies"] = static_cast<double>(physics.box2d().GetBodyCount());
   state.counters["joints"] = static_cast<double>(physics.box2d().GetJointCount());
+  state.counters["contacts"] = static_cast<double>(physics.box2d().GetContactCount());
 }
 
 void BM_StageStep_Engine(benchmark::State& state) {

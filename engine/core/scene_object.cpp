@@ -24,10 +24,21 @@ glm::quat EulerToQuat(const glm::vec3& deg) {
 }
 
 float Wrap360(float a) {
-  a = std::fmod(a, 360.0f);
+  if (a >= 0.0f && a < 360.0f) return a;
+  // fmod leaves values below a turn as they are.
+  if (!(a > -360.0f && a < 360.0f)) a = std::fmod(a, 360.0f);
   if (a < 0) a += 360.0f;
   if (a >= 360.0f) a -= 360.0f;
   return a;
+}
+
+// Difference of two angles in degrees, wrapped into (-180, 180].
+float WrapDelta(float degrees) {
+  // fmod leaves values below a turn as they are.
+  float d = std::abs(degrees) < 360.0f ? degrees : std::fmod(degrees, 360.0f);
+  if (d <= -180) d += 360;
+  if (d > 180) d -= 360;
+  return d;
 }
 
 glm::vec3 QuatToEuler(const glm::quat& q) {
@@ -59,7 +70,20 @@ Object::~Object() { token_->alive = false; }
 // ---- Transform ----
 
 // Stamps are unique across transforms, so a parent replaced by another at the same address is noticed.
+// Each thread takes them from the shared counter in blocks.
 std::atomic<uint64_t> nextTransformStamp{1};
+
+namespace {
+uint64_t NewStamp() {
+  constexpr uint64_t kBlock = 4096;
+  thread_local uint64_t next = 0, end = 0;
+  if (next == end) {
+    next = nextTransformStamp.fetch_add(kBlock, std::memory_order_relaxed);
+    end = next + kBlock;
+  }
+  return next++;
+}
+}  // namespace
 
 namespace {
 // Transforms still to visit in a walk down a tree, without recursion: hierarchies may be deep.
@@ -95,8 +119,11 @@ class TransformStack {
 void Transform::Moved(unsigned lost) {
   cache_.have &= ~lost;
   cache_.stamp = 0;
-  if (children_.empty()) return;
+  if (!cache_.childCached) return;
   const unsigned below = (lost & kRotation) ? kRotationBits : kWorldBits;
+  // Dropping everything leaves the children with nothing cached.
+  const bool all = below == kRotationBits;
+  if (all) cache_.childCached = false;
   TransformStack stack;
   stack.Push(children_);
   const Transform* t;
@@ -106,18 +133,21 @@ void Transform::Moved(unsigned lost) {
     if ((c.have & below) == 0 && c.stamp == 0) continue;
     c.have &= ~below;
     c.stamp = 0;
+    if (!c.childCached) continue;
+    if (all) c.childCached = false;
     stack.Push(t->children_);
   }
 }
 
 uint64_t Transform::IssueStamp() const {
   if (cache_.parent != parent_) const_cast<Transform*>(this)->Reparented();
-  cache_.stamp = nextTransformStamp.fetch_add(1, std::memory_order_relaxed);
+  cache_.stamp = NewStamp();
   // A parent that holds nothing would stop the next drop above this one short of it.
   for (const Transform* p = parent_; p; p = p->parent_) {
     Cache& c = p->cache_;
+    c.childCached = true;
     if (c.stamp != 0 || (c.have & kWorldBits)) break;
-    c.stamp = nextTransformStamp.fetch_add(1, std::memory_order_relaxed);
+    c.stamp = NewStamp();
   }
   return cache_.stamp;
 }
@@ -159,6 +189,7 @@ void Transform::Compute(unsigned need) const {
     c.eulerAngles = QuatToEuler(c.rotation);
     c.have |= kEuler;
   }
+  if (parent_ && (c.have & kRotationBits)) parent_->cache_.childCached = true;
 }
 
 const Transform::Cache& Transform::Refresh(unsigned need) const {
@@ -220,6 +251,10 @@ void Transform::SetRotation(const glm::quat& q) {
 
 glm::vec3 Transform::eulerAngles() const {
   if (!parent_) return {Wrap360(localEuler_.x), Wrap360(localEuler_.y), Wrap360(localEuler_.z)};
+  // Turned about z alone under parents that are not turned (2D): the angles are the local ones, as
+  // for a root, without the trip through a quaternion.
+  if (localEuler_.x == 0 && localEuler_.y == 0 && parent_->Update(kRotation).plain)
+    return {0, 0, Wrap360(localEuler_.z)};
   return Update(kEuler).eulerAngles;
 }
 
@@ -229,6 +264,32 @@ void Transform::SetEulerAngles(const glm::vec3& degrees) {
     return;
   }
   SetRotation(EulerToQuat(degrees));
+}
+
+glm::vec3 Transform::SetWorldPose2D(glm::vec2 position, float degrees, float tolerance) {
+  const Cache* pc = parent_ ? &parent_->Update(kRotation | kInverse) : nullptr;
+  const glm::vec3 e = eulerAngles();
+  // As SetPosition({position, this->position().z}).
+  glm::vec3 local;
+  if (pc) {
+    const float z = (pc->world * glm::vec4(localPosition_, 1)).z;
+    local = glm::vec3(pc->inverse * glm::vec4(position, z, 1));
+  } else {
+    local = {position, localPosition_.z};
+  }
+  unsigned lost = local != localPosition_ ? kMovedPosition : 0u;
+  localPosition_ = local;
+  // As SetEulerAngles({e.x, e.y, degrees}).
+  const bool turn = std::abs(WrapDelta(e.z - degrees)) > tolerance;
+  if (turn && (!pc || pc->plain)) {
+    const glm::vec3 euler{e.x, e.y, degrees};
+    if (euler != localEuler_) lost |= kMovedRotation;
+    localEuler_ = euler;
+  }
+  if (lost) Moved(lost);
+  if (turn && pc && !pc->plain) SetRotation(EulerToQuat({e.x, e.y, degrees}));
+  const glm::vec3 now = pc ? glm::vec3(pc->world * glm::vec4(localPosition_, 1)) : localPosition_;
+  return {now.x, now.y, eulerAngles().z};
 }
 
 glm::vec3 Transform::lossyScale() const {

@@ -66,6 +66,11 @@ class Transform {
   glm::vec3 right() const { return TransformDirection({1, 0, 0}); }
   glm::vec3 up() const { return TransformDirection({0, 1, 0}); }
 
+  // A 2D pose in one write, as physics hands its bodies back: the world position (z kept) and, unless
+  // it is within `tolerance` degrees of the current one, the world angle about z (x and y kept).
+  // Returns what position() x, y and eulerAngles().z read afterwards.
+  glm::vec3 SetWorldPose2D(glm::vec2 position, float degrees, float tolerance);
+
   void Translate(const glm::vec3& delta) { SetPosition(position() + delta); }
   void Rotate(const glm::vec3& eulerDegrees) { SetLocalEulerAngles(localEuler_ + eulerDegrees); }
 
@@ -95,7 +100,8 @@ class Transform {
   // Matrices and rotations derived from the local values, computed when first asked for and kept
   // until they change. A write drops what it invalidates here and in every child below (so reads
   // never walk the parents to see whether they moved); a child whose cache already holds none of it
-  // has nothing cached further down either, which keeps repeated writes cheap.
+  // has nothing cached further down either, which keeps repeated writes cheap, and children that
+  // never cached anything are not visited at all.
   enum : unsigned {
     kLocalRotation = 1,
     kLocal = 2,
@@ -114,6 +120,8 @@ class Transform {
     const Transform* parent = nullptr;  // the parent the cache was made under
     unsigned have = 0;
     bool plain = true;  // no rotation on this transform or any parent (valid with kRotation)
+    // A child may hold something a move here drops; when false the children need no visit.
+    bool childCached = false;
     glm::quat localRotation{1, 0, 0, 0};
     glm::mat4 local{1};
     glm::mat4 world{1};

@@ -85,7 +85,6 @@ class Collider2D : public Behaviour {
   // Change stamps of this collider's and its body's transforms when the frame was last checked.
   uint64_t checkedStamp_ = 0;
   uint64_t checkedBodyStamp_ = 0;
-  bool inSync_ = false;
   uint64_t registrationSeq_ = 0;
 };
 

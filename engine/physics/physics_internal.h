@@ -33,7 +33,8 @@ inline bool Finite(const glm::mat4& m) {
 
 // Difference of two angles in degrees, wrapped into (-180, 180].
 inline float WrapDelta(float degrees) {
-  float d = std::fmod(degrees, 360.0f);
+  // fmod leaves values below a turn as they are.
+  float d = std::abs(degrees) < 360.0f ? degrees : std::fmod(degrees, 360.0f);
   if (d <= -180) d += 360;
   if (d > 180) d -= 360;
   return d;

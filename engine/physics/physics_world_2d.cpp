@@ -17,14 +17,6 @@ namespace {
 constexpr float kMaxQueryDistance = 1e5f;
 
 
-// Every live behaviour of an object, taken before any is called (handlers may add or remove some).
-std::vector<Ref<Behaviour>> BehavioursOf(SceneObject& obj) {
-  std::vector<Ref<Behaviour>> out;
-  for (auto& c : obj.components())
-    if (c->IsAlive()) out.emplace_back(c.get());
-  return out;
-}
-
 bool InMask(const Collider2D& c, int mask) {
   int layer = c.gameObject().layer();
   return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(mask) >> layer) & 1u);
@@ -296,9 +288,9 @@ void PhysicsWorld2D::SyncTransforms() {
   for (auto* rb : bodies_) {
     if (!rb->body_ || !rb->IsAlive()) continue;
     // Nothing has moved the transform since it and the body last agreed.
-    const uint64_t stamp = rb->transform().changeStamp();
+    const uint64_t stamp = rb->gameObject().transform().changeStamp();
     if (stamp == rb->syncedStamp_) continue;
-    Pose2D now = ReadPose(rb->transform());
+    Pose2D now = ReadPose(rb->gameObject().transform());
     glm::vec2 dp = now.position - rb->syncedPosition_;
     float da = WrapDelta(now.degrees - rb->syncedAngle_);
     if (std::abs(dp.x) > 1e-5f || std::abs(dp.y) > 1e-5f || std::abs(da) > 1e-3f) {
@@ -317,18 +309,20 @@ void PhysicsWorld2D::SyncTransforms() {
       rb->MarkSynced(now);
       if (rb->constraints_ & kFreezePosition) rb->ApplyConstraints();
     } else {
+      // Too small to move the body; the body's pose is written back over it after the step.
       rb->syncedStamp_ = stamp;
+      rb->syncedBodyAngle_ = NAN;
     }
   }
   for (auto* c : colliders_) {
     if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
     if (c->fixtures_.empty() && !c->staticBody_) continue;
-    const uint64_t ownStamp = c->transform().changeStamp();
-    const uint64_t bodyStamp = c->body_ ? c->body_->transform().changeStamp() : 0;
+    const uint64_t ownStamp = c->gameObject().transform().changeStamp();
+    const uint64_t bodyStamp = c->body_ ? c->body_->gameObject().transform().changeStamp() : 0;
     if (ownStamp == c->checkedStamp_ && bodyStamp == c->checkedBodyStamp_ && c->layer_ == c->gameObject().layer())
       continue;
     glm::mat4 frame = c->FrameSignature();
-    Pose2D own = ReadPose(c->transform());
+    Pose2D own = ReadPose(c->gameObject().transform());
     if (!Finite(frame) || (c->staticBody_ && (!InRange(own.position) || !std::isfinite(own.degrees)))) {
       if (!c->poseRefused_ && !(c->body_ && c->body_->poseRefused_))
         LogError("Collider2D on '" + c->name() + "': moved to a pose that is not finite or out of range; it stays");
@@ -363,6 +357,7 @@ void PhysicsWorld2D::SyncTransforms() {
 }
 
 void PhysicsWorld2D::ApplyJointChanges() {
+  if (std::none_of(joints_.begin(), joints_.end(), [](const Joint2D* j) { return j->dirty_; })) return;
   std::vector<Joint2D*> joints = joints_;
   for (auto* j : joints)
     if (j->dirty_ && !j->broken_ && j->isActiveAndEnabled()) j->Build();
@@ -402,50 +397,92 @@ void PhysicsWorld2D::FixedStep(float dt) {
 
   // Step, keeping for each joint the largest reaction seen over the sub-steps.
   const float h = dt / static_cast<float>(subSteps_);
-  std::vector<glm::vec2> peakForce(joints_.size(), glm::vec2(0));
-  std::vector<float> peakTorque(joints_.size(), 0.0f);
   inStep_ = true;
-  for (int s = 0; s < subSteps_; ++s) {
+  if (subSteps_ == 1) {
     world2d_->Step(h, velocityIterations_, positionIterations_);
-    for (size_t i = 0; i < joints_.size(); ++i) {
-      b2Joint* j = joints_[i]->joint_;
-      if (!j) continue;
-      glm::vec2 f = ToGlm(j->GetReactionForce(1.0f / h));
-      float t = j->GetReactionTorque(1.0f / h);
-      if (glm::dot(f, f) >= glm::dot(peakForce[i], peakForce[i])) peakForce[i] = f;
-      if (std::abs(t) >= std::abs(peakTorque[i])) peakTorque[i] = t;
+    const float inv = 1.0f / h;
+    for (Joint2D* joint : joints_) {
+      glm::vec2 f(0);
+      float t = 0;
+      if (b2Joint* j = joint->joint_) {
+        f = ToGlm(j->GetReactionForce(inv));
+        t = j->GetReactionTorque(inv);
+        if (!(glm::dot(f, f) >= 0)) f = glm::vec2(0);
+        if (!(std::abs(t) >= 0)) t = 0;
+      }
+      joint->reactionForce_ = f;
+      joint->reactionTorque_ = t;
     }
-  }
-  inStep_ = false;
-  for (size_t i = 0; i < joints_.size(); ++i) {
-    joints_[i]->reactionForce_ = joints_[i]->joint_ ? peakForce[i] : glm::vec2(0);
-    joints_[i]->reactionTorque_ = joints_[i]->joint_ ? peakTorque[i] : 0.0f;
+    inStep_ = false;
+  } else {
+    std::vector<glm::vec2>& peakForce = peakForce_;
+    std::vector<float>& peakTorque = peakTorque_;
+    peakForce.assign(joints_.size(), glm::vec2(0));
+    peakTorque.assign(joints_.size(), 0.0f);
+    for (int s = 0; s < subSteps_; ++s) {
+      world2d_->Step(h, velocityIterations_, positionIterations_);
+      for (size_t i = 0; i < joints_.size(); ++i) {
+        b2Joint* j = joints_[i]->joint_;
+        if (!j) continue;
+        glm::vec2 f = ToGlm(j->GetReactionForce(1.0f / h));
+        float t = j->GetReactionTorque(1.0f / h);
+        if (glm::dot(f, f) >= glm::dot(peakForce[i], peakForce[i])) peakForce[i] = f;
+        if (std::abs(t) >= std::abs(peakTorque[i])) peakTorque[i] = t;
+      }
+    }
+    inStep_ = false;
+    for (size_t i = 0; i < joints_.size(); ++i) {
+      joints_[i]->reactionForce_ = joints_[i]->joint_ ? peakForce[i] : glm::vec2(0);
+      joints_[i]->reactionTorque_ = joints_[i]->joint_ ? peakTorque[i] : 0.0f;
+    }
   }
   PostStep(dt);
 }
 
 void PhysicsWorld2D::PostStep(float dt) {
-  // Bodies to transforms, parents before children so a child body ends where its body is.
-  std::vector<std::pair<int, Rigidbody2D*>> moving;
+  // Bodies to transforms, parents before children so a child body ends where its body is. Bodies
+  // that did not move (asleep, resting kinematic) and whose transform nobody moved are left alone.
+  moving_.clear();
   for (auto* rb : bodies_) {
-    if (!rb->body_ || rb->body_->GetType() == b2_staticBody || !rb->body_->IsEnabled()) continue;
+    b2Body* body = rb->body_;
+    if (!body || body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+    const b2Transform& xf = body->GetTransform();
+    if (xf.p.x == rb->syncedBodyPosition_.x && xf.p.y == rb->syncedBodyPosition_.y &&
+        body->GetAngle() == rb->syncedBodyAngle_ &&
+        rb->gameObject().transform().changeStamp() == rb->syncedStamp_)
+      continue;
     int depth = 0;
-    for (Transform* t = rb->transform().parent(); t; t = t->parent()) ++depth;
-    moving.emplace_back(depth, rb);
+    for (Transform* t = rb->gameObject().transform().parent(); t; t = t->parent()) ++depth;
+    moving_.emplace_back(depth, rb);
   }
-  std::stable_sort(moving.begin(), moving.end(), [](auto& x, auto& y) { return x.first < y.first; });
+  // By depth, keeping the order within a depth: a counting sort, as depths are few.
+  if (!moving_.empty()) {
+    int maxDepth = 0;
+    for (auto& m : moving_) maxDepth = std::max(maxDepth, m.first);
+    if (maxDepth > 0) {
+      depthStart_.assign(static_cast<size_t>(maxDepth) + 2, 0);
+      for (auto& m : moving_) ++depthStart_[static_cast<size_t>(m.first) + 1];
+      for (size_t d = 1; d < depthStart_.size(); ++d) depthStart_[d] += depthStart_[d - 1];
+      sorted_.resize(moving_.size());
+      for (auto& m : moving_) sorted_[depthStart_[static_cast<size_t>(m.first)]++] = m;
+      moving_.swap(sorted_);
+    }
+  }
   // A body's own motion leaves its colliders' frames in it as they are: colliders that were checked
   // before the write stay checked after it.
-  for (auto* c : colliders_)
-    c->inSync_ = c->body_ && !c->fixtures_.empty() && c->checkedStamp_ == c->transform().changeStamp() &&
-                 c->checkedBodyStamp_ == c->body_->transform().changeStamp();
-  for (auto& [depth, rb] : moving) rb->WritePoseToTransform();
-  for (auto& [depth, rb] : moving) rb->MarkSynced(ReadPose(rb->transform()));
-  for (auto* c : colliders_)
-    if (c->inSync_) {
-      c->checkedStamp_ = c->transform().changeStamp();
-      c->checkedBodyStamp_ = c->body_->transform().changeStamp();
+  if (!moving_.empty()) {
+    inSyncColliders_.clear();
+    for (auto* c : colliders_)
+      if (c->body_ && !c->fixtures_.empty() && c->checkedStamp_ == c->gameObject().transform().changeStamp() &&
+          c->checkedBodyStamp_ == c->body_->gameObject().transform().changeStamp())
+        inSyncColliders_.push_back(c);
+    // Parents first: what a body reads back after its own write is final.
+    for (auto& [depth, rb] : moving_) rb->MarkSynced(rb->WritePoseToTransform());
+    for (auto* c : inSyncColliders_) {
+      c->checkedStamp_ = c->gameObject().transform().changeStamp();
+      c->checkedBodyStamp_ = c->body_->gameObject().transform().changeStamp();
     }
+  }
   for (auto* rb : bodies_) {
     if (!rb->body_) continue;
     if (rb->restoreLinear_) rb->body_->SetLinearVelocity(ToB2(rb->savedVelocity_));
@@ -495,10 +532,34 @@ void PhysicsWorld2D::CheckBreaks() {
 
 // ---- delivery ----
 
+// The live behaviours of an object, taken before any is called (handlers may add or remove some),
+// into storage kept between steps; handlers may cause deliveries of their own, each gets its own list.
+class PhysicsWorld2D::Snapshot {
+ public:
+  Snapshot(PhysicsWorld2D& p, SceneObject& obj) : p_(p) {
+    if (p_.snapshotDepth_ == p_.snapshots_.size()) p_.snapshots_.emplace_back();
+    list_ = &p_.snapshots_[p_.snapshotDepth_++];
+    list_->clear();
+    for (auto& c : obj.components())
+      if (c->IsAlive()) list_->emplace_back(c.get());
+  }
+  ~Snapshot() {
+    list_->clear();
+    --p_.snapshotDepth_;
+  }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  const std::vector<Ref<Behaviour>>& list() const { return *list_; }
+
+ private:
+  PhysicsWorld2D& p_;
+  std::vector<Ref<Behaviour>>* list_;
+};
+
 void PhysicsWorld2D::DeliverCollision(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA) {
-  std::vector<SceneObject*> targets{&self.gameObject()};
+  SceneObject* targets[2] = {&self.gameObject(), nullptr};
   Rigidbody2D* selfBody = self.attachedRigidbody();
-  if (selfBody && &selfBody->gameObject() != &self.gameObject()) targets.push_back(&selfBody->gameObject());
+  if (selfBody && &selfBody->gameObject() != &self.gameObject()) targets[1] = &selfBody->gameObject();
   Collision2D collision;
   if (!e.trigger) {
     collision.collider_ = &other;
@@ -514,8 +575,9 @@ void PhysicsWorld2D::DeliverCollision(Collider2D& self, Collider2D& other, const
     }
   }
   for (SceneObject* obj : targets) {
-    if (!obj->IsAlive() || !obj->activeInHierarchy()) continue;
-    for (auto& ref : BehavioursOf(*obj)) {
+    if (!obj || !obj->IsAlive() || !obj->activeInHierarchy()) continue;
+    Snapshot behaviours(*this, *obj);
+    for (auto& ref : behaviours.list()) {
       Behaviour* b = ref.get();
       if (!b || !other.IsAlive()) continue;
       if (e.trigger) {
@@ -555,20 +617,23 @@ void PhysicsWorld2D::Deliver(std::vector<Event>& events) {
 }
 
 void PhysicsWorld2D::DeliverStays() {
-  struct Stay {
-    uint64_t seq;
-    PairKey key;
-    Event e;
-  };
-  std::unordered_map<PairKey, size_t, PairHash> index;
-  std::vector<Stay> stays;
+  // Pairs that go on touching, with their current contact points; storage is kept between steps.
+  size_t n = 0;
   for (auto& [key, p] : pairs_) {
+    p.stay = -1;
     if (!p.delivered || p.enteredThisStep || p.touching <= 0) continue;
-    index[key] = stays.size();
-    stays.push_back({p.seq, key, {EventKind::Enter, key, p.a, p.b, p.trigger, {}, {}}});
+    if (n == stays_.size()) stays_.emplace_back();
+    Stay& s = stays_[n];
+    s.seq = p.seq;
+    s.key = key;
+    s.a = p.a;
+    s.b = p.b;
+    s.trigger = p.trigger;
+    s.contacts.clear();
+    s.relativeVelocity = glm::vec2(0);
+    p.stay = static_cast<int>(n++);
   }
-  if (stays.empty()) return;
-  // Current contact points of the solid pairs.
+  if (n == 0) return;
   for (b2Contact* c = world2d_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
     Collider2D* ca = ColliderOf(c->GetFixtureA());
@@ -579,51 +644,54 @@ void PhysicsWorld2D::DeliverStays() {
       std::swap(ca, cb);
       swapped = true;
     }
-    auto it = index.find(PairKey{ca, cb});
-    if (it == index.end()) continue;
-    Event& e = stays[it->second].e;
+    auto it = pairs_.find(PairKey{ca, cb});
+    if (it == pairs_.end() || it->second.stay < 0) continue;
+    Stay& s = stays_[static_cast<size_t>(it->second.stay)];
     b2WorldManifold wm;
     c->GetWorldManifold(&wm);
     glm::vec2 normal = ToGlm(wm.normal) * (swapped ? -1.0f : 1.0f);
     for (int i = 0; i < c->GetManifold()->pointCount; ++i)
-      e.contacts.push_back({ToGlm(wm.points[i]), normal, wm.separations[i]});
-    e.relativeVelocity = ToGlm(cb->fixtures_.front()->GetBody()->GetLinearVelocity() -
+      s.contacts.push_back({ToGlm(wm.points[i]), normal, wm.separations[i]});
+    s.relativeVelocity = ToGlm(cb->fixtures_.front()->GetBody()->GetLinearVelocity() -
                                ca->fixtures_.front()->GetBody()->GetLinearVelocity());
   }
-  std::sort(stays.begin(), stays.end(), [](const Stay& x, const Stay& y) { return x.seq < y.seq; });
-  for (auto& s : stays) {
+  stayOrder_.resize(n);
+  for (size_t i = 0; i < n; ++i) stayOrder_[i] = i;
+  std::sort(stayOrder_.begin(), stayOrder_.end(), [&](size_t x, size_t y) { return stays_[x].seq < stays_[y].seq; });
+  for (size_t index : stayOrder_) {
+    const Stay& s = stays_[index];
     // Handlers earlier in the list may have ended this contact.
     auto it = pairs_.find(s.key);
     if (it == pairs_.end() || it->second.touching <= 0) continue;
-    Collider2D* a = s.e.a.get();
-    Collider2D* b = s.e.b.get();
-    if (!a || !b) continue;
+    if (!s.a || !s.b) continue;
     for (int side = 0; side < 2; ++side) {
-      Collider2D* self = side == 0 ? s.e.a.get() : s.e.b.get();
-      Collider2D* other = side == 0 ? s.e.b.get() : s.e.a.get();
+      Collider2D* self = side == 0 ? s.a.get() : s.b.get();
+      Collider2D* other = side == 0 ? s.b.get() : s.a.get();
       if (!self || !other) break;
-      std::vector<SceneObject*> targets{&self->gameObject()};
+      SceneObject* targets[2] = {&self->gameObject(), nullptr};
       Rigidbody2D* selfBody = self->attachedRigidbody();
-      if (selfBody && &selfBody->gameObject() != &self->gameObject()) targets.push_back(&selfBody->gameObject());
-      Collision2D collision;
-      if (!s.e.trigger) {
+      if (selfBody && &selfBody->gameObject() != &self->gameObject()) targets[1] = &selfBody->gameObject();
+      Collision2D& collision = stayCollision_;
+      collision.contacts_.clear();
+      if (!s.trigger) {
         const float sign = side == 0 ? -1.0f : 1.0f;
         collision.collider_ = other;
         collision.otherCollider_ = self;
         collision.rigidbody_ = other->attachedRigidbody();
         collision.otherRigidbody_ = selfBody;
-        collision.relativeVelocity_ = s.e.relativeVelocity * -sign;
-        for (auto cp : s.e.contacts) {
+        collision.relativeVelocity_ = s.relativeVelocity * -sign;
+        for (auto cp : s.contacts) {
           cp.normal *= sign;
           collision.contacts_.push_back(cp);
         }
       }
       for (SceneObject* obj : targets) {
-        if (!obj->IsAlive() || !obj->activeInHierarchy()) continue;
-        for (auto& ref : BehavioursOf(*obj)) {
+        if (!obj || !obj->IsAlive() || !obj->activeInHierarchy()) continue;
+        Snapshot behaviours(*this, *obj);
+        for (auto& ref : behaviours.list()) {
           Behaviour* beh = ref.get();
           if (!beh || !other->IsAlive()) continue;
-          if (s.e.trigger) CallGuarded(*beh, "OnTriggerStay2D", [&] { beh->OnTriggerStay2D(*other); });
+          if (s.trigger) CallGuarded(*beh, "OnTriggerStay2D", [&] { beh->OnTriggerStay2D(*other); });
           else CallGuarded(*beh, "OnCollisionStay2D", [&] { beh->OnCollisionStay2D(collision); });
         }
       }
@@ -639,7 +707,8 @@ void PhysicsWorld2D::DeliverBreaks() {
     if (!joint) continue;
     SceneObject& owner = joint->gameObject();
     if (owner.IsAlive()) {
-      for (auto& ref : BehavioursOf(owner)) {
+      Snapshot behaviours(*this, owner);
+      for (auto& ref : behaviours.list()) {
         Behaviour* b = ref.get();
         if (!b || !e.joint) continue;
         CallGuarded(*b, "OnJointBreak2D", [&] { b->OnJointBreak2D(*e.joint); });

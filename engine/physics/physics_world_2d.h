@@ -9,6 +9,7 @@
 // the one that began the contact, for as long as it lasts. When a collider or body is disabled or
 // destroyed while touching, the collider that remains is told "exit" at once.
 #include <cstdint>
+#include <deque>
 #include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
@@ -113,6 +114,7 @@ class PhysicsWorld2D : public WorldSystem {
     bool checkAfterStep = false;  // lost all fixture contacts in a rebuild: decide after the next step
     uint64_t seq = 0;
     b2Contact* lastContact = nullptr;
+    int stay = -1;  // index in stays_ while the stays of a step are gathered
   };
   enum class EventKind { Enter, Exit };
   struct Event {
@@ -126,6 +128,15 @@ class PhysicsWorld2D : public WorldSystem {
   struct BreakEvent {
     Ref<Joint2D> joint;
   };
+  struct Stay {
+    uint64_t seq = 0;
+    PairKey key{};
+    Ref<Collider2D> a, b;
+    bool trigger = false;
+    std::vector<ContactPoint2D> contacts;  // normals point from a to b
+    glm::vec2 relativeVelocity{0};          // b minus a
+  };
+  class Snapshot;
 
   // Registration from the components.
   void Register(Rigidbody2D& rb);
@@ -172,6 +183,13 @@ class PhysicsWorld2D : public WorldSystem {
   std::vector<Rigidbody2D*> bodies_;
   std::vector<Collider2D*> colliders_;
   std::vector<Joint2D*> joints_;
+  // Kept between steps for their storage.
+  std::vector<std::pair<int, Rigidbody2D*>> moving_;  // bodies written back in this step, by depth
+  std::vector<std::pair<int, Rigidbody2D*>> sorted_;
+  std::vector<size_t> depthStart_;
+  std::vector<Collider2D*> inSyncColliders_;  // colliders checked before this step's write-back
+  std::vector<glm::vec2> peakForce_;
+  std::vector<float> peakTorque_;
   uint64_t nextSeq_ = 1;
   bool bodiesDirty_ = false;
 
@@ -179,6 +197,11 @@ class PhysicsWorld2D : public WorldSystem {
   std::vector<Event> stepEvents_;
   std::vector<Event> removalEvents_;
   std::vector<BreakEvent> breakEvents_;
+  std::vector<Stay> stays_;  // the first ones are this step's
+  std::vector<size_t> stayOrder_;
+  Collision2D stayCollision_;
+  std::deque<std::vector<Ref<Behaviour>>> snapshots_;  // one per nested delivery (they stay put)
+  size_t snapshotDepth_ = 0;
   int removing_ = 0;
   int rebuilding_ = 0;
   bool inStep_ = false;

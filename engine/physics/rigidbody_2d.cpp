@@ -323,9 +323,7 @@ void Rigidbody2D::SetPosition(glm::vec2 p) {
                             : body_->GetAngle();
     body_->SetTransform(engine::ToB2(p), angle);
     body_->SetAwake(true);
-    WritePoseToTransform();
-    Pose2D now = ReadPose(transform());
-    MarkSynced(now);
+    MarkSynced(WritePoseToTransform());
     if (constraints_ & kFreezePosition) ApplyConstraints();
   } else {
     glm::vec3 cur = transform().position();
@@ -344,9 +342,7 @@ void Rigidbody2D::SetRotation(float degrees) {
     const b2Vec2 at = moved && InRange(pending.position) ? engine::ToB2(pending.position) : body_->GetPosition();
     body_->SetTransform(at, glm::radians(degrees));
     body_->SetAwake(true);
-    WritePoseToTransform();
-    Pose2D now = ReadPose(transform());
-    MarkSynced(now);
+    MarkSynced(WritePoseToTransform());
   } else {
     glm::vec3 e = transform().eulerAngles();
     transform().SetEulerAngles({e.x, e.y, degrees});
@@ -428,18 +424,19 @@ std::vector<Joint2D*> Rigidbody2D::attachedJoints() const {
 void Rigidbody2D::MarkSynced(const Pose2D& pose) {
   syncedPosition_ = pose.position;
   syncedAngle_ = pose.degrees;
-  syncedStamp_ = transform().changeStamp();
+  syncedStamp_ = gameObject().transform().changeStamp();
+  if (body_) {
+    syncedBodyPosition_ = ToGlm(body_->GetPosition());
+    syncedBodyAngle_ = body_->GetAngle();
+  }
 }
 
-void Rigidbody2D::WritePoseToTransform() {
-  if (!body_) return;
-  Transform& t = transform();
-  glm::vec3 cur = t.position();
-  b2Vec2 p = body_->GetPosition();
-  t.SetPosition({p.x, p.y, cur.z});
-  glm::vec3 e = t.eulerAngles();
-  float deg = glm::degrees(body_->GetAngle());
-  if (std::abs(WrapDelta(e.z - deg)) > 1e-4f) t.SetEulerAngles({e.x, e.y, deg});
+Pose2D Rigidbody2D::WritePoseToTransform() {
+  Transform& t = gameObject().transform();
+  if (!body_) return ReadPose(t);
+  const b2Vec2 p = body_->GetPosition();
+  const glm::vec3 now = t.SetWorldPose2D({p.x, p.y}, glm::degrees(body_->GetAngle()), 1e-4f);
+  return {{now.x, now.y}, now.z};
 }
 
 }  // namespace engine

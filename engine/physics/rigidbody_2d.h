@@ -90,7 +90,8 @@ class Rigidbody2D : public Behaviour {
   void DestroyBody();
   void ApplyMass();
   void ApplyConstraints();
-  void WritePoseToTransform();
+  // Returns the pose the transform reports afterwards.
+  struct Pose2D WritePoseToTransform();
   void MarkSynced(const struct Pose2D& pose);
   bool alive() const { return !dying_; }
 
@@ -122,6 +123,8 @@ class Rigidbody2D : public Behaviour {
   float syncedAngle_ = 0;  // degrees, as the transform reports it
   bool poseRefused_ = false;  // the transform was moved somewhere the body cannot go
   uint64_t syncedStamp_ = 0;  // the transform's change stamp when last in step with the body
+  glm::vec2 syncedBodyPosition_{0};  // the body's pose then (radians)
+  float syncedBodyAngle_ = 0;
   b2Joint* constraintJoint_ = nullptr;  // holds frozen position axes against the ground
   int constraintJointFlags_ = 0;
   uint64_t registrationSeq_ = 0;
