@@ -170,8 +170,10 @@ struct PrefsStore::Impl {
       error = "cannot switch to WAL mode (" + mode + ")";
       return OpenResult::Unavailable;
     }
-    // FULL syncs the log on every commit, so a write survives power loss as well as a killed process.
-    rc = Exec("PRAGMA synchronous = FULL");
+    // With WAL, NORMAL keeps every committed write through a killed process (the log is written at
+    // each commit and synced at checkpoints); only a power loss can take the last writes, never the
+    // file's soundness. FULL's sync on every commit cost up to 10 ms of a main-thread frame.
+    rc = Exec("PRAGMA synchronous = NORMAL");
     if (rc != SQLITE_OK) return IsUnsoundCode(rc) ? OpenResult::Unsound : OpenResult::Unavailable;
 
     std::string check;
