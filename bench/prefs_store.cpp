@@ -1,5 +1,5 @@
 // Cost of one preferences write (each is its own committed transaction) and of one read; max_us is
-// the slowest single call.
+// the slowest single call, over_1ms the number of calls that took longer than 1 ms.
 // The store lives in a temporary folder under $SPANFOLK_BENCH_DIR, or the current folder, so the
 // numbers are those of a real disk rather than a memory file system.
 #include <benchmark/benchmark.h>
@@ -31,19 +31,24 @@ class TempDir {
   std::filesystem::path path;
 };
 
-// The slowest single call, since one slow write is what drops a frame.
+// The slowest single call and the calls over 1 ms, since one slow write is what drops a frame.
 class Slowest {
  public:
   void Start() { start_ = std::chrono::steady_clock::now(); }
   void Stop() {
     auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_).count();
     max_ = std::max(max_, us);
+    if (us > 1000) ++over1ms_;
   }
-  void Report(benchmark::State& state) const { state.counters["max_us"] = max_; }
+  void Report(benchmark::State& state) const {
+    state.counters["max_us"] = max_;
+    state.counters["over_1ms"] = over1ms_;
+  }
 
  private:
   std::chrono::steady_clock::time_point start_;
   double max_ = 0;
+  int over1ms_ = 0;
 };
 
 void BM_PrefsStoreSetInt(benchmark::State& state) {
