@@ -221,8 +221,8 @@ struct PrefsStore::Impl {
       if (rc == SQLITE_OK && OpenMemory()) {
         bool ok = Exec("BEGIN") == SQLITE_OK;
         while (ok && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
-          const unsigned char* key = sqlite3_column_text(rows, 0);
-          BindKey(put, std::string(reinterpret_cast<const char*>(key), static_cast<size_t>(sqlite3_column_bytes(rows, 0))));
+          const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+          BindKey(put, key ? std::string(key, static_cast<size_t>(sqlite3_column_bytes(rows, 0))) : std::string());
           sqlite3_bind_int(put, 2, sqlite3_column_int(rows, 1));
           sqlite3_bind_value(put, 3, sqlite3_column_value(rows, 2));
           ok = Step(put);
