@@ -218,6 +218,7 @@ struct PrefsStore::Impl {
       sqlite3_stmt* rows = nullptr;
       if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v2(src, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
+      if (rc != SQLITE_OK) error = src ? sqlite3_errmsg(src) : "out of memory";
       if (rc == SQLITE_OK && OpenMemory()) {
         bool ok = Exec("BEGIN") == SQLITE_OK;
         while (ok && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
@@ -409,6 +410,7 @@ PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)), imp
                "); the stored progress is played but progress cannot be saved in this run");
     return;
   }
+  if (impl_->error != reason) reason += "; reading it: " + impl_->error;
   LogError("Preferences store " + file_.string() + " cannot be used (" + reason +
            "); values are kept in memory for this run");
   impl_->Close();
