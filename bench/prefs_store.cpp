@@ -1,10 +1,13 @@
-// Cost of one preferences write (each is its own committed, synced transaction) and of one read.
+// Cost of one preferences write (each is its own committed transaction) and of one read; max_us is
+// the slowest single call, over_1ms the number of calls that took longer than 1 ms.
 // The store lives in a temporary folder under $SPANFOLK_BENCH_DIR, or the current folder, so the
 // numbers are those of a real disk rather than a memory file system.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -28,14 +31,39 @@ class TempDir {
   std::filesystem::path path;
 };
 
+// The slowest single call and the calls over 1 ms, since one slow write is what drops a frame.
+class Slowest {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop() {
+    auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_).count();
+    max_ = std::max(max_, us);
+    if (us > 1000) ++over1ms_;
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["max_us"] = max_;
+    state.counters["over_1ms"] = over1ms_;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  double max_ = 0;
+  int over1ms_ = 0;
+};
+
 void BM_PrefsStoreSetInt(benchmark::State& state) {
   TempDir dir;
   engine::PrefsStore store(dir.path / "prefs.db");
+  Slowest slowest;
   int i = 0;
   for (auto _ : state) {
-    store.SetInt("KEY_" + std::to_string(i % 16), i);
+    std::string key = "KEY_" + std::to_string(i % 16);
+    slowest.Start();
+    store.SetInt(key, i);
+    slowest.Stop();
     ++i;
   }
+  slowest.Report(state);
 }
 BENCHMARK(BM_PrefsStoreSetInt)->Unit(benchmark::kMicrosecond);
 
@@ -63,14 +91,18 @@ void BM_SqliteUpsertBySynchronous(benchmark::State& state) {
                      "INSERT INTO prefs (key, type, value) VALUES (?1, 1, ?2)"
                      " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
                      -1, &put, nullptr);
+  Slowest slowest;
   int i = 0;
   for (auto _ : state) {
     std::string key = "KEY_" + std::to_string(i % 16);
+    slowest.Start();
     sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(put, 2, i++);
     if (sqlite3_step(put) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
     sqlite3_reset(put);
+    slowest.Stop();
   }
+  slowest.Report(state);
   sqlite3_finalize(put);
   sqlite3_close(db);
 }

@@ -170,8 +170,10 @@ struct PrefsStore::Impl {
       error = "cannot switch to WAL mode (" + mode + ")";
       return OpenResult::Unavailable;
     }
-    // FULL syncs the log on every commit, so a write survives power loss as well as a killed process.
-    rc = Exec("PRAGMA synchronous = FULL");
+    // With WAL, NORMAL keeps every committed write through a killed process (the log is written at
+    // each commit and synced at checkpoints); only a power loss can take the last writes, never the
+    // file's soundness. FULL's sync on every commit cost up to 10 ms of a main-thread frame.
+    rc = Exec("PRAGMA synchronous = NORMAL");
     if (rc != SQLITE_OK) return IsUnsoundCode(rc) ? OpenResult::Unsound : OpenResult::Unavailable;
 
     std::string check;
@@ -216,11 +218,12 @@ struct PrefsStore::Impl {
       sqlite3_stmt* rows = nullptr;
       if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v2(src, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
+      if (rc != SQLITE_OK) error = src ? sqlite3_errmsg(src) : "out of memory";
       if (rc == SQLITE_OK && OpenMemory()) {
         bool ok = Exec("BEGIN") == SQLITE_OK;
         while (ok && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
-          const unsigned char* key = sqlite3_column_text(rows, 0);
-          BindKey(put, std::string(reinterpret_cast<const char*>(key), static_cast<size_t>(sqlite3_column_bytes(rows, 0))));
+          const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+          BindKey(put, key ? std::string(key, static_cast<size_t>(sqlite3_column_bytes(rows, 0))) : std::string());
           sqlite3_bind_int(put, 2, sqlite3_column_int(rows, 1));
           sqlite3_bind_value(put, 3, sqlite3_column_value(rows, 2));
           ok = Step(put);
@@ -407,6 +410,7 @@ PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)), imp
                "); the stored progress is played but progress cannot be saved in this run");
     return;
   }
+  if (impl_->error != reason) reason += "; reading it: " + impl_->error;
   LogError("Preferences store " + file_.string() + " cannot be used (" + reason +
            "); values are kept in memory for this run");
   impl_->Close();

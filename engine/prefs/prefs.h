@@ -1,7 +1,11 @@
 #pragma once
-// The persistent preferences store: key → int, float or string, one SQLite row per key (WAL mode).
-// Every write is committed at once, so nothing written is lost when the process is killed.
+// The persistent preferences store: key → int, float or string, one SQLite row per key (WAL mode,
+// synchronous NORMAL). Every write is committed at once, so nothing written is lost when the process
+// is killed; a power loss may take the last writes but never the file's soundness.
 // A file that is not a database is moved aside with an error line and a fresh store is started.
+// A file that cannot be written is read into memory: the stored values are played, one warning says
+// progress cannot be saved. A write that fails (full disk) is warned about once per key, holds for
+// the run and is saved with the next write that succeeds.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -53,8 +53,10 @@ class NetTest : public ::testing::Test {
 
   static void PointAt(const std::string& remoteApiHost) { engine::Settings::Set("remoteApiHost", remoteApiHost); }
 
-  // A World with the sender; its start (the client's start-up) runs in the first frame.
-  NetMonobehavior& MakeSender(float timeoutSeconds = 0.5f) {
+  // A World with the sender; its start (the client's start-up) runs in the first frame. The time-out
+  // is generous so a loaded machine (sanitizers, parallel tests) cannot fail a request that should
+  // succeed; tests of time-outs pass their own.
+  NetMonobehavior& MakeSender(float timeoutSeconds = 5.0f) {
     world = std::make_unique<engine::World>();
     auto* sender = world->CreateObject("Net")->AddComponent<NetMonobehavior>();
     sender->timeoutSeconds = timeoutSeconds;

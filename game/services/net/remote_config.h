@@ -62,9 +62,9 @@ struct RemoteConfigData {
   std::string ToJson() const;
   // Members missing from the text keep their defaults; unknown members are ignored; a member of the
   // wrong type (a number sent as a string), a number its field cannot hold (1e39 for a float) and a
-  // count divisor (indexShowAds, indexShowPush, indexShowRate) below 1 fail the whole text. With `requireData`, a text without
-  // a `data` object that names at least one known value fails too, and `ignored` receives the names
-  // of unknown `data` members. On failure `why` says what was wrong.
+  // count divisor (indexShowAds, indexShowPush, indexShowRate) below 1 fail the whole text. With
+  // `requireData`, a text without a `data` object that names at least one known value fails too, and
+  // `ignored` receives the names of unknown `data` members. On failure `why` says what was wrong.
   static std::optional<RemoteConfigData> Parse(const std::string& text, bool requireData, std::string* why = nullptr,
                                                std::vector<std::string>* ignored = nullptr);
 };
