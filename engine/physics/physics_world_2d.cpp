@@ -400,6 +400,8 @@ void PhysicsWorld2D::FixedStep(float dt) {
   inStep_ = true;
   if (subSteps_ == 1) {
     world2d_->Step(h, velocityIterations_, positionIterations_);
+    inStep_ = false;
+    // The one step's reactions are the peaks; joints over their limits break here.
     const float inv = 1.0f / h;
     for (Joint2D* joint : joints_) {
       glm::vec2 f(0);
@@ -412,8 +414,8 @@ void PhysicsWorld2D::FixedStep(float dt) {
       }
       joint->reactionForce_ = f;
       joint->reactionTorque_ = t;
+      CheckBreak(*joint);
     }
-    inStep_ = false;
   } else {
     std::vector<glm::vec2>& peakForce = peakForce_;
     std::vector<float>& peakTorque = peakTorque_;
@@ -445,7 +447,12 @@ void PhysicsWorld2D::PostStep(float dt) {
   moving_.clear();
   for (auto* rb : bodies_) {
     b2Body* body = rb->body_;
-    if (!body || body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+    if (!body) continue;
+    // Velocities that only served a MovePosition or MoveRotation.
+    if (rb->restoreLinear_) body->SetLinearVelocity(ToB2(rb->savedVelocity_));
+    if (rb->restoreAngular_) body->SetAngularVelocity(rb->savedAngularVelocity_);
+    rb->restoreLinear_ = rb->restoreAngular_ = false;
+    if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
     const b2Transform& xf = body->GetTransform();
     if (xf.p.x == rb->syncedBodyPosition_.x && xf.p.y == rb->syncedBodyPosition_.y &&
         body->GetAngle() == rb->syncedBodyAngle_ &&
@@ -483,14 +490,7 @@ void PhysicsWorld2D::PostStep(float dt) {
       c->checkedBodyStamp_ = c->body_->gameObject().transform().changeStamp();
     }
   }
-  for (auto* rb : bodies_) {
-    if (!rb->body_) continue;
-    if (rb->restoreLinear_) rb->body_->SetLinearVelocity(ToB2(rb->savedVelocity_));
-    if (rb->restoreAngular_) rb->body_->SetAngularVelocity(rb->savedAngularVelocity_);
-    rb->restoreLinear_ = rb->restoreAngular_ = false;
-  }
-
-  CheckBreaks();
+  if (subSteps_ > 1) CheckBreaks();  // a single step checks them with its reactions
 
   // Contacts lost in a rebuild and not found again in this step have ended.
   for (auto it = pairs_.begin(); it != pairs_.end();) {
@@ -513,20 +513,22 @@ void PhysicsWorld2D::PostStep(float dt) {
 }
 
 void PhysicsWorld2D::CheckBreaks() {
-  for (auto* j : joints_) {
-    if (!j->joint_ || j->broken_) continue;
-    const float f = glm::length(j->reactionForce_);
-    const float t = std::abs(j->reactionTorque_);
-    if (f > j->breakForce_ || t > j->breakTorque_) {
-      // The break handlers may want to see the force that did it.
-      const glm::vec2 force = j->reactionForce_;
-      const float torque = j->reactionTorque_;
-      j->DestroyJoint();
-      j->reactionForce_ = force;
-      j->reactionTorque_ = torque;
-      j->broken_ = true;
-      breakEvents_.push_back({Ref<Joint2D>(j)});
-    }
+  for (auto* j : joints_) CheckBreak(*j);
+}
+
+void PhysicsWorld2D::CheckBreak(Joint2D& j) {
+  if (!j.joint_ || j.broken_) return;
+  const float f = glm::length(j.reactionForce_);
+  const float t = std::abs(j.reactionTorque_);
+  if (f > j.breakForce_ || t > j.breakTorque_) {
+    // The break handlers may want to see the force that did it.
+    const glm::vec2 force = j.reactionForce_;
+    const float torque = j.reactionTorque_;
+    j.DestroyJoint();
+    j.reactionForce_ = force;
+    j.reactionTorque_ = torque;
+    j.broken_ = true;
+    breakEvents_.push_back({Ref<Joint2D>(&j)});
   }
 }
 

@@ -163,6 +163,7 @@ class PhysicsWorld2D : public WorldSystem {
   void PostStep(float dt);
   void ApplyJointChanges();
   void CheckBreaks();
+  void CheckBreak(Joint2D& joint);
   void Deliver(std::vector<Event>& events);
   void DeliverStays();
   void DeliverBreaks();
