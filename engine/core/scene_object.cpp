@@ -268,7 +268,9 @@ void Transform::SetEulerAngles(const glm::vec3& degrees) {
 
 glm::vec3 Transform::SetWorldPose2D(glm::vec2 position, float degrees, float tolerance) {
   const Cache* pc = parent_ ? &parent_->Update(kRotation | kInverse) : nullptr;
-  const glm::vec3 e = eulerAngles();
+  // Turned about z alone under parents that are not: the angles read as the local ones (see eulerAngles).
+  const bool flat = pc && pc->plain && localEuler_.x == 0 && localEuler_.y == 0;
+  const glm::vec3 e = flat ? glm::vec3(0, 0, Wrap360(localEuler_.z)) : eulerAngles();
   // As SetPosition({position, this->position().z}).
   glm::vec3 local;
   if (pc) {
@@ -289,7 +291,8 @@ glm::vec3 Transform::SetWorldPose2D(glm::vec2 position, float degrees, float tol
   if (lost) Moved(lost);
   if (turn && pc && !pc->plain) SetRotation(EulerToQuat({e.x, e.y, degrees}));
   const glm::vec3 now = pc ? glm::vec3(pc->world * glm::vec4(localPosition_, 1)) : localPosition_;
-  return {now.x, now.y, eulerAngles().z};
+  const float z = flat ? (turn ? Wrap360(degrees) : e.z) : eulerAngles().z;
+  return {now.x, now.y, z};
 }
 
 glm::vec3 Transform::lossyScale() const {
