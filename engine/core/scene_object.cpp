@@ -23,10 +23,17 @@ glm::quat EulerToQuat(const glm::vec3& deg) {
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
+// fmod(a, 360) without the call for values within two turns, where it is exact (and so is this).
+float Mod360(float a) {
+  const float m = std::abs(a);
+  if (m < 360.0f) return a;
+  if (m < 720.0f) return a - std::copysign(360.0f, a);
+  return std::fmod(a, 360.0f);
+}
+
 float Wrap360(float a) {
   if (a >= 0.0f && a < 360.0f) return a;
-  // fmod leaves values below a turn as they are.
-  if (!(a > -360.0f && a < 360.0f)) a = std::fmod(a, 360.0f);
+  a = Mod360(a);
   if (a < 0) a += 360.0f;
   if (a >= 360.0f) a -= 360.0f;
   return a;
@@ -34,8 +41,7 @@ float Wrap360(float a) {
 
 // Difference of two angles in degrees, wrapped into (-180, 180].
 float WrapDelta(float degrees) {
-  // fmod leaves values below a turn as they are.
-  float d = std::abs(degrees) < 360.0f ? degrees : std::fmod(degrees, 360.0f);
+  float d = Mod360(degrees);
   if (d <= -180) d += 360;
   if (d > 180) d -= 360;
   return d;

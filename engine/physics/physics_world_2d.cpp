@@ -286,10 +286,10 @@ void PhysicsWorld2D::OnJointDestroyedByBox2D(b2Joint* joint) {
 void PhysicsWorld2D::SyncTransforms() {
   if (locked()) return;
   for (auto* rb : bodies_) {
-    if (!rb->body_ || !rb->IsAlive()) continue;
+    if (!rb->body_) continue;
     // Nothing has moved the transform since it and the body last agreed.
     const uint64_t stamp = rb->gameObject().transform().changeStamp();
-    if (stamp == rb->syncedStamp_) continue;
+    if (stamp == rb->syncedStamp_ || !rb->IsAlive()) continue;
     Pose2D now = ReadPose(rb->gameObject().transform());
     glm::vec2 dp = now.position - rb->syncedPosition_;
     float da = WrapDelta(now.degrees - rb->syncedAngle_);
@@ -315,12 +315,12 @@ void PhysicsWorld2D::SyncTransforms() {
     }
   }
   for (auto* c : colliders_) {
-    if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
     if (c->fixtures_.empty() && !c->staticBody_) continue;
     const uint64_t ownStamp = c->gameObject().transform().changeStamp();
     const uint64_t bodyStamp = c->body_ ? c->body_->gameObject().transform().changeStamp() : 0;
     if (ownStamp == c->checkedStamp_ && bodyStamp == c->checkedBodyStamp_ && c->layer_ == c->gameObject().layer())
       continue;
+    if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
     glm::mat4 frame = c->FrameSignature();
     Pose2D own = ReadPose(c->gameObject().transform());
     if (!Finite(frame) || (c->staticBody_ && (!InRange(own.position) || !std::isfinite(own.degrees)))) {
