@@ -124,6 +124,7 @@ void PhysicsWorld2D::Register(Joint2D& j) {
   j.registered_ = true;
   j.registrationSeq_ = nextSeq_++;
   joints_.push_back(&j);
+  jointsDirty_ = true;
 }
 
 void PhysicsWorld2D::Unregister(Joint2D& j) {
@@ -276,6 +277,7 @@ void PhysicsWorld2D::OnJointDestroyedByBox2D(b2Joint* joint) {
       j->joint_ = nullptr;
       j->builtOwner_ = j->builtConnected_ = nullptr;
       j->dirty_ = true;
+      jointsDirty_ = true;
     }
   for (auto* rb : bodies_)
     if (rb->constraintJoint_ == joint) rb->constraintJoint_ = nullptr;
@@ -357,7 +359,8 @@ void PhysicsWorld2D::SyncTransforms() {
 }
 
 void PhysicsWorld2D::ApplyJointChanges() {
-  if (std::none_of(joints_.begin(), joints_.end(), [](const Joint2D* j) { return j->dirty_; })) return;
+  if (!jointsDirty_) return;
+  jointsDirty_ = false;
   std::vector<Joint2D*> joints = joints_;
   for (auto* j : joints)
     if (j->dirty_ && !j->broken_ && j->isActiveAndEnabled()) j->Build();
@@ -365,25 +368,28 @@ void PhysicsWorld2D::ApplyJointChanges() {
 
 void PhysicsWorld2D::PreStep(float dt) {
   SyncTransforms();
-  for (auto* rb : bodies_) {
-    b2Body* body = rb->body_;
-    if (!body) continue;
-    if (rb->hasMovePosition_) {
-      rb->hasMovePosition_ = false;
-      if (body->GetType() != b2_staticBody) {
-        rb->savedVelocity_ = ToGlm(body->GetLinearVelocity());
-        rb->restoreLinear_ = true;
-        body->SetLinearVelocity(ToB2((rb->movePosition_ - ToGlm(body->GetPosition())) / dt));
-        body->SetAwake(true);
+  if (movesPending_) {
+    movesPending_ = false;
+    for (auto* rb : bodies_) {
+      b2Body* body = rb->body_;
+      if (!body) continue;
+      if (rb->hasMovePosition_) {
+        rb->hasMovePosition_ = false;
+        if (body->GetType() != b2_staticBody) {
+          rb->savedVelocity_ = ToGlm(body->GetLinearVelocity());
+          rb->restoreLinear_ = true;
+          body->SetLinearVelocity(ToB2((rb->movePosition_ - ToGlm(body->GetPosition())) / dt));
+          body->SetAwake(true);
+        }
       }
-    }
-    if (rb->hasMoveRotation_) {
-      rb->hasMoveRotation_ = false;
-      if (body->GetType() != b2_staticBody && !rb->freezeRotation()) {
-        rb->savedAngularVelocity_ = body->GetAngularVelocity();
-        rb->restoreAngular_ = true;
-        body->SetAngularVelocity((glm::radians(rb->moveRotation_) - body->GetAngle()) / dt);
-        body->SetAwake(true);
+      if (rb->hasMoveRotation_) {
+        rb->hasMoveRotation_ = false;
+        if (body->GetType() != b2_staticBody && !rb->freezeRotation()) {
+          rb->savedAngularVelocity_ = body->GetAngularVelocity();
+          rb->restoreAngular_ = true;
+          body->SetAngularVelocity((glm::radians(rb->moveRotation_) - body->GetAngle()) / dt);
+          body->SetAwake(true);
+        }
       }
     }
   }
