@@ -23,10 +23,17 @@ glm::quat EulerToQuat(const glm::vec3& deg) {
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
+// fmod(a, 360) without the call for values within two turns, where it is exact (and so is this).
+float Mod360(float a) {
+  const float m = std::abs(a);
+  if (m < 360.0f) return a;
+  if (m < 720.0f) return a - std::copysign(360.0f, a);
+  return std::fmod(a, 360.0f);
+}
+
 float Wrap360(float a) {
   if (a >= 0.0f && a < 360.0f) return a;
-  // fmod leaves values below a turn as they are.
-  if (!(a > -360.0f && a < 360.0f)) a = std::fmod(a, 360.0f);
+  a = Mod360(a);
   if (a < 0) a += 360.0f;
   if (a >= 360.0f) a -= 360.0f;
   return a;
@@ -34,8 +41,7 @@ float Wrap360(float a) {
 
 // Difference of two angles in degrees, wrapped into (-180, 180].
 float WrapDelta(float degrees) {
-  // fmod leaves values below a turn as they are.
-  float d = std::abs(degrees) < 360.0f ? degrees : std::fmod(degrees, 360.0f);
+  float d = Mod360(degrees);
   if (d <= -180) d += 360;
   if (d > 180) d -= 360;
   return d;
@@ -268,7 +274,9 @@ void Transform::SetEulerAngles(const glm::vec3& degrees) {
 
 glm::vec3 Transform::SetWorldPose2D(glm::vec2 position, float degrees, float tolerance) {
   const Cache* pc = parent_ ? &parent_->Update(kRotation | kInverse) : nullptr;
-  const glm::vec3 e = eulerAngles();
+  // Turned about z alone under parents that are not: the angles read as the local ones (see eulerAngles).
+  const bool flat = pc && pc->plain && localEuler_.x == 0 && localEuler_.y == 0;
+  const glm::vec3 e = flat ? glm::vec3(0, 0, Wrap360(localEuler_.z)) : eulerAngles();
   // As SetPosition({position, this->position().z}).
   glm::vec3 local;
   if (pc) {
@@ -289,7 +297,8 @@ glm::vec3 Transform::SetWorldPose2D(glm::vec2 position, float degrees, float tol
   if (lost) Moved(lost);
   if (turn && pc && !pc->plain) SetRotation(EulerToQuat({e.x, e.y, degrees}));
   const glm::vec3 now = pc ? glm::vec3(pc->world * glm::vec4(localPosition_, 1)) : localPosition_;
-  return {now.x, now.y, eulerAngles().z};
+  const float z = flat ? (turn ? Wrap360(degrees) : e.z) : eulerAngles().z;
+  return {now.x, now.y, z};
 }
 
 glm::vec3 Transform::lossyScale() const {

@@ -21,14 +21,19 @@ Transform* Joint2D::connectedTransform() const {
   return cb ? &cb->transform() : nullptr;
 }
 
+void Joint2D::MarkDirty() {
+  dirty_ = true;
+  if (registered_) physics().jointsDirty_ = true;
+}
+
 void Joint2D::SetConnectedBody(Rigidbody2D* body) {
   connectedBody_ = Ref<Rigidbody2D>(body);
-  dirty_ = true;
+  MarkDirty();
 }
 
 void Joint2D::SetEnableCollision(bool enable) {
   enableCollision_ = enable;
-  dirty_ = true;
+  MarkDirty();
 }
 
 glm::vec2 Joint2D::GetReactionForce(float timeStep) const {
@@ -49,12 +54,12 @@ void Joint2D::OnEnable() {
     Log("Joint2D on '" + name() + "': adding the Rigidbody2D it needs");
     gameObject().AddComponent<Rigidbody2D>();
   }
-  dirty_ = true;
+  MarkDirty();
 }
 
 void Joint2D::OnDisable() {
   DestroyJoint();
-  dirty_ = true;
+  MarkDirty();
 }
 
 void Joint2D::OnDestroy() {

@@ -62,7 +62,7 @@ class Joint2D : public Behaviour {
   // Creates the solver joint between the owner's body `a` and `b` (the connected body or the ground).
   virtual b2Joint* CreateJoint(b2World& world, b2Body* a, b2Body* b) = 0;
   // Asks for the solver joint to be built again before the next step.
-  void MarkDirty() { dirty_ = true; }
+  void MarkDirty();
   Transform* connectedTransform() const;
 
   Ref<Rigidbody2D> connectedBody_;

@@ -33,8 +33,9 @@ inline bool Finite(const glm::mat4& m) {
 
 // Difference of two angles in degrees, wrapped into (-180, 180].
 inline float WrapDelta(float degrees) {
-  // fmod leaves values below a turn as they are.
-  float d = std::abs(degrees) < 360.0f ? degrees : std::fmod(degrees, 360.0f);
+  // fmod(d, 360) is exact, and for values within two turns the same as one subtraction.
+  const float m = std::abs(degrees);
+  float d = m < 360.0f ? degrees : m < 720.0f ? degrees - std::copysign(360.0f, degrees) : std::fmod(degrees, 360.0f);
   if (d <= -180) d += 360;
   if (d > 180) d -= 360;
   return d;

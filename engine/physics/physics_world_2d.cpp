@@ -124,6 +124,7 @@ void PhysicsWorld2D::Register(Joint2D& j) {
   j.registered_ = true;
   j.registrationSeq_ = nextSeq_++;
   joints_.push_back(&j);
+  jointsDirty_ = true;
 }
 
 void PhysicsWorld2D::Unregister(Joint2D& j) {
@@ -276,6 +277,7 @@ void PhysicsWorld2D::OnJointDestroyedByBox2D(b2Joint* joint) {
       j->joint_ = nullptr;
       j->builtOwner_ = j->builtConnected_ = nullptr;
       j->dirty_ = true;
+      jointsDirty_ = true;
     }
   for (auto* rb : bodies_)
     if (rb->constraintJoint_ == joint) rb->constraintJoint_ = nullptr;
@@ -286,10 +288,10 @@ void PhysicsWorld2D::OnJointDestroyedByBox2D(b2Joint* joint) {
 void PhysicsWorld2D::SyncTransforms() {
   if (locked()) return;
   for (auto* rb : bodies_) {
-    if (!rb->body_ || !rb->IsAlive()) continue;
+    if (!rb->body_) continue;
     // Nothing has moved the transform since it and the body last agreed.
     const uint64_t stamp = rb->gameObject().transform().changeStamp();
-    if (stamp == rb->syncedStamp_) continue;
+    if (stamp == rb->syncedStamp_ || !rb->IsAlive()) continue;
     Pose2D now = ReadPose(rb->gameObject().transform());
     glm::vec2 dp = now.position - rb->syncedPosition_;
     float da = WrapDelta(now.degrees - rb->syncedAngle_);
@@ -315,12 +317,12 @@ void PhysicsWorld2D::SyncTransforms() {
     }
   }
   for (auto* c : colliders_) {
-    if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
     if (c->fixtures_.empty() && !c->staticBody_) continue;
     const uint64_t ownStamp = c->gameObject().transform().changeStamp();
     const uint64_t bodyStamp = c->body_ ? c->body_->gameObject().transform().changeStamp() : 0;
     if (ownStamp == c->checkedStamp_ && bodyStamp == c->checkedBodyStamp_ && c->layer_ == c->gameObject().layer())
       continue;
+    if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
     glm::mat4 frame = c->FrameSignature();
     Pose2D own = ReadPose(c->gameObject().transform());
     if (!Finite(frame) || (c->staticBody_ && (!InRange(own.position) || !std::isfinite(own.degrees)))) {
@@ -357,7 +359,8 @@ void PhysicsWorld2D::SyncTransforms() {
 }
 
 void PhysicsWorld2D::ApplyJointChanges() {
-  if (std::none_of(joints_.begin(), joints_.end(), [](const Joint2D* j) { return j->dirty_; })) return;
+  if (!jointsDirty_) return;
+  jointsDirty_ = false;
   std::vector<Joint2D*> joints = joints_;
   for (auto* j : joints)
     if (j->dirty_ && !j->broken_ && j->isActiveAndEnabled()) j->Build();
@@ -365,25 +368,28 @@ void PhysicsWorld2D::ApplyJointChanges() {
 
 void PhysicsWorld2D::PreStep(float dt) {
   SyncTransforms();
-  for (auto* rb : bodies_) {
-    b2Body* body = rb->body_;
-    if (!body) continue;
-    if (rb->hasMovePosition_) {
-      rb->hasMovePosition_ = false;
-      if (body->GetType() != b2_staticBody) {
-        rb->savedVelocity_ = ToGlm(body->GetLinearVelocity());
-        rb->restoreLinear_ = true;
-        body->SetLinearVelocity(ToB2((rb->movePosition_ - ToGlm(body->GetPosition())) / dt));
-        body->SetAwake(true);
+  if (movesPending_) {
+    movesPending_ = false;
+    for (auto* rb : bodies_) {
+      b2Body* body = rb->body_;
+      if (!body) continue;
+      if (rb->hasMovePosition_) {
+        rb->hasMovePosition_ = false;
+        if (body->GetType() != b2_staticBody) {
+          rb->savedVelocity_ = ToGlm(body->GetLinearVelocity());
+          rb->restoreLinear_ = true;
+          body->SetLinearVelocity(ToB2((rb->movePosition_ - ToGlm(body->GetPosition())) / dt));
+          body->SetAwake(true);
+        }
       }
-    }
-    if (rb->hasMoveRotation_) {
-      rb->hasMoveRotation_ = false;
-      if (body->GetType() != b2_staticBody && !rb->freezeRotation()) {
-        rb->savedAngularVelocity_ = body->GetAngularVelocity();
-        rb->restoreAngular_ = true;
-        body->SetAngularVelocity((glm::radians(rb->moveRotation_) - body->GetAngle()) / dt);
-        body->SetAwake(true);
+      if (rb->hasMoveRotation_) {
+        rb->hasMoveRotation_ = false;
+        if (body->GetType() != b2_staticBody && !rb->freezeRotation()) {
+          rb->savedAngularVelocity_ = body->GetAngularVelocity();
+          rb->restoreAngular_ = true;
+          body->SetAngularVelocity((glm::radians(rb->moveRotation_) - body->GetAngle()) / dt);
+          body->SetAwake(true);
+        }
       }
     }
   }
@@ -400,6 +406,8 @@ void PhysicsWorld2D::FixedStep(float dt) {
   inStep_ = true;
   if (subSteps_ == 1) {
     world2d_->Step(h, velocityIterations_, positionIterations_);
+    inStep_ = false;
+    // The one step's reactions are the peaks; joints over their limits break here.
     const float inv = 1.0f / h;
     for (Joint2D* joint : joints_) {
       glm::vec2 f(0);
@@ -412,8 +420,8 @@ void PhysicsWorld2D::FixedStep(float dt) {
       }
       joint->reactionForce_ = f;
       joint->reactionTorque_ = t;
+      CheckBreak(*joint);
     }
-    inStep_ = false;
   } else {
     std::vector<glm::vec2>& peakForce = peakForce_;
     std::vector<float>& peakTorque = peakTorque_;
@@ -445,7 +453,12 @@ void PhysicsWorld2D::PostStep(float dt) {
   moving_.clear();
   for (auto* rb : bodies_) {
     b2Body* body = rb->body_;
-    if (!body || body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+    if (!body) continue;
+    // Velocities that only served a MovePosition or MoveRotation.
+    if (rb->restoreLinear_) body->SetLinearVelocity(ToB2(rb->savedVelocity_));
+    if (rb->restoreAngular_) body->SetAngularVelocity(rb->savedAngularVelocity_);
+    rb->restoreLinear_ = rb->restoreAngular_ = false;
+    if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
     const b2Transform& xf = body->GetTransform();
     if (xf.p.x == rb->syncedBodyPosition_.x && xf.p.y == rb->syncedBodyPosition_.y &&
         body->GetAngle() == rb->syncedBodyAngle_ &&
@@ -483,14 +496,7 @@ void PhysicsWorld2D::PostStep(float dt) {
       c->checkedBodyStamp_ = c->body_->gameObject().transform().changeStamp();
     }
   }
-  for (auto* rb : bodies_) {
-    if (!rb->body_) continue;
-    if (rb->restoreLinear_) rb->body_->SetLinearVelocity(ToB2(rb->savedVelocity_));
-    if (rb->restoreAngular_) rb->body_->SetAngularVelocity(rb->savedAngularVelocity_);
-    rb->restoreLinear_ = rb->restoreAngular_ = false;
-  }
-
-  CheckBreaks();
+  if (subSteps_ > 1) CheckBreaks();  // a single step checks them with its reactions
 
   // Contacts lost in a rebuild and not found again in this step have ended.
   for (auto it = pairs_.begin(); it != pairs_.end();) {
@@ -513,20 +519,22 @@ void PhysicsWorld2D::PostStep(float dt) {
 }
 
 void PhysicsWorld2D::CheckBreaks() {
-  for (auto* j : joints_) {
-    if (!j->joint_ || j->broken_) continue;
-    const float f = glm::length(j->reactionForce_);
-    const float t = std::abs(j->reactionTorque_);
-    if (f > j->breakForce_ || t > j->breakTorque_) {
-      // The break handlers may want to see the force that did it.
-      const glm::vec2 force = j->reactionForce_;
-      const float torque = j->reactionTorque_;
-      j->DestroyJoint();
-      j->reactionForce_ = force;
-      j->reactionTorque_ = torque;
-      j->broken_ = true;
-      breakEvents_.push_back({Ref<Joint2D>(j)});
-    }
+  for (auto* j : joints_) CheckBreak(*j);
+}
+
+void PhysicsWorld2D::CheckBreak(Joint2D& j) {
+  if (!j.joint_ || j.broken_) return;
+  const float f = glm::length(j.reactionForce_);
+  const float t = std::abs(j.reactionTorque_);
+  if (f > j.breakForce_ || t > j.breakTorque_) {
+    // The break handlers may want to see the force that did it.
+    const glm::vec2 force = j.reactionForce_;
+    const float torque = j.reactionTorque_;
+    j.DestroyJoint();
+    j.reactionForce_ = force;
+    j.reactionTorque_ = torque;
+    j.broken_ = true;
+    breakEvents_.push_back({Ref<Joint2D>(&j)});
   }
 }
 

@@ -163,6 +163,7 @@ class PhysicsWorld2D : public WorldSystem {
   void PostStep(float dt);
   void ApplyJointChanges();
   void CheckBreaks();
+  void CheckBreak(Joint2D& joint);
   void Deliver(std::vector<Event>& events);
   void DeliverStays();
   void DeliverBreaks();
@@ -192,6 +193,8 @@ class PhysicsWorld2D : public WorldSystem {
   std::vector<float> peakTorque_;
   uint64_t nextSeq_ = 1;
   bool bodiesDirty_ = false;
+  bool jointsDirty_ = false;  // a joint may need building
+  bool movesPending_ = false;  // a body has a MovePosition or MoveRotation for the next step
 
   std::unordered_map<PairKey, Pair, PairHash> pairs_;
   std::vector<Event> stepEvents_;

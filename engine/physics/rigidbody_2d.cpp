@@ -68,7 +68,7 @@ void Rigidbody2D::OnDestroy() {
   for (auto* j : std::vector<Joint2D*>(p.joints_))
     if (j->builtOwner_ == this || j->builtConnected_ == this) {
       j->DestroyJoint();
-      j->dirty_ = true;
+      j->MarkDirty();
     }
   if (constraintJoint_) {
     p.box2d().DestroyJoint(constraintJoint_);
@@ -362,12 +362,14 @@ void Rigidbody2D::MovePosition(glm::vec2 p) {
   if (!Finite(p)) return;
   hasMovePosition_ = true;
   movePosition_ = p;
+  physics().movesPending_ = true;
 }
 
 void Rigidbody2D::MoveRotation(float degrees) {
   if (!std::isfinite(degrees)) return;
   hasMoveRotation_ = true;
   moveRotation_ = degrees;
+  physics().movesPending_ = true;
 }
 
 void Rigidbody2D::AddForce(glm::vec2 force, ForceMode2D mode) {

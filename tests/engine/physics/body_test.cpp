@@ -163,3 +163,46 @@ TEST(Rigidbody2D, SetMassSurvivesEveryConstraintChange) {
     EXPECT_GT(rb->inertia(), 0.0f);  // free to turn again
   }
 }
+
+TEST(Rigidbody2D, WriteBackTouchesOnlyWhatMovedAndUndoesNudgesTooSmallToMove) {
+  World w;
+  auto* box = Box(w, "Box", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+  auto* rb = box->GetComponent<Rigidbody2D>();
+  Steps(w, 2);
+  // A body at rest leaves its transform alone.
+  const uint64_t stamp = box->transform().changeStamp();
+  Steps(w, 5);
+  EXPECT_EQ(box->transform().changeStamp(), stamp);
+
+  // Too small a move to reach the body: the body's pose is written back over it.
+  box->transform().SetPosition({2e-6f, 0, 0});
+  Steps(w, 1);
+  EXPECT_EQ(box->transform().position().x, rb->position().x);
+  EXPECT_EQ(rb->position().x, 0.0f);
+
+  // Moving again, it is written every step.
+  rb->SetVelocity({1, 0});
+  Steps(w, 1);
+  EXPECT_NE(box->transform().changeStamp(), stamp);
+  EXPECT_NEAR(box->transform().position().x, 0.02f, 1e-5f);
+}
+
+TEST(Rigidbody2D, BodyBelowAMovingBodyEndsWhereItsOwnBodyIs) {
+  // The lower body is registered first: the write-back must still go parents first.
+  World w;
+  w.GetSystem<PhysicsWorld2D>().SetGravity({0, 0});
+  auto* carrier = w.CreateObject("Carrier");
+  auto* rider = Box(w, "Rider", {0, 0}, {0.5f, 0.5f}, RigidbodyType2D::Dynamic);
+  rider->transform().SetParent(&carrier->transform());
+  rider->transform().SetLocalPosition({0, 3, 0});
+  auto* crb = carrier->AddComponent<Rigidbody2D>();
+  crb->SetBodyType(RigidbodyType2D::Kinematic);
+  crb->SetVelocity({5, 0});
+  auto* rrb = rider->GetComponent<Rigidbody2D>();
+  rrb->SetVelocity({0, 1});
+  Steps(w, 10);
+  EXPECT_NEAR(carrier->transform().position().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(rider->transform().position().x, rrb->position().x, 1e-4f);
+  EXPECT_NEAR(rider->transform().position().y, rrb->position().y, 1e-4f);
+  EXPECT_NEAR(rrb->position().y, 3.2f, 1e-3f);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include "physics_test_util.h"
 
 using namespace engine;
@@ -84,6 +86,36 @@ TEST(HingeJoint2D, ConnectsAtTheOwnersLocalAnchorAndKeepsItsJointAcrossBodyTypeS
   Steps(w, 10);
   EXPECT_EQ(hinge->joint(), solverJoint);
   EXPECT_NEAR(glm::distance(plank->transform().position(), held), 0.0f, 1e-5f);
+}
+
+TEST(HingeJoint2D, IsBuiltAgainAfterEachChangeOnceItHasBeenBuilt) {
+  World w;
+  w.GetSystem<PhysicsWorld2D>().SetGravity({0, 0});
+  auto* plank = Box(w, "Plank", {1, 0}, {2, 0.2f}, RigidbodyType2D::Dynamic);
+  auto* other = Box(w, "Other", {5, 0}, {1, 1}, RigidbodyType2D::Static);
+  auto* hinge = plank->AddComponent<HingeJoint2D>();
+  hinge->SetAnchor({-1, 0});
+  Steps(w, 2);
+  ASSERT_NE(hinge->joint(), nullptr);
+  EXPECT_NEAR(hinge->joint()->GetAnchorA().x, 0.0f, 1e-4f);
+
+  hinge->SetAnchor({1, 0});
+  Steps(w, 1);
+  ASSERT_NE(hinge->joint(), nullptr);
+  EXPECT_NEAR(hinge->joint()->GetAnchorA().x, 2.0f, 1e-4f);
+
+  hinge->SetConnectedBody(other->GetComponent<Rigidbody2D>());
+  Steps(w, 1);
+  ASSERT_NE(hinge->joint(), nullptr);
+  EXPECT_EQ(hinge->joint()->GetBodyB(), other->GetComponent<Rigidbody2D>()->body());
+
+  hinge->SetEnabled(false);
+  Steps(w, 1);
+  EXPECT_EQ(hinge->joint(), nullptr);
+  hinge->SetEnabled(true);
+  Steps(w, 1);
+  ASSERT_NE(hinge->joint(), nullptr);
+  EXPECT_EQ(hinge->joint()->GetBodyB(), other->GetComponent<Rigidbody2D>()->body());
 }
 
 TEST(DistanceJoint2D, HoldsItsConfiguredDistance) {
