@@ -144,11 +144,12 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
     phase -= std::floor(phase);
 
     x *= env;
+    // Saturation before the filters, so a lowpass tames the harmonics it adds.
+    if (L.drive > 0) x = std::tanh(L.drive * x) * driveNorm;
     if (filtersSweep && k % kFilterBlock == 0)
       for (size_t i = 0; i < filters.size(); ++i)
         if (L.filters[i].cutoffEnd > 0) filters[i].Set(L.filters[i].type, cutoffAt(L.filters[i], t), L.filters[i].q, rate);
     for (auto& bq : filters) x = bq.Run(x);
-    if (L.drive > 0) x = std::tanh(L.drive * x) * driveNorm;
     if (L.tremoloDepth > 0) x *= 1 - L.tremoloDepth * (0.5f + 0.5f * std::sin(kTwoPi * L.tremoloRate * t));
     out[first + k] += x * gain;
   }
