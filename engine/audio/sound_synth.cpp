@@ -71,7 +71,9 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
   const size_t frames = std::min(out.size() - first, static_cast<size_t>(std::ceil((gate + L.release) * rate)) + 1);
 
   const float sweepT = L.sweep > 0 ? L.sweep : std::max(gate, 1e-3f);
-  const float tauD = L.decay / kSixtyDb, tauR = std::max(L.release, 1e-4f) / kSixtyDb;
+  // Exponential segments as per-sample factors: one multiply a sample instead of an exp.
+  const double decayStep = L.decay > 0 ? std::exp(-kSixtyDb / (L.decay * rate)) : 1;
+  const double releaseStep = std::exp(-kSixtyDb / (std::max(L.release, 1e-4f) * rate));
   const bool pitchMoves = L.bend != 0 || L.vibratoDepth > 0 || L.jitterDepth > 0;
 
   std::vector<Biquad> filters(L.filters.size());
@@ -89,7 +91,8 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
   float jitterFrom = 0, jitterTo = jitterSeg ? rng.Signed() : 0;
 
   float phase = 0, modPhase = 0;
-  float releaseFrom = -1;  // envelope level when the gate closed
+  double decayed = 1;     // what is left of the decay from 1 to the sustain level
+  double released = -1;   // envelope level while releasing; < 0 until the gate closes
   const float driveNorm = L.drive > 0 ? 1 / std::tanh(L.drive) : 1;
   float f = base;
   for (size_t k = 0; k < frames; ++k) {
@@ -97,14 +100,22 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
 
     // Envelope: linear attack, exponential decay to the sustain level, exponential release.
     float env;
-    if (t < L.attack) env = t / L.attack;
-    else if (tauD > 0) env = L.sustain + (1 - L.sustain) * std::exp(-(t - L.attack) / tauD);
-    else env = 1;
+    if (t < L.attack) {
+      env = t / L.attack;
+    } else if (L.decay > 0) {
+      env = L.sustain + (1 - L.sustain) * static_cast<float>(decayed);
+      decayed *= decayStep;
+    } else {
+      env = 1;
+    }
     if (t >= gate) {
-      if (releaseFrom < 0) releaseFrom = env;
-      env = releaseFrom * std::exp(-(t - gate) / tauR);
+      if (released < 0) released = env;
+      env = static_cast<float>(released);
+      released *= releaseStep;
       if (t - gate > L.release) break;
     }
+    // Nothing audible is left once a percussive voice has decayed past -80 dB.
+    if (env < 1e-4f && t >= L.attack && (t >= gate || L.sustain == 0)) break;
 
     if (pitchMoves) {
       float semis = L.bend * std::min(t / sweepT, 1.0f);

@@ -34,24 +34,38 @@ struct PendingPulse {
   HapticPattern pattern;
   size_t index;
   uint64_t generation;
+  bool inPause = false;  // the motors were stopped after pulse `index`; next comes pulse index + 1
 };
 
 Uint32 PlayPulse(PendingPulse* p);
 Uint32 SDLCALL OnTimer(Uint32, void* param) { return PlayPulse(static_cast<PendingPulse*>(param)); }
 
-// Plays pulse `index` and schedules the next. Runs on SDL's timer thread for every pulse but the
-// first; SDL locks its joystick list inside the rumble call.
+// Plays the next step of a pattern (a pulse, or the stop before a pause) and schedules the one after.
+// Runs on SDL's timer thread for every step but the first; SDL locks its joystick list inside the
+// rumble call. Pauses are explicit stops: SDL ends a timed rumble only when the joysticks are updated.
 Uint32 PlayPulse(PendingPulse* p) {
   const auto& pulses = ControllerHaptics::Pulses(p->pattern);
   {
     std::lock_guard lock(p->state->mutex);
     p->state->pending.erase(p);
     if (p->state->controller && p->generation == p->state->generation && p->index < pulses.size()) {
-      const auto& pulse = pulses[p->index];
-      SDL_GameControllerRumble(p->state->controller, pulse.low, pulse.high, pulse.ms);
-      if (++p->index < pulses.size()) {
+      Uint32 wait;
+      if (p->inPause) {
+        SDL_GameControllerRumble(p->state->controller, 0, 0, 0);
+        wait = pulses[p->index].pauseMs;
+        p->inPause = false;
+        ++p->index;
+      } else {
+        const auto& pulse = pulses[p->index];
+        SDL_GameControllerRumble(p->state->controller, pulse.low, pulse.high, pulse.ms);
+        wait = pulse.ms;
+        // The last pulse is stopped too, in case nothing updates the joysticks.
+        if (pulse.pauseMs > 0 || p->index + 1 == pulses.size()) p->inPause = true;
+        else ++p->index;
+      }
+      if (p->index < pulses.size()) {
         // Registered under the lock, so the timer cannot fire before it is known.
-        if (SDL_TimerID id = SDL_AddTimer(pulse.ms + pulse.pauseMs, OnTimer, p)) {
+        if (SDL_TimerID id = SDL_AddTimer(wait, OnTimer, p)) {
           p->state->pending[p] = id;
           return 0;
         }
