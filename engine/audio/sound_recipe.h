@@ -9,7 +9,7 @@
 //   "bpm": 120,                tempo of note patterns
 //   "loop": false,             a loop wraps what rings past its end round to its start
 //   "seed": 1,                 noise and scatter are seeded: the same recipe gives the same samples
-//   "pitch": 1,                multiplies every frequency
+//   "pitch": 1,                multiplies every frequency, filter cutoffs included
 //   "peak": 0.8,               the clip is scaled so its loudest sample is this (0..1]
 //   "echo": { "delay": 0.1, "feedback": 0.3, "mix": 0.3 },
 //   "layers": [ {              summed; each layer plays events, each event is one voice

@@ -78,11 +78,11 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
 
   std::vector<Biquad> filters(L.filters.size());
   auto cutoffAt = [&](const RecipeFilter& f, float t) {
-    if (f.cutoffEnd <= 0) return f.cutoff;
+    if (f.cutoffEnd <= 0) return f.cutoff * r.pitch;
     const float span = f.sweep > 0 ? f.sweep : std::max(gate, 1e-3f);
-    return f.cutoff * std::pow(f.cutoffEnd / f.cutoff, std::min(t / span, 1.0f));
+    return r.pitch * f.cutoff * std::pow(f.cutoffEnd / f.cutoff, std::min(t / span, 1.0f));
   };
-  for (size_t k = 0; k < filters.size(); ++k) filters[k].Set(L.filters[k].type, L.filters[k].cutoff, L.filters[k].q, rate);
+  for (size_t k = 0; k < filters.size(); ++k) filters[k].Set(L.filters[k].type, cutoffAt(L.filters[k], 0), L.filters[k].q, rate);
   bool filtersSweep = false;
   for (auto& f : L.filters) filtersSweep |= f.cutoffEnd > 0;
 
