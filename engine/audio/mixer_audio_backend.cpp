@@ -21,6 +21,8 @@ constexpr int kRequestedRate = 44100;
 constexpr int kBufferFrames = 1024;
 // A stopped or replaced channel fades out this fast instead of clicking.
 constexpr int kFadeOutMs = 12;
+// One-shots of one clip on one source closer together than this play as one.
+constexpr Uint64 kSameInstantMs = 15;
 bool deviceInUse = false;
 }  // namespace
 
@@ -42,7 +44,8 @@ struct MixerAudioBackend::Impl {
     AudioClip clip;
     float volume = 0;
     bool own = false, loop = false;
-    uint64_t started = 0;
+    uint64_t started = 0;    // play order
+    Uint64 startedMs = 0;    // SDL ticks
   };
   std::vector<Channel> channels = std::vector<Channel>(kChannels);
   uint64_t playCount = 0;
@@ -109,6 +112,7 @@ struct MixerAudioBackend::Impl {
   void Start(const SoundRecord& r, bool own) {
     Mix_Chunk* chunk = ChunkFor(r.clip);
     if (!chunk) return;
+    if (!own && Coalesce(r)) return;
     const int ch = PickChannel();
     if (ch < 0) return;
     // Volume first, so not one buffer plays at the channel's old level.
@@ -117,7 +121,24 @@ struct MixerAudioBackend::Impl {
       LogError(r.clip + ": cannot play: " + Mix_GetError());
       return;
     }
-    channels[static_cast<size_t>(ch)] = Channel{r.source, r.clip, r.volume, own, own && r.loop, ++playCount};
+    channels[static_cast<size_t>(ch)] = Channel{r.source, r.clip, r.volume, own, own && r.loop, ++playCount, SDL_GetTicks64()};
+  }
+
+  // The same clip started again on the same source within a few milliseconds would add up sample for
+  // sample and clip the mix (a breaking bridge plays its crack once per plank, all at once): the one
+  // already sounding takes the louder of the two volumes instead.
+  bool Coalesce(const SoundRecord& r) {
+    const Uint64 now = SDL_GetTicks64();
+    for (int ch = 0; ch < kChannels; ++ch) {
+      Channel& c = channels[static_cast<size_t>(ch)];
+      if (c.own || c.source != r.source || c.clip != r.clip || now - c.startedMs > kSameInstantMs || !Mix_Playing(ch)) continue;
+      if (r.volume > c.volume) {
+        c.volume = r.volume;
+        Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(r.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+      }
+      return true;
+    }
+    return false;
   }
 
   void StopSource(uint64_t source, bool ownOnly) {

@@ -85,10 +85,31 @@ TEST_F(MixerTest, ManyOneShotsAtOnceAllFindAChannelAndTheMusicKeepsItsOwn) {
   music->clip = "Music/Tune";
   music->loop = true;
   music->Play();
-  auto* effects = Source(w, "Effects");
-  for (int i = 0; i < 100; ++i) effects->PlayOneShot(i % 2 ? "Sounds/Knock" : "Sounds/Tap");
+  std::vector<engine::AudioSource*> effects;
+  for (int i = 0; i < 100; ++i) {
+    effects.push_back(Source(w, "Effects"));
+    effects.back()->PlayOneShot(i % 2 ? "Sounds/Knock" : "Sounds/Tap");
+  }
   EXPECT_TRUE(music->isPlaying());
-  EXPECT_GE(mixer->VoicesOf(effects->GetInstanceID()).size(), 16u);
+  EXPECT_EQ(mixer->Voices().size(), 32u);
+  EXPECT_EQ(mixer->VoicesOf(effects.back()->GetInstanceID()).size(), 1u);  // the newest got a channel
+}
+
+TEST_F(MixerTest, TheSameClipStartedManyTimesAtOnceOnOneSourceSoundsOnceAtTheLoudestVolume) {
+  engine::World w;
+  MixerAudioBackend* mixer = Open(w);
+  ASSERT_NE(mixer, nullptr);
+  auto* effects = Source(w, "Effects");
+  for (float v : {0.3f, 0.9f, 0.5f, 0.9f, 0.2f}) effects->PlayOneShot("Sounds/Knock", v);
+  effects->PlayOneShot("Sounds/Tap", 0.4f);
+  auto voices = mixer->VoicesOf(effects->GetInstanceID());
+  ASSERT_EQ(voices.size(), 2u);
+  EXPECT_EQ(voices[0].clip, "Sounds/Knock");
+  EXPECT_NEAR(voices[0].volume, 0.9f, 1.0f / 128);
+  EXPECT_EQ(voices[1].clip, "Sounds/Tap");
+  // Another source's copy of the clip is its own sound.
+  Source(w, "Other")->PlayOneShot("Sounds/Knock");
+  EXPECT_EQ(mixer->Voices().size(), 3u);
 }
 
 TEST_F(MixerTest, ClipsAreSynthesisedAtOpenAndABrokenOneIsSilentWithOneLine) {
