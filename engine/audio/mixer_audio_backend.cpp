@@ -181,10 +181,13 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
-  Mix_HaltChannel(-1);
-  Mix_CloseAudio();
+  // After SDL_Quit the device is already closed.
+  if (SDL_WasInit(SDL_INIT_AUDIO)) {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   impl_->chunks.clear();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   deviceInUse = false;
 }
 
