@@ -37,6 +37,9 @@ struct Haptics {
   static HapticsBackend& backend();
   // The recording backend when it is the one in use, else null.
   static RecordingHaptics* recording();
+  // Rumbles a connected game controller from now on (still recording every pattern). False, after
+  // one warning line, when SDL's game-controller support cannot start.
+  static bool UseGameController();
 };
 
 }  // namespace engine

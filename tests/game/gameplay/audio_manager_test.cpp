@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+
 #include "engine/audio/audio_source.h"
+#include "engine/audio/mixer_audio_backend.h"
+#include "engine/audio/sound_bank.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/haptics.h"
@@ -141,6 +146,100 @@ TEST_F(AudioManagerTest, HapticsOnlyWithTheVibrationSwitchOn) {
   using P = engine::HapticPattern;
   EXPECT_EQ(engine::Haptics::recording()->played(), (std::vector<P>{P::MediumImpact, P::Success, P::Failure}));
   engine::Haptics::SetBackend(nullptr);
+}
+
+TEST_F(AudioManagerTest, EachPlayPicksAClipOfTheListAtRandomFromTheSeededGenerator) {
+  auto run = [&](uint32_t seed) {
+    engine::World w;
+    w.SeedRandom(seed);
+    AudioManager* m = Open(w);
+    m->audioSounds[SoundID::WATER_SPLASH].audioClips = {"Sounds/A", "Sounds/B", "Sounds/C"};
+    Rec(w).Clear();
+    for (int i = 0; i < 300; ++i) m->PlaySound(SoundID::WATER_SPLASH);
+    std::vector<std::string> picked;
+    for (auto& r : Rec(w).Of(Kind::OneShot)) picked.push_back(r.clip);
+    return picked;
+  };
+  const auto picked = run(7);
+  ASSERT_EQ(picked.size(), 300u);
+  std::map<std::string, int> counts;
+  for (auto& c : picked) ++counts[c];
+  EXPECT_EQ(counts.size(), 3u);
+  for (auto& [clip, n] : counts) EXPECT_GT(n, 60) << clip;  // about 100 each
+  EXPECT_EQ(run(7), picked);
+  EXPECT_NE(run(8), picked);
+}
+
+// The scene's own manager: every identifier has clips, every clip a recipe that sounds.
+TEST_F(AudioManagerTest, TheShippedManagerGivesEveryIdentifierASoundingClipAndLoopsTheMusic) {
+  engine::World w;
+  engine::SceneObject* tpl = engine::Resources::Load("Gameplay/AudioManager");
+  ASSERT_NE(tpl, nullptr);
+  auto* m = tpl->GetComponent<AudioManager>();
+  ASSERT_NE(m, nullptr);
+  for (int i = 0; i < Spanfolk::Gameplay::kSoundIDCount; ++i) {
+    const auto id = static_cast<SoundID>(i);
+    SCOPED_TRACE(Spanfolk::Gameplay::SoundIDName(id));
+    ASSERT_TRUE(m->audioSounds.count(id));
+    ASSERT_FALSE(m->audioSounds.at(id).audioClips.empty());
+    for (auto& clip : m->audioSounds.at(id).audioClips) {
+      std::string error;
+      auto made = engine::SoundBank::Synthesize(clip, engine::SoundSynth::kDefaultRate, &error);
+      ASSERT_TRUE(made) << clip << ": " << error;
+      EXPECT_FALSE(made->loop) << clip;
+      EXPECT_FALSE(made->samples.empty()) << clip;
+    }
+  }
+  EXPECT_GE(m->bgMusics.size(), 2u);
+  EXPECT_LE(m->bgMusics.size(), 3u);
+  std::vector<engine::AudioClip> music = m->bgMusics;
+  music.push_back(m->happyBG);
+  for (auto& clip : music) {
+    std::string error;
+    auto made = engine::SoundBank::Synthesize(clip, engine::SoundSynth::kDefaultRate, &error);
+    ASSERT_TRUE(made) << clip << ": " << error;
+    EXPECT_TRUE(made->loop) << clip;
+  }
+}
+
+// The same rules on the sound device (SDL's dummy driver: real mixing, no sound card).
+TEST_F(AudioManagerTest, OnTheDeviceTooTheSwitchesSetTheVolumesAndTheHeroChannelCutsItselfOff) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  struct Case {
+    int sound, music;
+  };
+  for (Case c : {Case{1, 1}, Case{0, 1}, Case{1, 0}}) {
+    SCOPED_TRACE(testing::Message() << "sound " << c.sound << " music " << c.music);
+    DataManager::SetSoundStatus(c.sound);
+    DataManager::SetMusicStatus(c.music);
+    engine::World w;
+    ASSERT_TRUE(engine::OpenAudioDevice(w));
+    auto& mixer = dynamic_cast<engine::MixerAudioBackend&>(w.GetSystem<engine::AudioSystem>().backend());
+    auto* m = w.Instantiate(*engine::Resources::Load("Gameplay/AudioManager"))->GetComponent<AudioManager>();
+    w.Step(0.02f);
+
+    auto music = mixer.VoicesOf(m->bgAudio->GetInstanceID());
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_TRUE(music[0].loop);
+    EXPECT_NEAR(music[0].volume, 0.8f * c.music, 1.0f / 128);
+
+    m->PlaySound(SoundID::ALLIGATOR_ROAR, 0.5f);
+    m->PlaySound(SoundID::WATER_SPLASH);
+    auto shared = mixer.VoicesOf(m->soundAudio->GetInstanceID());
+    ASSERT_EQ(shared.size(), 2u);  // overlapping
+    EXPECT_NEAR(shared[0].volume, 0.5f * c.sound, 1.0f / 128);
+    EXPECT_NEAR(shared[1].volume, 1.0f * c.sound, 1.0f / 128);
+
+    m->PlayCharacterSound(SoundID::BRIDGE_WALKING);
+    m->PlayCharacterSound(SoundID::CHARACTER_SAD);
+    auto hero = mixer.VoicesOf(m->playerAudio->GetInstanceID());
+    ASSERT_EQ(hero.size(), 1u);
+    EXPECT_EQ(hero[0].clip, "Sounds/Sad");
+    EXPECT_NEAR(hero[0].volume, 1.0f * c.sound, 1.0f / 128);
+    m->PlayerStopSound();
+    EXPECT_TRUE(mixer.VoicesOf(m->playerAudio->GetInstanceID()).empty());
+  }
+  ::unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
