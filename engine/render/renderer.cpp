@@ -37,6 +37,11 @@ glm::vec2 Apply(const glm::mat3& m, glm::vec2 p) { return glm::vec2(m * glm::vec
 
 glm::mat3 Translate(glm::vec2 d) { return glm::mat3(1, 0, 0, 0, 1, 0, d.x, d.y, 1); }
 
+glm::mat3 Rotate(float degrees) {
+  const float r = glm::radians(degrees), c = std::cos(r), s = std::sin(r);
+  return glm::mat3(c, s, 0, -s, c, 0, 0, 0, 1);
+}
+
 bool Finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
@@ -357,9 +362,12 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
       const std::vector<glm::mat3> bones = k.BoneWorldPoses();
       for (int index : data->drawOrder) {
         const BoneData& b = data->bones[static_cast<size_t>(index)];
-        if (b.partSprite.empty() || b.partSize.x <= 0 || b.partSize.y <= 0) continue;
-        const glm::mat3 m = root * bones[static_cast<size_t>(index)] * Translate({0, b.partSize.y * 0.5f});
-        DrawSprite(b.partSprite, m, b.partSize, k.color(), false, false, map);
+        const std::string& sprite = k.PartSprite(index);
+        if (sprite.empty() || b.partSize.x <= 0 || b.partSize.y <= 0) continue;
+        // The pivot, measured from the box's top-left corner, goes on the bone's origin.
+        const glm::vec2 pivot((b.partPivot.x - 0.5f) * b.partSize.x, (0.5f - b.partPivot.y) * b.partSize.y);
+        const glm::mat3 m = root * bones[static_cast<size_t>(index)] * Rotate(b.partRotation) * Translate(-pivot);
+        DrawSprite(sprite, m, b.partSize, k.color(), false, false, map);
       }
       break;
     }
