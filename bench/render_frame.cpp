@@ -4,8 +4,8 @@
 //   fixed_ms      input, fixed-step calls and physics steps (0 or 1 step of 0.02 s per frame)
 //   behaviours_ms per-frame and after-frame calls, sequences, tweens
 //   draw_ms       collecting, sorting and drawing every renderer into the surface
-// BM_LiveStage/60 adds 60 more pieces' worth of sprites (a plank or a strut with its stress markers
-// and heads each) over the stage, for the phone-sized load of a large bridge.
+// BM_LiveStage/60 adds 60 more pieces' worth of sprites over the stage (planks, upright struts and
+// diagonal struts, each with its stress markers and end caps), the load of a large braced bridge.
 // Set SPANFOLK_ASSETS to draw other art than the repository's.
 #include <benchmark/benchmark.h>
 
@@ -86,9 +86,11 @@ void BM_LiveStage(benchmark::State& state) {
   const glm::vec2 origin = stage->grid->startPos;
   for (int i = 0; i < state.range(0); ++i) {
     auto* piece = world.CreateObject("ExtraPiece");
-    const bool strut = i % 2 == 1;
+    // Planks, upright struts and diagonal struts, as a big braced bridge has them.
+    const bool strut = i % 3 != 0;
+    const float angle = i % 3 == 1 ? 90.0f : i % 3 == 2 ? 26.5651f : 0.0f;
     piece->transform().SetPosition({origin.x + static_cast<float>(i % 10), origin.y + 3.0f + static_cast<float>(i / 10) * 0.6f, 0});
-    piece->transform().SetLocalEulerAngles({0, 0, strut ? 60.0f : 0.0f});
+    piece->transform().SetLocalEulerAngles({0, 0, angle});
     auto add = [&](const char* sprite, glm::vec3 at, const char* layer, glm::vec4 color) {
       auto* o = world.CreateObject(sprite, &piece->transform());
       o->transform().SetLocalPosition(at);

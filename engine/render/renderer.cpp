@@ -187,6 +187,11 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
       Blit(sprite, c0, c2, flipX, flipY, color, {0, 0}, {1, 1});
       return;
     }
+    if (QuarterTurned(c0, c1, c3)) {
+      // Struts standing upright: a copy of a turned texture instead of a rotated quad.
+      BlitTurned(sprite, c0, c1, c3, flipX, flipY, color);
+      return;
+    }
     SDL_Texture* tex = textures_.Get(sprite, tilePixels);
     if (!tex) return;
     const glm::vec2 q[4] = {c0, c1, c2, c3};
@@ -216,6 +221,38 @@ bool Renderer::Upright(glm::vec2 c0, glm::vec2 c1, glm::vec2 c3) {
   // Right along screen x and up along screen -y (or mirrored): a plain rectangle copy will do.
   constexpr float kSlack = 0.05f;
   return std::abs(c1.y - c0.y) < kSlack && std::abs(c3.x - c0.x) < kSlack;
+}
+
+bool Renderer::QuarterTurned(glm::vec2 c0, glm::vec2 c1, glm::vec2 c3) {
+  constexpr float kSlack = 0.05f;
+  // Local +x runs along screen y and local +y along screen x, either way round.
+  return std::abs(c1.x - c0.x) < kSlack && std::abs(c3.y - c0.y) < kSlack;
+}
+
+void Renderer::BlitTurned(const std::string& sprite, glm::vec2 c0, glm::vec2 c1, glm::vec2 c3, bool flipX, bool flipY,
+                          glm::vec4 color) {
+  // The texture is the sprite turned a quarter anticlockwise: local +x up the screen, local +y to the
+  // left. Other turns and mirrors become flips of that copy.
+  const bool xUp = c1.y < c0.y;     // local +x points up the screen
+  const bool yLeft = c3.x < c0.x;   // local +y points left
+  bool fh = !yLeft, fv = !xUp;
+  if (flipX) fv = !fv;
+  if (flipY) fh = !fh;
+  const glm::vec2 c2 = c1 + (c3 - c0);
+  const glm::vec2 lo = glm::min(glm::min(c0, c1), glm::min(c2, c3)), hi = glm::max(glm::max(c0, c1), glm::max(c2, c3));
+  const SDL_Rect dst{static_cast<int>(std::lround(lo.x)), static_cast<int>(std::lround(lo.y)),
+                     static_cast<int>(std::lround(hi.x)) - static_cast<int>(std::lround(lo.x)),
+                     static_cast<int>(std::lround(hi.y)) - static_cast<int>(std::lround(lo.y))};
+  if (dst.w <= 0 || dst.h <= 0) return;
+  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(dst.h, dst.w), true);
+  if (!tex) return;
+  const SDL_Color c = ToSdl(color);
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  const int flags = (fh ? SDL_FLIP_HORIZONTAL : 0) | (fv ? SDL_FLIP_VERTICAL : 0);
+  if (flags) SDL_RenderCopyEx(sdl_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
+  else SDL_RenderCopy(sdl_, tex, nullptr, &dst);
+  stats_.triangles += 2;
 }
 
 void Renderer::Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool flipX, bool flipY, glm::vec4 color,

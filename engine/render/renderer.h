@@ -74,6 +74,9 @@ class Renderer {
   void DrawItem(const Item& item, const ScreenMapping& map);
   void Quad(SDL_Texture* tex, const glm::vec2 corners[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color);
   static bool Upright(glm::vec2 c0, glm::vec2 c1, glm::vec2 c3);
+  static bool QuarterTurned(glm::vec2 c0, glm::vec2 c1, glm::vec2 c3);
+  void BlitTurned(const std::string& sprite, glm::vec2 c0, glm::vec2 c1, glm::vec2 c3, bool flipX, bool flipY,
+                  glm::vec4 color);
   void Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
             glm::vec2 uv1);
   void Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right, const std::vector<glm::vec4>& colors);

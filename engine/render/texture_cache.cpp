@@ -44,6 +44,26 @@ SDL_Surface* Resized(SDL_Surface* s, int w, int h) {
   return out;
 }
 
+// `s` turned a quarter anticlockwise (its right edge becomes its top), freeing `s`.
+SDL_Surface* QuarterTurned(SDL_Surface* s) {
+  SDL_Surface* src = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = src ? SDL_CreateRGBSurfaceWithFormat(0, src->h, src->w, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  if (out) {
+    for (int y = 0; y < src->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + static_cast<ptrdiff_t>(y) * src->pitch);
+      for (int x = 0; x < src->w; ++x) {
+        // (x, y) → (y, w - 1 - x): the source's right column becomes the top row.
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                              static_cast<ptrdiff_t>(src->w - 1 - x) * out->pitch);
+        dst[y] = row[x];
+      }
+    }
+  }
+  if (src && src != s) SDL_FreeSurface(src);
+  SDL_FreeSurface(s);
+  return out;
+}
+
 bool Opaque(SDL_Surface* s) {
   if (!s->format->Amask) return true;
   if (SDL_LockSurface(s) != 0) return false;
@@ -147,13 +167,13 @@ std::optional<glm::vec2> TextureCache::NaturalSize(const std::string& path) {
   return s.pixels / kPixelsPerUnit;
 }
 
-SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels) {
+SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool quarterTurn) {
   const Source& s = SourceOf(path);
   if (!s.ok || !renderer_) return nullptr;
   // Exactly the wanted size, so an upright sprite is a 1:1 copy (the fast path of a software target).
   const int w = std::clamp(static_cast<int>(std::lround(std::abs(pixels.x))), 1, kMaxPixels);
   const int h = std::clamp(static_cast<int>(std::lround(std::abs(pixels.y))), 1, kMaxPixels);
-  const std::string key = path + '|' + std::to_string(w) + 'x' + std::to_string(h);
+  const std::string key = path + '|' + std::to_string(w) + 'x' + std::to_string(h) + (quarterTurn ? "|q" : "");
   auto it = textures_.find(key);
   if (it != textures_.end()) {
     it->second.lastUsed = frame_;
@@ -172,6 +192,7 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels) {
     surface = SDL_ConvertSurfaceFormat(s.image, SDL_PIXELFORMAT_ARGB8888, 0);
   }
   if (surface && (surface->w != w || surface->h != h)) surface = Resized(surface, w, h);
+  if (surface && quarterTurn) surface = QuarterTurned(surface);
   SDL_Texture* tex = nullptr;
   if (surface) {
     tex = SDL_CreateTextureFromSurface(renderer_, surface);

@@ -31,7 +31,8 @@ class TextureCache {
   std::optional<glm::vec2> NaturalSize(const std::string& path);
   // A texture of `pixels` (rounded to whole pixels) for drawing the sprite at that size; null when the
   // sprite is missing. The texture is owned by the cache.
-  SDL_Texture* Get(const std::string& path, glm::vec2 pixels);
+  // With `quarterTurn` the texture shows the sprite turned a quarter anticlockwise (size before the turn).
+  SDL_Texture* Get(const std::string& path, glm::vec2 pixels, bool quarterTurn = false);
 
   void NextFrame() { ++frame_; }
   size_t textureCount() const { return textures_.size(); }
