@@ -207,6 +207,14 @@ std::vector<glm::mat3> SkeletonAnimation::BoneWorldPoses() const {
   return out;
 }
 
+const std::string& SkeletonAnimation::PartSprite(int bone) const {
+  static const std::string kNone;
+  const SkeletonData* data = state_.data();
+  if (!data) return kNone;
+  TrackEntryPtr cur = state_.GetCurrent(0);
+  return data->PartSprite(cur ? &cur->animation() : nullptr, bone, cur ? cur->animationTime() : 0);
+}
+
 SPANFOLK_REGISTER_COMPONENT(SkeletonAnimation);
 
 }  // namespace engine

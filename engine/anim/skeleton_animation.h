@@ -122,6 +122,8 @@ class SkeletonAnimation : public Behaviour {
   BonePose BoneLocalPose(const std::string& bone) const;
   // Every bone's pose relative to the skeleton's object, as track 0 now has it (indexed like the data's bones).
   std::vector<glm::mat3> BoneWorldPoses() const;
+  // The sprite bone `bone`'s part shows now.
+  const std::string& PartSprite(int bone) const;
 
   void Awake() override;
   void Update() override;

@@ -74,6 +74,21 @@ BonePose SkeletonData::Pose(const AnimationData* animation, int bone, float time
   return pose;
 }
 
+const std::string& SkeletonData::PartSprite(const AnimationData* animation, int bone, float time) const {
+  static const std::string kNone;
+  if (bone < 0 || bone >= static_cast<int>(bones.size())) return kNone;
+  const BoneData& b = bones[static_cast<size_t>(bone)];
+  if (animation) {
+    if (auto it = animation->bones.find(b.name); it != animation->bones.end()) {
+      const std::string* shown = nullptr;
+      for (const BoneKey& k : it->second)
+        if (k.sprite && k.time <= time) shown = &*k.sprite;
+      if (shown) return *shown;
+    }
+  }
+  return b.partSprite;
+}
+
 std::optional<SkeletonData> SkeletonData::Parse(const json& j, std::string& error) {
   SkeletonData data;
   if (!j.is_object() || !j.contains("bones") || !j["bones"].is_array() || !j.contains("animations") ||
@@ -109,7 +124,9 @@ std::optional<SkeletonData> SkeletonData::Parse(const json& j, std::string& erro
     if (jb.contains("part")) {
       const json& p = jb["part"];
       if (!p.is_object() || !p.contains("sprite") || !p["sprite"].is_string() ||
-          (p.contains("size") && !ReadVec2(p["size"], b.partSize))) {
+          (p.contains("size") && !ReadVec2(p["size"], b.partSize)) ||
+          (p.contains("pivot") && !ReadVec2(p["pivot"], b.partPivot)) ||
+          (p.contains("rotation") && !ReadFloat(p["rotation"], b.partRotation))) {
         error = "bone \"" + b.name + "\" has a malformed part";
         return std::nullopt;
       }
@@ -191,6 +208,10 @@ std::optional<SkeletonData> SkeletonData::Parse(const json& j, std::string& erro
           if (jk.contains("scale")) {
             if (!ReadVec2(jk["scale"], v)) { error = "animation \"" + name + "\": malformed key scale"; return std::nullopt; }
             k.scale = v;
+          }
+          if (jk.contains("sprite")) {
+            if (!jk["sprite"].is_string()) { error = "animation \"" + name + "\": a key's sprite must be a path"; return std::nullopt; }
+            k.sprite = jk["sprite"].get<std::string>();
           }
           keys.push_back(k);
         }

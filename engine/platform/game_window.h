@@ -44,9 +44,12 @@ class GameWindow {
 
   Renderer* renderer() const { return renderer_.get(); }
   uint64_t framesPresented() const { return frames_; }
+  bool closeRequested() const { return closeRequested_; }
+
+  // One SDL event into the World: pointer, keys, pause, focus, close. Needs no open window.
+  void Handle(World& world, const SDL_Event& e);
 
  private:
-  void Handle(World& world, const SDL_Event& e);
 
   Options options_;
   SDL_Window* window_ = nullptr;

@@ -37,6 +37,11 @@ glm::vec2 Apply(const glm::mat3& m, glm::vec2 p) { return glm::vec2(m * glm::vec
 
 glm::mat3 Translate(glm::vec2 d) { return glm::mat3(1, 0, 0, 0, 1, 0, d.x, d.y, 1); }
 
+glm::mat3 Rotate(float degrees) {
+  const float r = glm::radians(degrees), c = std::cos(r), s = std::sin(r);
+  return glm::mat3(c, s, 0, -s, c, 0, 0, 0, 1);
+}
+
 bool Finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
@@ -166,8 +171,7 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
     if (nx * ny > kMaxTiles) nx = ny = 1, tiled = false;
     else tilePixels = pixels * (tile / size);
   }
-  SDL_Texture* tex = textures_.Get(sprite, tilePixels);
-  if (!tex) {
+  if (!textures_.NaturalSize(sprite)) {
     ++stats_.placeholders;
     const glm::vec2 q[4] = {c0, c1, c2, c3};
     Quad(nullptr, q, {0, 0}, {1, 1}, glm::vec4(glm::vec3(kPlaceholder), color.a));
@@ -179,6 +183,17 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
     return std::make_pair(uv0, uv1);
   };
   if (!tiled || (nx == 1 && ny == 1)) {
+    if (Upright(c0, c1, c3)) {
+      Blit(sprite, c0, c2, flipX, flipY, color, {0, 0}, {1, 1});
+      return;
+    }
+    if (QuarterTurned(c0, c1, c3)) {
+      // Struts standing upright: a copy of a turned texture instead of a rotated quad.
+      BlitTurned(sprite, c0, c1, c3, flipX, flipY, color);
+      return;
+    }
+    SDL_Texture* tex = textures_.Get(sprite, tilePixels);
+    if (!tex) return;
     const glm::vec2 q[4] = {c0, c1, c2, c3};
     auto [uv0, uv1] = flip({0, 0}, {1, 1});
     Quad(tex, q, uv0, uv1, color);
@@ -191,9 +206,85 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
       // A cut tile shows the part of the sprite next to its origin corner (bottom-left).
       const glm::vec2 frac = (b - a) / tile;
       const glm::vec2 q[4] = {corner(a), corner({b.x, a.y}), corner(b), corner({a.x, b.y})};
+      if (Upright(q[0], q[1], q[3])) {
+        Blit(sprite, q[0], q[2], flipX, flipY, color, {0, 1 - frac.y}, {frac.x, 1});
+        continue;
+      }
+      SDL_Texture* tex = textures_.Get(sprite, tilePixels);
+      if (!tex) return;
       auto [uv0, uv1] = flip({0, 1 - frac.y}, {frac.x, 1});
       Quad(tex, q, uv0, uv1, color);
     }
+}
+
+bool Renderer::Upright(glm::vec2 c0, glm::vec2 c1, glm::vec2 c3) {
+  // Right along screen x and up along screen -y (or mirrored): a plain rectangle copy will do.
+  constexpr float kSlack = 0.05f;
+  return std::abs(c1.y - c0.y) < kSlack && std::abs(c3.x - c0.x) < kSlack;
+}
+
+bool Renderer::QuarterTurned(glm::vec2 c0, glm::vec2 c1, glm::vec2 c3) {
+  constexpr float kSlack = 0.05f;
+  // Local +x runs along screen y and local +y along screen x, either way round.
+  return std::abs(c1.x - c0.x) < kSlack && std::abs(c3.y - c0.y) < kSlack;
+}
+
+void Renderer::BlitTurned(const std::string& sprite, glm::vec2 c0, glm::vec2 c1, glm::vec2 c3, bool flipX, bool flipY,
+                          glm::vec4 color) {
+  // The texture is the sprite turned a quarter anticlockwise: local +x up the screen, local +y to the
+  // left. Other turns and mirrors become flips of that copy.
+  const bool xUp = c1.y < c0.y;     // local +x points up the screen
+  const bool yLeft = c3.x < c0.x;   // local +y points left
+  bool fh = !yLeft, fv = !xUp;
+  if (flipX) fv = !fv;
+  if (flipY) fh = !fh;
+  const glm::vec2 c2 = c1 + (c3 - c0);
+  const glm::vec2 lo = glm::min(glm::min(c0, c1), glm::min(c2, c3)), hi = glm::max(glm::max(c0, c1), glm::max(c2, c3));
+  const SDL_Rect dst{static_cast<int>(std::lround(lo.x)), static_cast<int>(std::lround(lo.y)),
+                     static_cast<int>(std::lround(hi.x)) - static_cast<int>(std::lround(lo.x)),
+                     static_cast<int>(std::lround(hi.y)) - static_cast<int>(std::lround(lo.y))};
+  if (dst.w <= 0 || dst.h <= 0) return;
+  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(dst.h, dst.w), true);
+  if (!tex) return;
+  const SDL_Color c = ToSdl(color);
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  const int flags = (fh ? SDL_FLIP_HORIZONTAL : 0) | (fv ? SDL_FLIP_VERTICAL : 0);
+  if (flags) SDL_RenderCopyEx(sdl_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
+  else SDL_RenderCopy(sdl_, tex, nullptr, &dst);
+  stats_.triangles += 2;
+}
+
+void Renderer::Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool flipX, bool flipY, glm::vec4 color,
+                    glm::vec2 uv0, glm::vec2 uv1) {
+  // c0 is the quad's local bottom-left corner, c2 its top-right, both in pixels; uv spans the part of
+  // the sprite shown (v counted from its top).
+  if (c2.x < c0.x) flipX = !flipX;
+  if (c2.y > c0.y) flipY = !flipY;
+  const glm::vec2 lo = glm::min(c0, c2), hi = glm::max(c0, c2);
+  const SDL_Rect dst{static_cast<int>(std::lround(lo.x)), static_cast<int>(std::lround(lo.y)),
+                     static_cast<int>(std::lround(hi.x)) - static_cast<int>(std::lround(lo.x)),
+                     static_cast<int>(std::lround(hi.y)) - static_cast<int>(std::lround(lo.y))};
+  if (dst.w <= 0 || dst.h <= 0) return;
+  // The texture is made at the whole sprite's size for this rectangle, so a full sprite copies 1:1.
+  const glm::vec2 span = uv1 - uv0;
+  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(dst.w / span.x, dst.h / span.y));
+  if (!tex) return;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  SDL_Rect src{static_cast<int>(std::lround(uv0.x * tw)), static_cast<int>(std::lround(uv0.y * th)), 0, 0};
+  src.w = std::max(1, static_cast<int>(std::lround(uv1.x * tw)) - src.x);
+  src.h = std::max(1, static_cast<int>(std::lround(uv1.y * th)) - src.y);
+  // A flipped copy mirrors the destination, so the part shown is taken from the mirrored side.
+  if (flipX) src.x = tw - src.x - src.w;
+  if (flipY) src.y = th - src.y - src.h;
+  const SDL_Color c = ToSdl(color);
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  const int flags = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (flags) SDL_RenderCopyEx(sdl_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
+  else SDL_RenderCopy(sdl_, tex, &src, &dst);
+  stats_.triangles += 2;
 }
 
 void Renderer::Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right,
@@ -308,9 +399,12 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
       const std::vector<glm::mat3> bones = k.BoneWorldPoses();
       for (int index : data->drawOrder) {
         const BoneData& b = data->bones[static_cast<size_t>(index)];
-        if (b.partSprite.empty() || b.partSize.x <= 0 || b.partSize.y <= 0) continue;
-        const glm::mat3 m = root * bones[static_cast<size_t>(index)] * Translate({0, b.partSize.y * 0.5f});
-        DrawSprite(b.partSprite, m, b.partSize, k.color(), false, false, map);
+        const std::string& sprite = k.PartSprite(index);
+        if (sprite.empty() || b.partSize.x <= 0 || b.partSize.y <= 0) continue;
+        // The pivot, measured from the box's top-left corner, goes on the bone's origin.
+        const glm::vec2 pivot((b.partPivot.x - 0.5f) * b.partSize.x, (0.5f - b.partPivot.y) * b.partSize.y);
+        const glm::mat3 m = root * bones[static_cast<size_t>(index)] * Rotate(b.partRotation) * Translate(-pivot);
+        DrawSprite(sprite, m, b.partSize, k.color(), false, false, map);
       }
       break;
     }

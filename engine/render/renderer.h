@@ -73,6 +73,12 @@ class Renderer {
   void Collect(World& world);
   void DrawItem(const Item& item, const ScreenMapping& map);
   void Quad(SDL_Texture* tex, const glm::vec2 corners[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color);
+  static bool Upright(glm::vec2 c0, glm::vec2 c1, glm::vec2 c3);
+  static bool QuarterTurned(glm::vec2 c0, glm::vec2 c1, glm::vec2 c3);
+  void BlitTurned(const std::string& sprite, glm::vec2 c0, glm::vec2 c1, glm::vec2 c3, bool flipX, bool flipY,
+                  glm::vec4 color);
+  void Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
+            glm::vec2 uv1);
   void Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right, const std::vector<glm::vec4>& colors);
   void DrawSprite(const std::string& sprite, const glm::mat3& toWorld, glm::vec2 size, glm::vec4 color, bool flipX,
                   bool flipY, const ScreenMapping& map, bool tiled = false, glm::vec2 tile = {1, 1});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -16,16 +17,10 @@
 namespace engine {
 
 namespace {
-constexpr int kQuantum = 4;
 constexpr int kMaxPixels = 4096;
 constexpr size_t kMaxTextures = 768;
 constexpr uint64_t kKeepFrames = 120;
 constexpr size_t kMaxSvgBytes = 4u << 20;
-
-int Quantise(float px) {
-  int v = static_cast<int>(std::ceil(std::max(px, 1.0f) / kQuantum)) * kQuantum;
-  return std::min(v, kMaxPixels);
-}
 
 std::optional<float> Number(const char* text) {
   if (!text || !*text) return std::nullopt;
@@ -36,6 +31,58 @@ std::optional<float> Number(const char* text) {
   if (*end && std::string(end) != "px") return std::nullopt;
   return v;
 }
+// A copy of `s` at w × h (bilinear), freeing `s`.
+SDL_Surface* Resized(SDL_Surface* s, int w, int h) {
+  SDL_Surface* src = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  if (out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) {
+    SDL_FreeSurface(out);
+    out = nullptr;
+  }
+  if (src && src != s) SDL_FreeSurface(src);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+// `s` turned a quarter anticlockwise (its right edge becomes its top), freeing `s`.
+SDL_Surface* QuarterTurned(SDL_Surface* s) {
+  SDL_Surface* src = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = src ? SDL_CreateRGBSurfaceWithFormat(0, src->h, src->w, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  if (out) {
+    for (int y = 0; y < src->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + static_cast<ptrdiff_t>(y) * src->pitch);
+      for (int x = 0; x < src->w; ++x) {
+        // (x, y) → (y, w - 1 - x): the source's right column becomes the top row.
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                              static_cast<ptrdiff_t>(src->w - 1 - x) * out->pitch);
+        dst[y] = row[x];
+      }
+    }
+  }
+  if (src && src != s) SDL_FreeSurface(src);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+bool Opaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  if (SDL_LockSurface(s) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 px;
+      std::memcpy(&px, row + static_cast<ptrdiff_t>(x) * s->format->BytesPerPixel, sizeof px);
+      if ((px & s->format->Amask) != s->format->Amask) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
 }  // namespace
 
 std::optional<glm::vec2> SvgSize(const std::string& text) {
@@ -120,17 +167,13 @@ std::optional<glm::vec2> TextureCache::NaturalSize(const std::string& path) {
   return s.pixels / kPixelsPerUnit;
 }
 
-SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels) {
+SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool quarterTurn) {
   const Source& s = SourceOf(path);
   if (!s.ok || !renderer_) return nullptr;
-  int w = 0, h = 0;
-  if (s.svg) {
-    // One uniform scale that gives both sides at least the wanted resolution; the quad stretches it.
-    const float scale = std::max(std::abs(pixels.x) / s.pixels.x, std::abs(pixels.y) / s.pixels.y);
-    w = Quantise(s.pixels.x * scale);
-    h = Quantise(s.pixels.y * scale);
-  }
-  const std::string key = s.svg ? path + '|' + std::to_string(w) + 'x' + std::to_string(h) : path;
+  // Exactly the wanted size, so an upright sprite is a 1:1 copy (the fast path of a software target).
+  const int w = std::clamp(static_cast<int>(std::lround(std::abs(pixels.x))), 1, kMaxPixels);
+  const int h = std::clamp(static_cast<int>(std::lround(std::abs(pixels.y))), 1, kMaxPixels);
+  const std::string key = path + '|' + std::to_string(w) + 'x' + std::to_string(h) + (quarterTurn ? "|q" : "");
   auto it = textures_.find(key);
   if (it != textures_.end()) {
     it->second.lastUsed = frame_;
@@ -138,14 +181,23 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels) {
   }
   SDL_Surface* surface = nullptr;
   if (s.svg) {
-    SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
-    surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    // One uniform scale that covers both sides; a stretched sprite is then squeezed along one axis.
+    const float scale = std::max(static_cast<float>(w) / s.pixels.x, static_cast<float>(h) / s.pixels.y);
+    const int rw = std::clamp(static_cast<int>(std::ceil(s.pixels.x * scale)), 1, kMaxPixels);
+    const int rh = std::clamp(static_cast<int>(std::ceil(s.pixels.y * scale)), 1, kMaxPixels);
+    SDL_RWops* rw_ops = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
+    surface = rw_ops ? IMG_LoadSizedSVG_RW(rw_ops, rw, rh) : nullptr;
+    if (rw_ops) SDL_RWclose(rw_ops);
+  } else if (s.image) {
+    surface = SDL_ConvertSurfaceFormat(s.image, SDL_PIXELFORMAT_ARGB8888, 0);
   }
+  if (surface && (surface->w != w || surface->h != h)) surface = Resized(surface, w, h);
+  if (surface && quarterTurn) surface = QuarterTurned(surface);
   SDL_Texture* tex = nullptr;
-  if (surface || s.image) {
-    tex = SDL_CreateTextureFromSurface(renderer_, surface ? surface : s.image);
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  if (surface) {
+    tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    // Opaque art (skies, earth) is copied without blending, which is much cheaper in software.
+    if (tex) SDL_SetTextureBlendMode(tex, Opaque(surface) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   }
   if (surface) SDL_FreeSurface(surface);
   if (!tex) {

@@ -1,7 +1,8 @@
 #pragma once
 // Sprites by resource path ("Sprites/Road" → <assets>/Resources/Sprites/Road.svg, else .png), turned
-// into textures of one SDL renderer. An SVG is read once and rasterised once per on-screen size (sizes
-// are rounded up to 4 px so a slow zoom does not rasterise every frame); a PNG is decoded once.
+// into textures of one SDL renderer. An SVG is read once and rasterised once per on-screen size in
+// whole pixels (textures unused for a while are dropped when many sizes pile up); a PNG is decoded
+// once and scaled per size.
 //
 // A sprite's own size is its SVG view box (or the PNG's pixels) at kPixelsPerUnit pixels per world
 // unit. A missing or unreadable sprite logs one error line naming the path and reads as absent; the
@@ -28,9 +29,10 @@ class TextureCache {
 
   // The sprite's own size in world units; nullopt when it is missing or unreadable.
   std::optional<glm::vec2> NaturalSize(const std::string& path);
-  // A texture at least `pixels` big (rounded up) for drawing the sprite at that size; null when the
+  // A texture of `pixels` (rounded to whole pixels) for drawing the sprite at that size; null when the
   // sprite is missing. The texture is owned by the cache.
-  SDL_Texture* Get(const std::string& path, glm::vec2 pixels);
+  // With `quarterTurn` the texture shows the sprite turned a quarter anticlockwise (size before the turn).
+  SDL_Texture* Get(const std::string& path, glm::vec2 pixels, bool quarterTurn = false);
 
   void NextFrame() { ++frame_; }
   size_t textureCount() const { return textures_.size(); }

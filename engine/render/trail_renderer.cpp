@@ -17,8 +17,10 @@ void TrailRenderer::LateUpdate() {
   const float life = time > 0 ? time : 0;
   auto old = std::find_if(points_.begin(), points_.end(), [&](const TrailPoint& p) { return now - p.born <= life; });
   points_.erase(points_.begin(), old);
-  // The newest point follows the object until it has moved far enough to leave a new one behind.
-  if (points_.size() >= 2 && glm::distance(points_[points_.size() - 2].position, here) < minVertexDistance) {
+  // The newest point follows the object until it is far enough from the point left before it (or,
+  // alone, from where it was) to leave a new one behind.
+  const size_t n = points_.size();
+  if (n > 0 && glm::distance(points_[n >= 2 ? n - 2 : 0].position, here) < minVertexDistance) {
     points_.back() = {here, now};
   } else {
     points_.push_back({here, now});

@@ -143,6 +143,40 @@ TEST_F(RenderTest, SizesComeFromTheViewBoxOrTheDrawnSizeAndFlipsMirror) {
   EXPECT_TRUE(Near(At({0.25f, 0}), kRed));
 }
 
+TEST_F(RenderTest, QuarterTurnsAndMirrorsShowEachSideWhereItsLocalAxisPoints) {
+  // Split: red on local -x, blue on local +x. Top: green on local +y, clear below. Each case: the
+  // turn, a mirror by scale or flip, and the world directions local +x and +y then point to.
+  assets.Write("Resources/Sprites/Top.svg",
+               R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 128 128"><rect width="128" height="64" fill="#00ff00"/></svg>)");
+  const struct {
+    float degrees;
+    glm::vec3 scale;
+    bool flipX;
+    glm::vec2 plusX, plusY;
+  } cases[] = {{90, {1, 1, 1}, false, {0, 1}, {-1, 0}},  {-90, {1, 1, 1}, false, {0, -1}, {1, 0}},
+               {270, {1, 1, 1}, false, {0, -1}, {1, 0}}, {180, {1, 1, 1}, false, {-1, 0}, {0, -1}},
+               {90, {-1, 1, 1}, false, {0, -1}, {-1, 0}}, {90, {1, 1, 1}, true, {0, -1}, {-1, 0}},
+               {90, {1, 2, 1}, false, {0, 1}, {-1, 0}},  {0, {1, 1, 1}, false, {1, 0}, {0, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.degrees) + (c.flipX ? " flipped" : "") + " scale.x " + std::to_string(c.scale.x));
+    auto* split = Sprite("Sprites/Split", {-1.5f, 0});
+    auto* top = Sprite("Sprites/Top", {1.5f, 0});
+    for (SpriteRenderer* s : {split, top}) {
+      s->flipX = c.flipX;
+      s->transform().SetLocalEulerAngles({0, 0, c.degrees});
+      s->transform().SetLocalScale(c.scale);
+    }
+    Draw();
+    const glm::vec2 a(-1.5f, 0), b(1.5f, 0);
+    EXPECT_TRUE(Near(At(a + c.plusX * 0.25f), kBlue)) << Describe(At(a + c.plusX * 0.25f));
+    EXPECT_TRUE(Near(At(a - c.plusX * 0.25f), kRed)) << Describe(At(a - c.plusX * 0.25f));
+    EXPECT_TRUE(Near(At(b + c.plusY * 0.25f), kGreen)) << Describe(At(b + c.plusY * 0.25f));
+    EXPECT_FALSE(Near(At(b - c.plusY * 0.25f), kGreen));
+    world.DestroyImmediate(&split->gameObject());
+    world.DestroyImmediate(&top->gameObject());
+  }
+}
+
 TEST_F(RenderTest, TiledRepeatsTheSpriteAtItsOwnSizeAndCutsTheLastTile) {
   auto* tiled = Sprite("Sprites/Split", {0, 0});
   tiled->drawMode = engine::SpriteDrawMode::Tiled;

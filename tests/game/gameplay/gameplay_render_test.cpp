@@ -28,7 +28,8 @@ using test_support::Near;
 
 namespace {
 
-const glm::u8vec4 kSky{64, 128, 255, 255}, kBank{0, 192, 0, 255}, kGround{0, 128, 0, 255}, kWater{0, 0, 160, 255};
+const glm::u8vec4 kSky{64, 128, 255, 255}, kBank{0, 192, 0, 255}, kEarth{128, 64, 0, 255}, kBed{96, 96, 96, 255};
+const glm::u8vec4 kWater{0, 0, 160, 255}, kDeep{0, 0, 96, 255};
 const glm::u8vec4 kHero{255, 0, 0, 255}, kLine{255, 255, 255, 255};
 
 // The shipped assets with every sprite replaced by a flat colour.
@@ -54,12 +55,16 @@ class FlatArt {
     }
     using test_support::FlatSvg;
     Svg("Sprites/Background", FlatSvg(128, 228, "#4080ff"));
-    Svg("Sprites/Bank", FlatSvg(128, 164, "#00c000"));
-    Svg("Sprites/Ground", FlatSvg(128, 128, "#008000"));
+    Svg("Sprites/Bank", FlatSvg(128, 128, "#00c000"));
+    Svg("Sprites/BankFill", FlatSvg(128, 128, "#804000"));
+    Svg("Sprites/BankSide", FlatSvg(20, 128, "#804000"));
+    Svg("Sprites/BankSideTop", FlatSvg(20, 128, "#00c000"));
+    Svg("Sprites/Ground", FlatSvg(128, 128, "#606060"));
     Svg("Sprites/Water", FlatSvg(128, 128, "#0000a0"));
+    Svg("Sprites/WaterDeep", FlatSvg(128, 128, "#000060"));
     for (const char* part : {"Head", "Body", "Arm", "Leg"}) Svg(std::string("Sprites/Hero/") + part, FlatSvg(64, 64, "#ff0000"));
-    Svg("Image/DotLineHorizontal", FlatSvg(256, 8, "#ffffff"));
-    Svg("Image/DotLineVertical", FlatSvg(8, 128, "#ffffff"));
+    Svg("Sprites/DotLineHorizontal", FlatSvg(128, 8, "#ffffff"));
+    Svg("Sprites/DotLineVertical", FlatSvg(8, 128, "#ffffff"));
     Svg("Sprites/Anchor", FlatSvg(48, 48, "#202020"));
     Svg("Sprites/Transition", FlatSvg(128, 128, "#000000"));
     engine::AssetStore::SetRoot(dir_.path());
@@ -103,12 +108,18 @@ TEST_F(GameplayRender, LevelOneAtLoadShowsBanksGridHeroAndSky) {
   ASSERT_TRUE(stage && stage->grid);
   const glm::vec2 grid = stage->grid->startPos;  // bottom-left of the 2 × 2 grid; the road runs at grid.y + 1
 
-  // Banks either side of the gap, ground under them, water in the gap, sky above.
-  EXPECT_TRUE(Near(At({grid.x - 1.5f, grid.y + 0.5f}), kBank)) << Describe(At({grid.x - 1.5f, grid.y + 0.5f}));
-  EXPECT_TRUE(Near(At({grid.x + 3.5f, grid.y + 0.5f}), kBank));
-  EXPECT_TRUE(Near(At({grid.x - 1.5f, grid.y - 6}), kGround));
-  EXPECT_TRUE(Near(At({grid.x + 1, grid.y - 3}), kWater)) << Describe(At({grid.x + 1, grid.y - 3}));
-  EXPECT_TRUE(Near(At({grid.x + 1, grid.y + 6}), kSky)) << Describe(At({grid.x + 1, grid.y + 6}));
+  // Banks either side of the gap with their grass row level with the road, earth under them; water
+  // in the gap with its bed below; sky above.
+  const struct {
+    glm::vec2 at;
+    glm::u8vec4 want;
+  } regions[] = {{{grid.x - 1.5f, grid.y + 0.5f}, kBank}, {{grid.x + 3.5f, grid.y + 0.5f}, kBank},
+                 {{grid.x - 1.5f, grid.y - 3}, kEarth},   {{grid.x + 3.5f, grid.y - 8}, kEarth},
+                 {{grid.x + 1, grid.y - 1.1f}, kWater},   {{grid.x + 1, grid.y - 3}, kDeep},
+                 {{grid.x + 1, grid.y - 7}, kBed},        {{grid.x + 1, grid.y + 6}, kSky},
+                 {{grid.x - 1.5f, grid.y + 1.5f}, kSky}};
+  for (const auto& r : regions)
+    EXPECT_TRUE(Near(At(r.at), r.want)) << r.at.x - grid.x << ", " << r.at.y - grid.y << ": " << Describe(At(r.at));
 
   // The grid's dotted lines: its top edge and its middle upright are drawn, the cell beside them is sky.
   const glm::ivec2 l = Pixel({grid.x + 0.2f, grid.y + 2}), r = Pixel({grid.x + 1.8f, grid.y + 2});
