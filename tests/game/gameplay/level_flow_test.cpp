@@ -508,7 +508,9 @@ TEST_F(LevelFlow, BreakOnTheSecondStageIsReportedAndReplayedFromThePristineCopy)
   haptics->Clear();
   ASSERT_TRUE(RunUntil([&] { return gc->bridgeBreak(); }));
   EXPECT_TRUE(log.Contains("\"status\":\"fail\",\"where\":\"Bridge11\""));
-  EXPECT_EQ(sounds.Of(engine::SoundRecord::Kind::OneShot, "Sounds/WoodBreak").size(), roads);
+  size_t breaks = 0;  // the scene picks one of its wood-break clips per plank
+  for (const auto& r : sounds.Of(engine::SoundRecord::Kind::OneShot)) breaks += r.clip.rfind("Sounds/WoodBreak", 0) == 0;
+  EXPECT_EQ(breaks, roads);
   EXPECT_EQ(haptics->played(), std::vector<engine::HapticPattern>{engine::HapticPattern::Failure});
   EXPECT_TRUE(hero->isLose);
   EXPECT_FALSE(hero->isWalking);
