@@ -156,7 +156,11 @@ TEST(WindowSmoke, StartsDrawsTakesAClickAndQuitsOnACloseRequest) {
       << Slurp(dir.path() / "xvfb.log");
 
   const fs::path log = dir.path() / "game.log";
-  Child app({game.string(), "--level", "1", "--log-input"}, {"DISPLAY=" + display}, log);
+  // The window system's libraries (D-Bus, the GL driver SDL loads and unloads) keep allocations until
+  // exit, which the leak checker of the sanitizer build would report as the game's; the rest of the
+  // suite checks the game's own memory.
+  Child app({game.string(), "--level", "1", "--log-input"}, {"DISPLAY=" + display, "LSAN_OPTIONS=detect_leaks=0"},
+            log);
   ASSERT_TRUE(app.started());
   ASSERT_TRUE(WaitFor([&] { return Slurp(log).find("Window: first frame shown") != std::string::npos; }, 20))
       << Slurp(log);
