@@ -3,6 +3,10 @@
 // the engine (World::Step: fixed-step calls, body <-> transform sync, Box2D, break checks,
 // notifications) against raw Box2D stepping a copy of the same bodies, fixtures and joints in a
 // plain b2World. The stage is rebuilt every kStepsPerStage steps, outside the timing.
+//
+// BM_StageStep_SideBySide is the comparison: both in one run, a step of each in turn, with the
+// per-step times (engine_us, raw_us) and their ratio as counters. The others time each on its own,
+// and the engine's physics system without the rest of the frame.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>

@@ -89,9 +89,7 @@ uint64_t NewStamp() {
   }
   return next++;
 }
-}  // namespace
 
-namespace {
 // Transforms still to visit in a walk down a tree, without recursion: hierarchies may be deep.
 class TransformStack {
  public:

@@ -101,7 +101,9 @@ class Transform {
   // until they change. A write drops what it invalidates here and in every child below (so reads
   // never walk the parents to see whether they moved); a child whose cache already holds none of it
   // has nothing cached further down either, which keeps repeated writes cheap, and children that
-  // never cached anything are not visited at all.
+  // never cached anything are not visited at all. The local values are written only through the
+  // setters (the World's copies fill transforms that hold nothing yet); a parent pointer changed
+  // behind SetParent's back is noticed on the next read.
   enum : unsigned {
     kLocalRotation = 1,
     kLocal = 2,

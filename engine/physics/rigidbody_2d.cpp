@@ -121,6 +121,8 @@ void Rigidbody2D::EnsureBody() {
   body_ = p.box2d().CreateBody(&def);
   MarkSynced(pose);
   p.Register(*this);
+  // A move asked for before the body existed is made in the next step.
+  if (hasMovePosition_ || hasMoveRotation_) p.movesPending_ = true;
   // Colliders below that were static (or on a body further up) now belong to this body.
   for (auto* c : gameObject().GetComponentsInChildren<Collider2D>())
     if (c->IsAlive() && c->isActiveAndEnabled() && c->FindBody() == this && c->body_ != this) c->Reattach();

@@ -206,3 +206,18 @@ TEST(Rigidbody2D, BodyBelowAMovingBodyEndsWhereItsOwnBodyIs) {
   EXPECT_NEAR(rider->transform().position().y, rrb->position().y, 1e-4f);
   EXPECT_NEAR(rrb->position().y, 3.2f, 1e-3f);
 }
+
+TEST(Rigidbody2D, MoveAskedForBeforeTheBodyExistsIsMadeOnceItDoes) {
+  World w;
+  w.GetSystem<PhysicsWorld2D>().SetGravity({0, 0});
+  auto* obj = w.CreateObject("Late");
+  obj->SetActive(false);
+  auto* rb = obj->AddComponent<Rigidbody2D>();
+  rb->SetBodyType(RigidbodyType2D::Kinematic);
+  rb->MovePosition({0.5f, 0.25f});
+  Steps(w, 2);  // no body yet
+  obj->SetActive(true);
+  Steps(w, 1);
+  EXPECT_NEAR(obj->transform().position().x, 0.5f, 1e-4f);
+  EXPECT_NEAR(obj->transform().position().y, 0.25f, 1e-4f);
+}
