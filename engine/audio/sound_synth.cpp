@@ -14,6 +14,7 @@ constexpr float kSixtyDb = 6.9078f;
 constexpr float kMaxTail = 8;
 // Filter coefficients are refreshed this often while a cutoff sweeps.
 constexpr int kFilterBlock = 16;
+constexpr size_t kControlBlock = 8;
 
 float PolyBlep(float t, float dt) {
   if (t < dt) {
@@ -89,6 +90,8 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
   // Jitter: a random walk between targets picked `jitterRate` times a second, joined by straight lines.
   const int jitterSeg = L.jitterRate > 0 ? std::max(1, static_cast<int>(rate / L.jitterRate)) : 0;
   float jitterFrom = 0, jitterTo = jitterSeg ? rng.Signed() : 0;
+  size_t jitterAt = 0;
+  float tremolo = 1;
 
   float phase = 0, modPhase = 0;
   double decayed = 1;     // what is left of the decay from 1 to the sustain level
@@ -117,16 +120,20 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
     // Nothing audible is left once a percussive voice has decayed past -80 dB.
     if (env < 1e-4f && t >= L.attack && (t >= gate || L.sustain == 0)) break;
 
-    if (pitchMoves) {
+    // Pitch and tremolo move slowly next to the audio: refreshed every few samples.
+    const bool control = k % kControlBlock == 0;
+    if (pitchMoves && control) {
       float semis = L.bend * std::min(t / sweepT, 1.0f);
       if (L.vibratoDepth > 0) semis += L.vibratoDepth * std::sin(kTwoPi * L.vibratoRate * t);
       if (jitterSeg) {
-        const int into = static_cast<int>(k % static_cast<size_t>(jitterSeg));
-        if (into == 0 && k > 0) jitterFrom = jitterTo, jitterTo = rng.Signed();
-        semis += L.jitterDepth * (jitterFrom + (jitterTo - jitterFrom) * into / jitterSeg);
+        const size_t seg = k / static_cast<size_t>(jitterSeg);
+        for (; jitterAt < seg; ++jitterAt) jitterFrom = jitterTo, jitterTo = rng.Signed();
+        const float into = static_cast<float>(k - seg * static_cast<size_t>(jitterSeg)) / static_cast<float>(jitterSeg);
+        semis += L.jitterDepth * (jitterFrom + (jitterTo - jitterFrom) * into);
       }
       f = base * std::exp2(semis / 12);
     }
+    if (L.tremoloDepth > 0 && control) tremolo = 1 - L.tremoloDepth * (0.5f + 0.5f * std::sin(kTwoPi * L.tremoloRate * t));
     const float dt = std::min(f / rate, 0.5f);
 
     float p = phase;
@@ -161,7 +168,7 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
       for (size_t i = 0; i < filters.size(); ++i)
         if (L.filters[i].cutoffEnd > 0) filters[i].Set(L.filters[i].type, cutoffAt(L.filters[i], t), L.filters[i].q, rate);
     for (auto& bq : filters) x = bq.Run(x);
-    if (L.tremoloDepth > 0) x *= 1 - L.tremoloDepth * (0.5f + 0.5f * std::sin(kTwoPi * L.tremoloRate * t));
+    x *= tremolo;
     out[first + k] += x * gain;
   }
 }
