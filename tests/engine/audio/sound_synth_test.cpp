@@ -196,6 +196,9 @@ TEST_F(SoundBankTest, AMalformedRecipeLogsOneLineNamingItAndOnlyThatClipIsSilent
       {"TextFreq", R"({"length": 1, "layers": [{"freq": "high"}]})", "freq"},
       {"Cycle", R"({"like": "Sounds/Cycle"})", "like"},
       {"MissingBase", R"({"like": "Sounds/Nowhere"})", "Nowhere"},
+      {"EndlessRests", R"({"length": 1, "layers": [{"notes": "r:0.0000001", "repeat": true}]})", "note length"},
+      {"TooMuchWork", R"({"length": 60, "layers": [{"scatter": {"count": 4096}, "duration": 60}]})", "at most"},
+      {"HugeSeed", R"({"length": 1, "seed": 1e12, "layers": [{}]})", "seed"},
   };
   for (auto& c : cases) assets.Write(std::string("Resources/Sounds/") + c.file + ".json", c.text);
 
