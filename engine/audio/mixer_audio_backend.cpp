@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,30 @@ constexpr int kFadeOutMs = 12;
 // One-shots of one clip on one source closer together than this play as one.
 constexpr Uint64 kSameInstantMs = 15;
 bool deviceInUse = false;
+
+// Without a sound card ALSA writes a screenful of its own lines to stderr while SDL probes it. They are
+// held back while the device opens, so a missing device costs the one line of our own.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (lib_) set_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (set_) set_(&Silent);
+  }
+  ~QuietAlsa() {
+    if (set_) set_(nullptr);
+    if (lib_) dlclose(lib_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void Silent(const char*, int, const char*, int, const char*, ...) {}
+  void* lib_ = nullptr;
+  SetHandler set_ = nullptr;
+};
 }  // namespace
 
 struct MixerAudioBackend::Impl {
@@ -156,6 +181,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
     *why = "the sound device is already in use";
     return nullptr;
   }
+  QuietAlsa quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
     *why = SDL_GetError();
     return nullptr;

@@ -29,6 +29,9 @@
 //     else one event at "start" (0) lasting "duration" (to the clip's end)
 //   } ]
 // }
+// Unknown fields and out-of-range values are refused, naming the field. A clip is at most 60 s long,
+// and all its voices together at most 1500 s of sound, so no file can stall the load. Durations and
+// "times" of a "notes" layer are ignored; its notes start at "start".
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
