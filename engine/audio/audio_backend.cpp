@@ -6,7 +6,7 @@ void RecordingAudioBackend::Submit(const SoundRecord& record) { records_.push_ba
 
 bool RecordingAudioBackend::IsPlaying(uint64_t source) const {
   for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
-    if (it->source != source || it->kind == SoundRecord::Kind::OneShot) continue;
+    if (it->source != source || it->kind == SoundRecord::Kind::OneShot || it->kind == SoundRecord::Kind::Volume) continue;
     return it->kind == SoundRecord::Kind::Play;
   }
   return false;

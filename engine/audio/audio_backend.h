@@ -16,9 +16,10 @@ struct SoundRecord {
     Play,     // the source's own clip, replacing what the source was playing
     OneShot,  // a clip overlapping whatever the source plays
     Stop,     // the source falls silent
+    Volume,   // the source's own clip goes on at a new volume (one-shots keep theirs)
   };
   Kind kind = Kind::Play;
-  AudioClip clip;      // empty for Stop
+  AudioClip clip;      // empty for Stop and Volume
   uint64_t source = 0; // the source's instance id
   std::string sourceName;  // the source's object name, for messages
   float volume = 0;    // effective volume, 0..1

@@ -225,6 +225,14 @@ void MixerAudioBackend::Submit(const SoundRecord& r) {
       break;
     case SoundRecord::Kind::OneShot: impl_->Start(r, false); break;
     case SoundRecord::Kind::Stop: impl_->StopSource(r.source, false); break;
+    case SoundRecord::Kind::Volume:
+      for (int ch = 0; ch < kChannels; ++ch) {
+        auto& c = impl_->channels[static_cast<size_t>(ch)];
+        if (c.source != r.source || !c.own) continue;
+        c.volume = r.volume;
+        Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(r.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+      }
+      break;
   }
 }
 

@@ -71,6 +71,15 @@ TEST_F(MixerTest, SourcesPlayReplaceOverlapLoopAndStopOnTheDevice) {
   EXPECT_NEAR(voices[0].volume + voices[1].volume, 0.75f, 2.0f / 128);
   EXPECT_FALSE(effects->isPlaying());
 
+  // A volume change follows the source's own clip, not the one-shots already playing.
+  music->volume = 0.2f;
+  effects->volume = 0.1f;
+  w.Step(0.02f);
+  EXPECT_NEAR(mixer->VoicesOf(music->GetInstanceID()).at(0).volume, 0.2f, 1.0f / 128);
+  voices = mixer->VoicesOf(effects->GetInstanceID());
+  ASSERT_EQ(voices.size(), 2u);
+  EXPECT_NEAR(voices[0].volume + voices[1].volume, 0.75f, 2.0f / 128);
+
   music->Stop();
   EXPECT_FALSE(music->isPlaying());
   EXPECT_TRUE(mixer->VoicesOf(music->GetInstanceID()).empty());
