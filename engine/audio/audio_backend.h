@@ -35,6 +35,9 @@ class AudioBackend {
   // Whether the source still sounds. A backend without clip lengths reports a played source as
   // sounding until it is stopped.
   virtual bool IsPlaying(uint64_t source) const = 0;
+  // While the app is in the background every sound holds where it is, and sounds started meanwhile
+  // wait too. A silent backend has nothing to hold.
+  virtual void SetPaused(bool paused) {}
 };
 
 class RecordingAudioBackend : public AudioBackend {

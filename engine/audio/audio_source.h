@@ -19,6 +19,9 @@ class AudioSystem : public WorldSystem {
   ~AudioSystem() override;
 
   AudioBackend& backend() { return *backend_; }
+  // The window layer holds all sound while the app is in the background (with the World's
+  // SetApplicationPaused).
+  void SetPaused(bool paused) { backend_->SetPaused(paused); }
   void SetBackend(std::unique_ptr<AudioBackend> backend);
   // The headless backend when it is the one in use, else null.
   RecordingAudioBackend* recording() { return dynamic_cast<RecordingAudioBackend*>(backend_.get()); }

@@ -74,6 +74,7 @@ struct MixerAudioBackend::Impl {
   };
   std::vector<Channel> channels = std::vector<Channel>(kChannels);
   uint64_t playCount = 0;
+  bool paused = false;
 
   explicit Impl(int sampleRate) : rate(sampleRate), bank(sampleRate) {}
 
@@ -146,6 +147,7 @@ struct MixerAudioBackend::Impl {
       LogError(r.clip + ": cannot play: " + Mix_GetError());
       return;
     }
+    if (paused) Mix_Pause(ch);
     channels[static_cast<size_t>(ch)] = Channel{r.source, r.clip, r.volume, own, own && r.loop, ++playCount, SDL_GetTicks64()};
   }
 
@@ -249,7 +251,8 @@ std::vector<MixerAudioBackend::Voice> MixerAudioBackend::Voices() const {
   for (int ch = 0; ch < kChannels; ++ch) {
     const auto& c = impl_->channels[static_cast<size_t>(ch)];
     if (c.source == 0 || !Mix_Playing(ch)) continue;
-    out.push_back({ch, c.source, c.clip, static_cast<float>(Mix_Volume(ch, -1)) / MIX_MAX_VOLUME, c.loop, c.own});
+    out.push_back({ch, c.source, c.clip, static_cast<float>(Mix_Volume(ch, -1)) / MIX_MAX_VOLUME, c.loop, c.own,
+                   Mix_Paused(ch) != 0});
   }
   return out;
 }
@@ -259,6 +262,13 @@ std::vector<MixerAudioBackend::Voice> MixerAudioBackend::VoicesOf(uint64_t sourc
   for (auto& v : Voices())
     if (v.source == source) out.push_back(v);
   return out;
+}
+
+void MixerAudioBackend::SetPaused(bool paused) {
+  if (paused == impl_->paused) return;
+  impl_->paused = paused;
+  if (paused) Mix_Pause(-1);
+  else Mix_Resume(-1);
 }
 
 SoundBank& MixerAudioBackend::bank() { return impl_->bank; }

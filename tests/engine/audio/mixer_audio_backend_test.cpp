@@ -168,4 +168,22 @@ TEST_F(MixerTest, TheDeviceClosesWithItsWorldAndOpensAgainForTheNext) {
   EXPECT_TRUE(log.Contains("already in use"));
 }
 
+TEST_F(MixerTest, InTheBackgroundEverySoundHoldsAndSoundsStartedMeanwhileWait) {
+  engine::World w;
+  MixerAudioBackend* mixer = Open(w);
+  ASSERT_NE(mixer, nullptr);
+  auto* music = Source(w, "Music");
+  music->clip = "Music/Tune";
+  music->loop = true;
+  music->Play();
+  w.GetSystem<engine::AudioSystem>().SetPaused(true);
+  Source(w, "Effects")->PlayOneShot("Sounds/Knock");
+  auto voices = mixer->Voices();
+  ASSERT_EQ(voices.size(), 2u);
+  for (auto& v : voices) EXPECT_TRUE(v.paused) << v.clip;
+  EXPECT_TRUE(music->isPlaying());
+  w.GetSystem<engine::AudioSystem>().SetPaused(false);
+  for (auto& v : mixer->Voices()) EXPECT_FALSE(v.paused) << v.clip;
+}
+
 }  // namespace
