@@ -4,6 +4,7 @@
 // played, on which source, how loud and how. A device backend replaces it once there is a window.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -42,6 +43,10 @@ class AudioBackend {
 
 class RecordingAudioBackend : public AudioBackend {
  public:
+  // The game also runs on this backend when there is no sound device: it keeps the newest records
+  // only, so hours of silent play do not pile them up.
+  static constexpr size_t kMaxRecords = 1 << 16;
+
   void Submit(const SoundRecord& record) override;
   bool IsPlaying(uint64_t source) const override;
 
@@ -52,6 +57,7 @@ class RecordingAudioBackend : public AudioBackend {
 
  private:
   std::vector<SoundRecord> records_;
+  std::unordered_set<uint64_t> playing_;  // sources whose own clip was played and not stopped
 };
 
 }  // namespace engine

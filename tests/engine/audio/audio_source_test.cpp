@@ -75,6 +75,21 @@ TEST(AudioSource, AVolumeOrMuteChangeOnAPlayingClipReachesTheBackendWithinTheFra
   EXPECT_EQ(rec->Of(Kind::Volume).size(), 2u);  // a silent source is no longer followed
 }
 
+TEST(AudioSource, LongSilentPlayKeepsOnlyTheNewestRecordsAndStillKnowsWhatPlays) {
+  engine::World w;
+  auto* music = w.CreateObject("Music")->AddComponent<engine::AudioSource>();
+  auto* effects = w.CreateObject("Effects")->AddComponent<engine::AudioSource>();
+  auto* rec = w.GetSystem<engine::AudioSystem>().recording();
+  music->clip = "Music/Loop";
+  music->Play();
+  for (size_t i = 0; i < engine::RecordingAudioBackend::kMaxRecords + 100; ++i) effects->PlayOneShot("Sounds/Tick");
+  EXPECT_LE(rec->records().size(), engine::RecordingAudioBackend::kMaxRecords);
+  EXPECT_EQ(rec->records().back().clip, "Sounds/Tick");
+  EXPECT_TRUE(music->isPlaying());
+  music->Stop();
+  EXPECT_FALSE(music->isPlaying());
+}
+
 TEST(Haptics, RecordingBackendKeepsThePatternsInOrder) {
   engine::Haptics::SetBackend(nullptr);
   engine::Haptics::Play(engine::HapticPattern::Success);
