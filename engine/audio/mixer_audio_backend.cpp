@@ -57,6 +57,7 @@ struct MixerAudioBackend::Impl {
   int outChannels = 2;
   SoundBank bank;
   double loadSeconds = 0;
+  size_t loadedClips = 0;
 
   struct Chunk {
     std::vector<Uint8> data;
@@ -203,7 +204,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
   impl->format = format;
   impl->outChannels = channels;
   const auto t0 = std::chrono::steady_clock::now();
-  impl->bank.LoadFolders({"Sounds", "Music"});
+  impl->loadedClips = impl->bank.LoadFolders({"Sounds", "Music"});
   impl->loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(std::move(impl)));
 }
@@ -274,6 +275,7 @@ void MixerAudioBackend::SetPaused(bool paused) {
 SoundBank& MixerAudioBackend::bank() { return impl_->bank; }
 int MixerAudioBackend::sampleRate() const { return impl_->rate; }
 double MixerAudioBackend::loadSeconds() const { return impl_->loadSeconds; }
+size_t MixerAudioBackend::loadedClips() const { return impl_->loadedClips; }
 
 bool OpenAudioDevice(World& world) {
   std::string why;

@@ -40,6 +40,7 @@ class MixerAudioBackend : public AudioBackend {
   SoundBank& bank();
   int sampleRate() const;
   double loadSeconds() const;  // time the clips took to synthesise at open
+  size_t loadedClips() const;  // how many came out sounding
 
   struct Impl;
 
