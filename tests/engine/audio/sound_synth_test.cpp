@@ -122,6 +122,8 @@ TEST(SoundSynth, PitchNotesAndSweepsLandOnTheirFrequencies) {
       {R"({"length": 1, "pitch": 2, "layers": [{"wave": "sine", "freq": 300}]})", 0.1, 0.9, 600},
       {R"({"length": 1, "layers": [{"wave": "saw", "notes": "A4:2"}]})", 0.1, 0.9, 440},
       {R"({"length": 1, "bpm": 120, "layers": [{"wave": "triangle", "notes": "A3 A5"}]})", 0.55, 0.95, 880},
+      {R"({"length": 1, "layers": [{"wave": "sine", "notes": "Bb3:2"}]})", 0.1, 0.9, 233.08},
+      {R"({"length": 1, "layers": [{"wave": "sine", "notes": "C#5:2"}]})", 0.1, 0.9, 554.37},
       {R"({"length": 1, "layers": [{"wave": "sine", "freq": 200, "freqEnd": 800, "sweep": 0.5}]})", 0.6, 0.95, 800},
       {R"({"length": 1, "layers": [{"wave": "square", "freq": 250, "bend": -12, "sweep": 0.2}]})", 0.3, 0.9, 125},
   };
