@@ -184,6 +184,7 @@ TEST_F(AudioManagerTest, TheShippedManagerGivesEveryIdentifierASoundingClipAndLo
     ASSERT_TRUE(m->audioSounds.count(id));
     ASSERT_FALSE(m->audioSounds.at(id).audioClips.empty());
     for (auto& clip : m->audioSounds.at(id).audioClips) {
+      EXPECT_EQ(clip.rfind("Sounds/", 0), 0u) << clip << " would not be synthesised with the others when the device opens";
       std::string error;
       auto made = engine::SoundBank::Synthesize(clip, engine::SoundSynth::kDefaultRate, &error);
       ASSERT_TRUE(made) << clip << ": " << error;
@@ -196,6 +197,7 @@ TEST_F(AudioManagerTest, TheShippedManagerGivesEveryIdentifierASoundingClipAndLo
   std::vector<engine::AudioClip> music = m->bgMusics;
   music.push_back(m->happyBG);
   for (auto& clip : music) {
+    EXPECT_EQ(clip.rfind("Music/", 0), 0u) << clip;
     std::string error;
     auto made = engine::SoundBank::Synthesize(clip, engine::SoundSynth::kDefaultRate, &error);
     ASSERT_TRUE(made) << clip << ": " << error;
