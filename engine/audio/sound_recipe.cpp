@@ -257,7 +257,7 @@ std::optional<float> NoteFrequency(std::string_view name) {
 
 SoundRecipe SoundRecipe::FromJson(const json& input, const Resolver& resolve) {
   const json j = Resolve(input, resolve, 0);
-  Fields f(j, "the recipe", {"length", "beats", "bpm", "loop", "seed", "pitch", "peak", "echo", "layers"});
+  Fields f(j, "the recipe", {"length", "beats", "bpm", "loop", "seed", "pitch", "peak", "echo", "reverb", "layers"});
   SoundRecipe r;
   const float bpm = f.Num("bpm", 120, 10, 600);
   const float beat = 60 / bpm;
@@ -278,6 +278,12 @@ SoundRecipe SoundRecipe::FromJson(const json& input, const Resolver& resolve) {
     r.echoDelay = e.Num("delay", 0.1f, 0.001f, 2);
     r.echoFeedback = e.Num("feedback", 0.3f, 0, 0.95f);
     r.echoMix = e.Num("mix", 0.3f, 0, 1);
+  }
+  if (f.Has("reverb")) {
+    Fields e(f.At("reverb"), "\"reverb\"", {"size", "damp", "mix"});
+    r.reverbSize = e.Num("size", 0.5f, 0, 1);
+    r.reverbDamp = e.Num("damp", 0.4f, 0, 1);
+    r.reverbMix = e.Num("mix", 0.2f, 0, 1);
   }
   if (!f.Has("layers") || !f.At("layers").is_array() || f.At("layers").empty())
     Fail("a recipe needs a non-empty \"layers\" list");

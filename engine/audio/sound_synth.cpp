@@ -189,6 +189,50 @@ void Echo(std::vector<float>& buf, const SoundRecipe& r, float rate, int warm) {
   }
 }
 
+// A small room: four damped feedback combs in parallel, then two allpasses (the classic Schroeder
+// layout). `warm` passes as for the echo.
+void Reverb(std::vector<float>& buf, const SoundRecipe& r, float rate, int warm) {
+  const float scale = rate / 44100.0f * (0.6f + 0.8f * r.reverbSize);
+  struct Comb {
+    std::vector<float> line;
+    size_t i = 0;
+    float low = 0;
+  };
+  struct Allpass {
+    std::vector<float> line;
+    size_t i = 0;
+  };
+  Comb combs[4];
+  const int combDelays[4] = {1116, 1188, 1277, 1356};
+  for (int k = 0; k < 4; ++k) combs[k].line.assign(std::max<size_t>(1, static_cast<size_t>(combDelays[k] * scale)), 0.0f);
+  Allpass allpasses[2];
+  const int allpassDelays[2] = {556, 441};
+  for (int k = 0; k < 2; ++k) allpasses[k].line.assign(std::max<size_t>(1, static_cast<size_t>(allpassDelays[k] * scale)), 0.0f);
+  const float feedback = 0.7f + 0.27f * r.reverbSize;
+  const float damp = r.reverbDamp;
+  for (int pass = 0; pass <= warm; ++pass) {
+    const bool write = pass == warm;
+    for (float& x : buf) {
+      float wet = 0;
+      for (auto& c : combs) {
+        const float y = c.line[c.i];
+        c.low = y * (1 - damp) + c.low * damp;
+        c.line[c.i] = x + c.low * feedback;
+        c.i = c.i + 1 == c.line.size() ? 0 : c.i + 1;
+        wet += y;
+      }
+      wet *= 0.25f;
+      for (auto& a : allpasses) {
+        const float y = a.line[a.i];
+        a.line[a.i] = wet + y * 0.5f;
+        wet = y - wet * 0.5f;
+        a.i = a.i + 1 == a.line.size() ? 0 : a.i + 1;
+      }
+      if (write) x += r.reverbMix * wet;
+    }
+  }
+}
+
 }  // namespace
 
 size_t SoundSynth::FrameCount(float seconds, int sampleRate) {
@@ -220,6 +264,7 @@ SynthClip SoundSynth::Render(const SoundRecipe& recipe, int sampleRate) {
   for (size_t i = 0; i < bufferFrames; ++i) clip.samples[i % frames] += buf[i];
 
   if (recipe.echoMix > 0 && recipe.echoDelay > 0) Echo(clip.samples, recipe, rate, recipe.loop ? 2 : 0);
+  if (recipe.reverbMix > 0) Reverb(clip.samples, recipe, rate, recipe.loop ? 1 : 0);
 
   if (!recipe.loop) {
     // A cut at the length would click; fade the last few milliseconds.

@@ -156,6 +156,20 @@ TEST(SoundSynth, FiltersEnvelopesAndEventTimesShapeTheSound) {
   EXPECT_GT(Rms(steps, 0.6, 0.65), 0.1);
 }
 
+TEST(SoundSynth, EchoAndReverbRingOnAfterADrySoundHasStopped) {
+  const char* dry = R"({"length": 1, "layers": [{"wave": "noise", "duration": 0.05, "release": 0.005}]})";
+  EXPECT_LT(Rms(Render(dry), 0.2, 0.4), 1e-6);
+  for (const char* wet : {R"({"length": 1, "echo": {"delay": 0.25, "feedback": 0.4, "mix": 0.5},
+                              "layers": [{"wave": "noise", "duration": 0.05, "release": 0.005}]})",
+                          R"({"length": 1, "reverb": {"size": 0.8, "mix": 0.5},
+                              "layers": [{"wave": "noise", "duration": 0.05, "release": 0.005}]})"}) {
+    SCOPED_TRACE(wet);
+    SynthClip c = Render(wet);
+    EXPECT_GT(Rms(c, 0.2, 0.4), 0.005);
+    for (float s : c.samples) ASSERT_TRUE(std::isfinite(s));
+  }
+}
+
 TEST(SoundSynth, ALoopCarriesItsRingingTailRoundToItsStart) {
   const char* oneShot = R"({"length": 1, "layers": [{"wave": "sine", "freq": 300, "start": 0.9, "duration": 0.3, "release": 0.01}]})";
   std::string loop = R"({"loop": true, )" + std::string(oneShot).substr(1);
