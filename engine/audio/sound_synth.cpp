@@ -88,7 +88,8 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
   for (auto& f : L.filters) filtersSweep |= f.cutoffEnd > 0;
 
   // Jitter: a random walk between targets picked `jitterRate` times a second, joined by straight lines.
-  const int jitterSeg = L.jitterRate > 0 ? std::max(1, static_cast<int>(rate / L.jitterRate)) : 0;
+  const int jitterSeg =
+      L.jitterRate > 0 ? static_cast<int>(std::clamp(static_cast<double>(rate) / L.jitterRate, 1.0, 1e9)) : 0;
   float jitterFrom = 0, jitterTo = jitterSeg ? rng.Signed() : 0;
   size_t jitterAt = 0;
   float tremolo = 1;
