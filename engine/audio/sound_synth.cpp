@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace engine {
 
@@ -97,7 +98,9 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
   float phase = 0, modPhase = 0;
   double decayed = 1;     // what is left of the decay from 1 to the sustain level
   double released = -1;   // envelope level while releasing; < 0 until the gate closes
-  const float driveNorm = L.drive > 0 ? 1 / std::tanh(L.drive) : 1;
+  // A drive this small changes nothing audible, and its normalisation would overflow.
+  const bool drives = L.drive >= 1e-3f;
+  const float driveNorm = drives ? 1 / std::tanh(L.drive) : 1;
   float f = base;
   for (size_t k = 0; k < frames; ++k) {
     const float t = static_cast<float>(k) / rate;
@@ -164,7 +167,7 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
 
     x *= env;
     // Saturation before the filters, so a lowpass tames the harmonics it adds.
-    if (L.drive > 0) x = std::tanh(L.drive * x) * driveNorm;
+    if (drives) x = std::tanh(L.drive * x) * driveNorm;
     if (filtersSweep && k % kFilterBlock == 0)
       for (size_t i = 0; i < filters.size(); ++i)
         if (L.filters[i].cutoffEnd > 0) filters[i].Set(L.filters[i].type, cutoffAt(L.filters[i], t), L.filters[i].q, rate);
@@ -274,8 +277,11 @@ SynthClip SoundSynth::Render(const SoundRecipe& recipe, int sampleRate) {
   }
 
   float peak = 0;
-  for (float s : clip.samples) peak = std::max(peak, std::abs(s));
-  if (peak > 0 && std::isfinite(peak)) {
+  for (float s : clip.samples) {
+    if (!std::isfinite(s)) throw std::runtime_error("the recipe renders to samples that are not finite numbers");
+    peak = std::max(peak, std::abs(s));
+  }
+  if (peak > 0) {
     const float scale = recipe.peak / peak;
     for (float& s : clip.samples) s *= scale;
   }
