@@ -1,5 +1,7 @@
-// Renders sound recipes to 16-bit WAV files for listening, and prints each clip's length, peak and RMS.
+// Renders sound recipes to 16-bit WAV files for listening, and prints each clip's length, peak, RMS and
+// synthesis time.
 //   render_sounds OUT_DIR [CLIP...]     (no clips: every recipe under Resources/Sounds and Resources/Music)
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -47,7 +49,9 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (auto& clip : clips) {
     std::string error;
+    const auto t0 = std::chrono::steady_clock::now();
     auto made = engine::SoundBank::Synthesize(clip, engine::SoundSynth::kDefaultRate, &error);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!made) {
       std::fprintf(stderr, "%s: %s\n", clip.c_str(), error.c_str());
       ++failed;
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
     const double rms = made->samples.empty() ? 0 : std::sqrt(sum / made->samples.size());
     std::filesystem::path file = out / (std::filesystem::path(clip).filename().string() + ".wav");
     WriteWav(file, *made);
-    std::printf("%-32s %6.2f s  peak %.3f  rms %.3f%s  %s\n", clip.c_str(), made->seconds(), peak, rms,
+    std::printf("%-26s %6.2f s  peak %.3f  rms %.3f  %5.1f ms%s  %s\n", clip.c_str(), made->seconds(), peak, rms, ms,
                 bad ? "  NON-FINITE" : "", file.c_str());
   }
   return failed ? 1 : 0;

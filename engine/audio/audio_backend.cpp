@@ -2,15 +2,14 @@
 
 namespace engine {
 
-void RecordingAudioBackend::Submit(const SoundRecord& record) { records_.push_back(record); }
-
-bool RecordingAudioBackend::IsPlaying(uint64_t source) const {
-  for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
-    if (it->source != source || it->kind == SoundRecord::Kind::OneShot) continue;
-    return it->kind == SoundRecord::Kind::Play;
-  }
-  return false;
+void RecordingAudioBackend::Submit(const SoundRecord& record) {
+  if (record.kind == SoundRecord::Kind::Play) playing_.insert(record.source);
+  else if (record.kind == SoundRecord::Kind::Stop) playing_.erase(record.source);
+  if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
+  records_.push_back(record);
 }
+
+bool RecordingAudioBackend::IsPlaying(uint64_t source) const { return playing_.count(source) > 0; }
 
 std::vector<SoundRecord> RecordingAudioBackend::Of(SoundRecord::Kind kind, const AudioClip& clip) const {
   std::vector<SoundRecord> out;

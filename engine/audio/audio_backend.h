@@ -4,6 +4,7 @@
 // played, on which source, how loud and how. A device backend replaces it once there is a window.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -16,9 +17,10 @@ struct SoundRecord {
     Play,     // the source's own clip, replacing what the source was playing
     OneShot,  // a clip overlapping whatever the source plays
     Stop,     // the source falls silent
+    Volume,   // the source's own clip goes on at a new volume (one-shots keep theirs)
   };
   Kind kind = Kind::Play;
-  AudioClip clip;      // empty for Stop
+  AudioClip clip;      // empty for Stop and Volume
   uint64_t source = 0; // the source's instance id
   std::string sourceName;  // the source's object name, for messages
   float volume = 0;    // effective volume, 0..1
@@ -34,10 +36,17 @@ class AudioBackend {
   // Whether the source still sounds. A backend without clip lengths reports a played source as
   // sounding until it is stopped.
   virtual bool IsPlaying(uint64_t source) const = 0;
+  // While the app is in the background every sound holds where it is, and sounds started meanwhile
+  // wait too. A silent backend has nothing to hold.
+  virtual void SetPaused(bool paused) {}
 };
 
 class RecordingAudioBackend : public AudioBackend {
  public:
+  // The game also runs on this backend when there is no sound device: it keeps the newest records
+  // only, so hours of silent play do not pile them up.
+  static constexpr size_t kMaxRecords = 1 << 16;
+
   void Submit(const SoundRecord& record) override;
   bool IsPlaying(uint64_t source) const override;
 
@@ -48,6 +57,7 @@ class RecordingAudioBackend : public AudioBackend {
 
  private:
   std::vector<SoundRecord> records_;
+  std::unordered_set<uint64_t> playing_;  // sources whose own clip was played and not stopped
 };
 
 }  // namespace engine

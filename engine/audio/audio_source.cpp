@@ -13,6 +13,28 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>();
 }
 
+void AudioSystem::Watch(AudioSource& source, float submittedVolume) {
+  for (auto& w : watched_)
+    if (w.source.get() == &source) {
+      w.volume = submittedVolume;
+      return;
+    }
+  watched_.push_back({&source, submittedVolume});
+}
+
+void AudioSystem::FrameUpdate(float, float) {
+  std::erase_if(watched_, [this](Watched& w) {
+    AudioSource* s = w.source.get();
+    if (!s || !backend_->IsPlaying(s->GetInstanceID())) return true;
+    const float v = s->effectiveVolume();
+    if (v != w.volume) {
+      s->Submit(SoundRecord::Kind::Volume, {}, v, s->loop);
+      w.volume = v;
+    }
+    return false;
+  });
+}
+
 void AudioSource::Reflect(Fields<AudioSource>& f) {
   f.Field("clip", &AudioSource::clip)
       .Field("volume", &AudioSource::volume)
@@ -28,6 +50,8 @@ void AudioSource::Submit(SoundRecord::Kind kind, const AudioClip& c, float vol, 
   r.source = GetInstanceID();
   r.sourceName = gameObject().name();
   r.volume = mute ? 0.0f : std::clamp(vol, 0.0f, 1.0f);
+  // Volume records carry the effective volume already.
+  if (kind == SoundRecord::Kind::Volume) r.volume = vol;
   r.loop = lp;
   r.time = world().time().time;
   world().GetSystem<AudioSystem>().backend().Submit(r);
@@ -36,7 +60,10 @@ void AudioSource::Submit(SoundRecord::Kind kind, const AudioClip& c, float vol, 
 void AudioSource::Play() {
   if (clip.empty()) return;
   Submit(SoundRecord::Kind::Play, clip, volume, loop);
+  world().GetSystem<AudioSystem>().Watch(*this, effectiveVolume());
 }
+
+float AudioSource::effectiveVolume() const { return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
   if (oneShot.empty()) return;

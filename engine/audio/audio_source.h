@@ -1,13 +1,17 @@
 #pragma once
 // A sound source on a scene object, and the World's audio system that routes it to the backend.
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio_backend.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/reflect/type_info.h"
 
 namespace engine {
+
+class AudioSource;
 
 class AudioSystem : public WorldSystem {
  public:
@@ -15,12 +19,25 @@ class AudioSystem : public WorldSystem {
   ~AudioSystem() override;
 
   AudioBackend& backend() { return *backend_; }
+  // The window layer holds all sound while the app is in the background (with the World's
+  // SetApplicationPaused).
+  void SetPaused(bool paused) { backend_->SetPaused(paused); }
   void SetBackend(std::unique_ptr<AudioBackend> backend);
   // The headless backend when it is the one in use, else null.
   RecordingAudioBackend* recording() { return dynamic_cast<RecordingAudioBackend*>(backend_.get()); }
 
+  // A source that plays its own clip is watched: a change of its volume or mute reaches the backend
+  // at the end of the frame's updates.
+  void Watch(AudioSource& source, float submittedVolume);
+  void FrameUpdate(float dt, float unscaledDt) override;
+
  private:
+  struct Watched {
+    Ref<AudioSource> source;
+    float volume;
+  };
   std::unique_ptr<AudioBackend> backend_;
+  std::vector<Watched> watched_;
 };
 
 class AudioSource : public Behaviour {
@@ -43,7 +60,11 @@ class AudioSource : public Behaviour {
   void Awake() override;
   void OnDisable() override;
 
+  // The volume the backend plays this source's own clip at: 0 when muted, else volume within 0..1.
+  float effectiveVolume() const;
+
  private:
+  friend class AudioSystem;
   void Submit(SoundRecord::Kind kind, const AudioClip& c, float vol, bool lp) const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,30 @@ constexpr int kFadeOutMs = 12;
 // One-shots of one clip on one source closer together than this play as one.
 constexpr Uint64 kSameInstantMs = 15;
 bool deviceInUse = false;
+
+// Without a sound card ALSA writes a screenful of its own lines to stderr while SDL probes it. They are
+// held back while the device opens, so a missing device costs the one line of our own.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (lib_) set_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (set_) set_(&Silent);
+  }
+  ~QuietAlsa() {
+    if (set_) set_(nullptr);
+    if (lib_) dlclose(lib_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void Silent(const char*, int, const char*, int, const char*, ...) {}
+  void* lib_ = nullptr;
+  SetHandler set_ = nullptr;
+};
 }  // namespace
 
 struct MixerAudioBackend::Impl {
@@ -32,6 +57,7 @@ struct MixerAudioBackend::Impl {
   int outChannels = 2;
   SoundBank bank;
   double loadSeconds = 0;
+  size_t loadedClips = 0;
 
   struct Chunk {
     std::vector<Uint8> data;
@@ -49,6 +75,7 @@ struct MixerAudioBackend::Impl {
   };
   std::vector<Channel> channels = std::vector<Channel>(kChannels);
   uint64_t playCount = 0;
+  bool paused = false;
 
   explicit Impl(int sampleRate) : rate(sampleRate), bank(sampleRate) {}
 
@@ -121,6 +148,7 @@ struct MixerAudioBackend::Impl {
       LogError(r.clip + ": cannot play: " + Mix_GetError());
       return;
     }
+    if (paused) Mix_Pause(ch);
     channels[static_cast<size_t>(ch)] = Channel{r.source, r.clip, r.volume, own, own && r.loop, ++playCount, SDL_GetTicks64()};
   }
 
@@ -156,6 +184,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
     *why = "the sound device is already in use";
     return nullptr;
   }
+  QuietAlsa quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
     *why = SDL_GetError();
     return nullptr;
@@ -175,7 +204,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
   impl->format = format;
   impl->outChannels = channels;
   const auto t0 = std::chrono::steady_clock::now();
-  impl->bank.LoadFolders({"Sounds", "Music"});
+  impl->loadedClips = impl->bank.LoadFolders({"Sounds", "Music"});
   impl->loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(std::move(impl)));
 }
@@ -199,6 +228,14 @@ void MixerAudioBackend::Submit(const SoundRecord& r) {
       break;
     case SoundRecord::Kind::OneShot: impl_->Start(r, false); break;
     case SoundRecord::Kind::Stop: impl_->StopSource(r.source, false); break;
+    case SoundRecord::Kind::Volume:
+      for (int ch = 0; ch < kChannels; ++ch) {
+        auto& c = impl_->channels[static_cast<size_t>(ch)];
+        if (c.source != r.source || !c.own) continue;
+        c.volume = r.volume;
+        Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(r.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+      }
+      break;
   }
 }
 
@@ -215,7 +252,8 @@ std::vector<MixerAudioBackend::Voice> MixerAudioBackend::Voices() const {
   for (int ch = 0; ch < kChannels; ++ch) {
     const auto& c = impl_->channels[static_cast<size_t>(ch)];
     if (c.source == 0 || !Mix_Playing(ch)) continue;
-    out.push_back({ch, c.source, c.clip, static_cast<float>(Mix_Volume(ch, -1)) / MIX_MAX_VOLUME, c.loop, c.own});
+    out.push_back({ch, c.source, c.clip, static_cast<float>(Mix_Volume(ch, -1)) / MIX_MAX_VOLUME, c.loop, c.own,
+                   Mix_Paused(ch) != 0});
   }
   return out;
 }
@@ -227,9 +265,17 @@ std::vector<MixerAudioBackend::Voice> MixerAudioBackend::VoicesOf(uint64_t sourc
   return out;
 }
 
+void MixerAudioBackend::SetPaused(bool paused) {
+  if (paused == impl_->paused) return;
+  impl_->paused = paused;
+  if (paused) Mix_Pause(-1);
+  else Mix_Resume(-1);
+}
+
 SoundBank& MixerAudioBackend::bank() { return impl_->bank; }
 int MixerAudioBackend::sampleRate() const { return impl_->rate; }
 double MixerAudioBackend::loadSeconds() const { return impl_->loadSeconds; }
+size_t MixerAudioBackend::loadedClips() const { return impl_->loadedClips; }
 
 bool OpenAudioDevice(World& world) {
   std::string why;

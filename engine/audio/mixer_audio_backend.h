@@ -22,6 +22,7 @@ class MixerAudioBackend : public AudioBackend {
 
   void Submit(const SoundRecord& record) override;
   bool IsPlaying(uint64_t source) const override;
+  void SetPaused(bool paused) override;
 
   // What the mixer sounds now, for checks and the developer console.
   struct Voice {
@@ -31,6 +32,7 @@ class MixerAudioBackend : public AudioBackend {
     float volume = 0;  // the channel's volume, 0..1
     bool loop = false;
     bool own = false;  // the source's own clip (else a one-shot)
+    bool paused = false;
   };
   std::vector<Voice> Voices() const;
   std::vector<Voice> VoicesOf(uint64_t source) const;
@@ -38,6 +40,7 @@ class MixerAudioBackend : public AudioBackend {
   SoundBank& bank();
   int sampleRate() const;
   double loadSeconds() const;  // time the clips took to synthesise at open
+  size_t loadedClips() const;  // how many came out sounding
 
   struct Impl;
 

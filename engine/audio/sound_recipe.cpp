@@ -17,6 +17,7 @@ constexpr float kMaxLength = 60;
 constexpr size_t kMaxLayers = 64;
 constexpr size_t kMaxEvents = 4096;
 constexpr int kMaxLikeDepth = 8;
+constexpr double kMaxVoiceSeconds = 1500;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -117,7 +118,8 @@ std::vector<RecipeLayer::Event> ParseNotes(const std::string& text, float unit, 
       std::string len = token.substr(colon + 1);
       char* stop = nullptr;
       units = std::strtof(len.c_str(), &stop);
-      if (len.empty() || *stop != '\0' || !(units > 0) || units > 1024) Fail("bad note length in \"" + token + "\" in " + where);
+      if (len.empty() || *stop != '\0' || !(units >= 1.0f / 64) || units > 1024)
+        Fail("bad note length in \"" + token + "\" in " + where + " (1/64 to 1024 units)");
       token.resize(colon);
     }
     if (token != "r") {
@@ -189,6 +191,7 @@ RecipeLayer ParseLayer(const json& j, size_t index, float length, float beat, ui
     float patternLength = 0;
     auto pattern = ParseNotes(f.Text("notes"), unit, legato, 0, L.freq, where, patternLength);
     const bool repeat = f.Bool("repeat", false);
+    if (repeat && patternLength < 0.001f) Fail("a repeated pattern in " + where + " must last at least 1 ms");
     for (float offset = start; offset < length; offset += patternLength) {
       for (auto e : pattern) {
         e.time += offset;
@@ -254,7 +257,7 @@ std::optional<float> NoteFrequency(std::string_view name) {
 
 SoundRecipe SoundRecipe::FromJson(const json& input, const Resolver& resolve) {
   const json j = Resolve(input, resolve, 0);
-  Fields f(j, "the recipe", {"length", "beats", "bpm", "loop", "seed", "pitch", "peak", "echo", "layers"});
+  Fields f(j, "the recipe", {"length", "beats", "bpm", "loop", "seed", "pitch", "peak", "echo", "reverb", "layers"});
   SoundRecipe r;
   const float bpm = f.Num("bpm", 120, 10, 600);
   const float beat = 60 / bpm;
@@ -262,7 +265,12 @@ SoundRecipe SoundRecipe::FromJson(const json& input, const Resolver& resolve) {
   else if (f.Has("length")) r.length = f.Num("length", 1, 0.001f, kMaxLength);
   else Fail("a recipe needs \"length\" (seconds) or \"beats\"");
   r.loop = f.Bool("loop", false);
-  r.seed = static_cast<uint32_t>(f.Num("seed", 1, 0, 4294967295.0f));
+  if (f.Has("seed")) {
+    const json& seed = f.At("seed");
+    if (!seed.is_number_integer() || seed.get<int64_t>() < 0 || seed.get<int64_t>() > 4294967295ll)
+      Fail("\"seed\" must be a whole number from 0 to 4294967295");
+    r.seed = static_cast<uint32_t>(seed.get<int64_t>());
+  }
   r.pitch = f.Num("pitch", 1, 0.01f, 16);
   r.peak = f.Num("peak", 0.8f, 0.001f, 1);
   if (f.Has("echo")) {
@@ -271,11 +279,26 @@ SoundRecipe SoundRecipe::FromJson(const json& input, const Resolver& resolve) {
     r.echoFeedback = e.Num("feedback", 0.3f, 0, 0.95f);
     r.echoMix = e.Num("mix", 0.3f, 0, 1);
   }
+  if (f.Has("reverb")) {
+    Fields e(f.At("reverb"), "\"reverb\"", {"size", "damp", "mix"});
+    r.reverbSize = e.Num("size", 0.5f, 0, 1);
+    r.reverbDamp = e.Num("damp", 0.4f, 0, 1);
+    r.reverbMix = e.Num("mix", 0.2f, 0, 1);
+  }
   if (!f.Has("layers") || !f.At("layers").is_array() || f.At("layers").empty())
     Fail("a recipe needs a non-empty \"layers\" list");
   const json& layers = f.At("layers");
   if (layers.size() > kMaxLayers) Fail("more than " + std::to_string(kMaxLayers) + " layers");
-  for (size_t i = 0; i < layers.size(); ++i) r.layers.push_back(ParseLayer(layers[i], i, r.length, beat, r.seed));
+  double voiceSeconds = 0;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    r.layers.push_back(ParseLayer(layers[i], i, r.length, beat, r.seed));
+    const RecipeLayer& L = r.layers.back();
+    for (auto& e : L.events) voiceSeconds += std::min(e.duration + L.release, r.length + 8.0f);
+  }
+  // Synthesis cost grows with the seconds all voices sound; beyond this a recipe would stall the load.
+  if (voiceSeconds > kMaxVoiceSeconds)
+    Fail("the voices add up to " + std::to_string(static_cast<long>(voiceSeconds)) + " s of sound; at most " +
+         std::to_string(static_cast<long>(kMaxVoiceSeconds)) + " s");
   return r;
 }
 

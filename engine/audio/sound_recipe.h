@@ -12,6 +12,7 @@
 //   "pitch": 1,                multiplies every frequency, filter cutoffs included
 //   "peak": 0.8,               the clip is scaled so its loudest sample is this (0..1]
 //   "echo": { "delay": 0.1, "feedback": 0.3, "mix": 0.3 },
+//   "reverb": { "size": 0.5, "damp": 0.4, "mix": 0.2 },   a small room (size 0..1) after the echo
 //   "layers": [ {              summed; each layer plays events, each event is one voice
 //     "wave": "sine" | "triangle" | "square" | "saw" | "noise",   "duty": 0.5 (square)
 //     "freq": 440, "freqEnd": 220 | "bend": -12 (semitones),  "sweep": 0.2 (seconds; default the gate)
@@ -29,6 +30,9 @@
 //     else one event at "start" (0) lasting "duration" (to the clip's end)
 //   } ]
 // }
+// Unknown fields and out-of-range values are refused, naming the field. A clip is at most 60 s long,
+// and all its voices together at most 1500 s of sound, so no file can stall the load. Durations and
+// "times" of a "notes" layer are ignored; its notes start at "start".
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -77,6 +81,7 @@ struct SoundRecipe {
   float pitch = 1;
   float peak = 0.8f;
   float echoDelay = 0, echoFeedback = 0, echoMix = 0;
+  float reverbSize = 0, reverbDamp = 0, reverbMix = 0;
   std::vector<RecipeLayer> layers;
 
   // Parses a recipe. `resolve` gives the JSON of another recipe for "like" (nullopt: not found).

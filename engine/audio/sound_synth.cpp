@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace engine {
 
@@ -14,6 +15,7 @@ constexpr float kSixtyDb = 6.9078f;
 constexpr float kMaxTail = 8;
 // Filter coefficients are refreshed this often while a cutoff sweeps.
 constexpr int kFilterBlock = 16;
+constexpr size_t kControlBlock = 8;
 
 float PolyBlep(float t, float dt) {
   if (t < dt) {
@@ -87,13 +89,18 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
   for (auto& f : L.filters) filtersSweep |= f.cutoffEnd > 0;
 
   // Jitter: a random walk between targets picked `jitterRate` times a second, joined by straight lines.
-  const int jitterSeg = L.jitterRate > 0 ? std::max(1, static_cast<int>(rate / L.jitterRate)) : 0;
+  const int jitterSeg =
+      L.jitterRate > 0 ? static_cast<int>(std::clamp(static_cast<double>(rate) / L.jitterRate, 1.0, 1e9)) : 0;
   float jitterFrom = 0, jitterTo = jitterSeg ? rng.Signed() : 0;
+  size_t jitterAt = 0;
+  float tremolo = 1;
 
   float phase = 0, modPhase = 0;
   double decayed = 1;     // what is left of the decay from 1 to the sustain level
   double released = -1;   // envelope level while releasing; < 0 until the gate closes
-  const float driveNorm = L.drive > 0 ? 1 / std::tanh(L.drive) : 1;
+  // A drive this small changes nothing audible, and its normalisation would overflow.
+  const bool drives = L.drive >= 1e-3f;
+  const float driveNorm = drives ? 1 / std::tanh(L.drive) : 1;
   float f = base;
   for (size_t k = 0; k < frames; ++k) {
     const float t = static_cast<float>(k) / rate;
@@ -117,16 +124,20 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
     // Nothing audible is left once a percussive voice has decayed past -80 dB.
     if (env < 1e-4f && t >= L.attack && (t >= gate || L.sustain == 0)) break;
 
-    if (pitchMoves) {
+    // Pitch and tremolo move slowly next to the audio: refreshed every few samples.
+    const bool control = k % kControlBlock == 0;
+    if (pitchMoves && control) {
       float semis = L.bend * std::min(t / sweepT, 1.0f);
       if (L.vibratoDepth > 0) semis += L.vibratoDepth * std::sin(kTwoPi * L.vibratoRate * t);
       if (jitterSeg) {
-        const int into = static_cast<int>(k % static_cast<size_t>(jitterSeg));
-        if (into == 0 && k > 0) jitterFrom = jitterTo, jitterTo = rng.Signed();
-        semis += L.jitterDepth * (jitterFrom + (jitterTo - jitterFrom) * into / jitterSeg);
+        const size_t seg = k / static_cast<size_t>(jitterSeg);
+        for (; jitterAt < seg; ++jitterAt) jitterFrom = jitterTo, jitterTo = rng.Signed();
+        const float into = static_cast<float>(k - seg * static_cast<size_t>(jitterSeg)) / static_cast<float>(jitterSeg);
+        semis += L.jitterDepth * (jitterFrom + (jitterTo - jitterFrom) * into);
       }
       f = base * std::exp2(semis / 12);
     }
+    if (L.tremoloDepth > 0 && control) tremolo = 1 - L.tremoloDepth * (0.5f + 0.5f * std::sin(kTwoPi * L.tremoloRate * t));
     const float dt = std::min(f / rate, 0.5f);
 
     float p = phase;
@@ -156,12 +167,12 @@ void RenderVoice(const RecipeLayer& L, const RecipeLayer::Event& e, const SoundR
 
     x *= env;
     // Saturation before the filters, so a lowpass tames the harmonics it adds.
-    if (L.drive > 0) x = std::tanh(L.drive * x) * driveNorm;
+    if (drives) x = std::tanh(L.drive * x) * driveNorm;
     if (filtersSweep && k % kFilterBlock == 0)
       for (size_t i = 0; i < filters.size(); ++i)
         if (L.filters[i].cutoffEnd > 0) filters[i].Set(L.filters[i].type, cutoffAt(L.filters[i], t), L.filters[i].q, rate);
     for (auto& bq : filters) x = bq.Run(x);
-    if (L.tremoloDepth > 0) x *= 1 - L.tremoloDepth * (0.5f + 0.5f * std::sin(kTwoPi * L.tremoloRate * t));
+    x *= tremolo;
     out[first + k] += x * gain;
   }
 }
@@ -178,6 +189,50 @@ void Echo(std::vector<float>& buf, const SoundRecipe& r, float rate, int warm) {
       ring[i] = x + r.echoFeedback * delayed;
       if (write) x += r.echoMix * delayed;
       i = i + 1 == d ? 0 : i + 1;
+    }
+  }
+}
+
+// A small room: four damped feedback combs in parallel, then two allpasses (the classic Schroeder
+// layout). `warm` passes as for the echo.
+void Reverb(std::vector<float>& buf, const SoundRecipe& r, float rate, int warm) {
+  const float scale = rate / 44100.0f * (0.6f + 0.8f * r.reverbSize);
+  struct Comb {
+    std::vector<float> line;
+    size_t i = 0;
+    float low = 0;
+  };
+  struct Allpass {
+    std::vector<float> line;
+    size_t i = 0;
+  };
+  Comb combs[4];
+  const int combDelays[4] = {1116, 1188, 1277, 1356};
+  for (int k = 0; k < 4; ++k) combs[k].line.assign(std::max<size_t>(1, static_cast<size_t>(combDelays[k] * scale)), 0.0f);
+  Allpass allpasses[2];
+  const int allpassDelays[2] = {556, 441};
+  for (int k = 0; k < 2; ++k) allpasses[k].line.assign(std::max<size_t>(1, static_cast<size_t>(allpassDelays[k] * scale)), 0.0f);
+  const float feedback = 0.7f + 0.27f * r.reverbSize;
+  const float damp = r.reverbDamp;
+  for (int pass = 0; pass <= warm; ++pass) {
+    const bool write = pass == warm;
+    for (float& x : buf) {
+      float wet = 0;
+      for (auto& c : combs) {
+        const float y = c.line[c.i];
+        c.low = y * (1 - damp) + c.low * damp;
+        c.line[c.i] = x + c.low * feedback;
+        c.i = c.i + 1 == c.line.size() ? 0 : c.i + 1;
+        wet += y;
+      }
+      wet *= 0.25f;
+      for (auto& a : allpasses) {
+        const float y = a.line[a.i];
+        a.line[a.i] = wet + y * 0.5f;
+        wet = y - wet * 0.5f;
+        a.i = a.i + 1 == a.line.size() ? 0 : a.i + 1;
+      }
+      if (write) x += r.reverbMix * wet;
     }
   }
 }
@@ -213,6 +268,7 @@ SynthClip SoundSynth::Render(const SoundRecipe& recipe, int sampleRate) {
   for (size_t i = 0; i < bufferFrames; ++i) clip.samples[i % frames] += buf[i];
 
   if (recipe.echoMix > 0 && recipe.echoDelay > 0) Echo(clip.samples, recipe, rate, recipe.loop ? 2 : 0);
+  if (recipe.reverbMix > 0) Reverb(clip.samples, recipe, rate, recipe.loop ? 1 : 0);
 
   if (!recipe.loop) {
     // A cut at the length would click; fade the last few milliseconds.
@@ -221,8 +277,11 @@ SynthClip SoundSynth::Render(const SoundRecipe& recipe, int sampleRate) {
   }
 
   float peak = 0;
-  for (float s : clip.samples) peak = std::max(peak, std::abs(s));
-  if (peak > 0 && std::isfinite(peak)) {
+  for (float s : clip.samples) {
+    if (!std::isfinite(s)) throw std::runtime_error("the recipe renders to samples that are not finite numbers");
+    peak = std::max(peak, std::abs(s));
+  }
+  if (peak > 0) {
     const float scale = recipe.peak / peak;
     for (float& s : clip.samples) s *= scale;
   }

@@ -20,7 +20,8 @@ class SoundSynth {
  public:
   static constexpr int kDefaultRate = 44100;
   // Exactly round(length x rate) samples, scaled to the recipe's peak. A one-shot is cut at its length
-  // with a short fade; a loop gets what rings past its end added back at its start.
+  // with a short fade; a loop gets what rings past its end added back at its start. Throws
+  // std::runtime_error when the recipe's numbers make the samples blow up.
   static SynthClip Render(const SoundRecipe& recipe, int sampleRate = kDefaultRate);
   // Frames of a clip of `seconds` at `sampleRate`, as Render sizes it.
   static size_t FrameCount(float seconds, int sampleRate);

@@ -71,6 +71,15 @@ TEST_F(MixerTest, SourcesPlayReplaceOverlapLoopAndStopOnTheDevice) {
   EXPECT_NEAR(voices[0].volume + voices[1].volume, 0.75f, 2.0f / 128);
   EXPECT_FALSE(effects->isPlaying());
 
+  // A volume change follows the source's own clip, not the one-shots already playing.
+  music->volume = 0.2f;
+  effects->volume = 0.1f;
+  w.Step(0.02f);
+  EXPECT_NEAR(mixer->VoicesOf(music->GetInstanceID()).at(0).volume, 0.2f, 1.0f / 128);
+  voices = mixer->VoicesOf(effects->GetInstanceID());
+  ASSERT_EQ(voices.size(), 2u);
+  EXPECT_NEAR(voices[0].volume + voices[1].volume, 0.75f, 2.0f / 128);
+
   music->Stop();
   EXPECT_FALSE(music->isPlaying());
   EXPECT_TRUE(mixer->VoicesOf(music->GetInstanceID()).empty());
@@ -157,6 +166,24 @@ TEST_F(MixerTest, TheDeviceClosesWithItsWorldAndOpensAgainForTheNext) {
   engine::LogCapture log;
   EXPECT_FALSE(engine::OpenAudioDevice(second));
   EXPECT_TRUE(log.Contains("already in use"));
+}
+
+TEST_F(MixerTest, InTheBackgroundEverySoundHoldsAndSoundsStartedMeanwhileWait) {
+  engine::World w;
+  MixerAudioBackend* mixer = Open(w);
+  ASSERT_NE(mixer, nullptr);
+  auto* music = Source(w, "Music");
+  music->clip = "Music/Tune";
+  music->loop = true;
+  music->Play();
+  w.GetSystem<engine::AudioSystem>().SetPaused(true);
+  Source(w, "Effects")->PlayOneShot("Sounds/Knock");
+  auto voices = mixer->Voices();
+  ASSERT_EQ(voices.size(), 2u);
+  for (auto& v : voices) EXPECT_TRUE(v.paused) << v.clip;
+  EXPECT_TRUE(music->isPlaying());
+  w.GetSystem<engine::AudioSystem>().SetPaused(false);
+  for (auto& v : mixer->Voices()) EXPECT_FALSE(v.paused) << v.clip;
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ TEST(SoundSynth, PitchNotesAndSweepsLandOnTheirFrequencies) {
       {R"({"length": 1, "pitch": 2, "layers": [{"wave": "sine", "freq": 300}]})", 0.1, 0.9, 600},
       {R"({"length": 1, "layers": [{"wave": "saw", "notes": "A4:2"}]})", 0.1, 0.9, 440},
       {R"({"length": 1, "bpm": 120, "layers": [{"wave": "triangle", "notes": "A3 A5"}]})", 0.55, 0.95, 880},
+      {R"({"length": 1, "layers": [{"wave": "sine", "notes": "Bb3:2"}]})", 0.1, 0.9, 233.08},
+      {R"({"length": 1, "layers": [{"wave": "sine", "notes": "C#5:2"}]})", 0.1, 0.9, 554.37},
       {R"({"length": 1, "layers": [{"wave": "sine", "freq": 200, "freqEnd": 800, "sweep": 0.5}]})", 0.6, 0.95, 800},
       {R"({"length": 1, "layers": [{"wave": "square", "freq": 250, "bend": -12, "sweep": 0.2}]})", 0.3, 0.9, 125},
   };
@@ -152,6 +154,20 @@ TEST(SoundSynth, FiltersEnvelopesAndEventTimesShapeTheSound) {
   EXPECT_GT(Rms(steps, 0.2, 0.25), 0.1);
   EXPECT_LT(Rms(steps, 0.3, 0.59), 1e-6);
   EXPECT_GT(Rms(steps, 0.6, 0.65), 0.1);
+}
+
+TEST(SoundSynth, EchoAndReverbRingOnAfterADrySoundHasStopped) {
+  const char* dry = R"({"length": 1, "layers": [{"wave": "noise", "duration": 0.05, "release": 0.005}]})";
+  EXPECT_LT(Rms(Render(dry), 0.2, 0.4), 1e-6);
+  for (const char* wet : {R"({"length": 1, "echo": {"delay": 0.25, "feedback": 0.4, "mix": 0.5},
+                              "layers": [{"wave": "noise", "duration": 0.05, "release": 0.005}]})",
+                          R"({"length": 1, "reverb": {"size": 0.8, "mix": 0.5},
+                              "layers": [{"wave": "noise", "duration": 0.05, "release": 0.005}]})"}) {
+    SCOPED_TRACE(wet);
+    SynthClip c = Render(wet);
+    EXPECT_GT(Rms(c, 0.2, 0.4), 0.005);
+    for (float s : c.samples) ASSERT_TRUE(std::isfinite(s));
+  }
 }
 
 TEST(SoundSynth, ALoopCarriesItsRingingTailRoundToItsStart) {
@@ -196,6 +212,9 @@ TEST_F(SoundBankTest, AMalformedRecipeLogsOneLineNamingItAndOnlyThatClipIsSilent
       {"TextFreq", R"({"length": 1, "layers": [{"freq": "high"}]})", "freq"},
       {"Cycle", R"({"like": "Sounds/Cycle"})", "like"},
       {"MissingBase", R"({"like": "Sounds/Nowhere"})", "Nowhere"},
+      {"EndlessRests", R"({"length": 1, "layers": [{"notes": "r:0.0000001", "repeat": true}]})", "note length"},
+      {"TooMuchWork", R"({"length": 60, "layers": [{"scatter": {"count": 4096}, "duration": 60}]})", "at most"},
+      {"HugeSeed", R"({"length": 1, "seed": 1e12, "layers": [{}]})", "seed"},
   };
   for (auto& c : cases) assets.Write(std::string("Resources/Sounds/") + c.file + ".json", c.text);
 

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/haptics.h"
 #include "game/gameplay/audio_manager.h"
+#include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/vibration_manager.h"
 #include "game/home/data_manager.h"
 #include "test_support.h"
@@ -183,6 +184,7 @@ TEST_F(AudioManagerTest, TheShippedManagerGivesEveryIdentifierASoundingClipAndLo
     ASSERT_TRUE(m->audioSounds.count(id));
     ASSERT_FALSE(m->audioSounds.at(id).audioClips.empty());
     for (auto& clip : m->audioSounds.at(id).audioClips) {
+      EXPECT_EQ(clip.rfind("Sounds/", 0), 0u) << clip << " would not be synthesised with the others when the device opens";
       std::string error;
       auto made = engine::SoundBank::Synthesize(clip, engine::SoundSynth::kDefaultRate, &error);
       ASSERT_TRUE(made) << clip << ": " << error;
@@ -195,6 +197,7 @@ TEST_F(AudioManagerTest, TheShippedManagerGivesEveryIdentifierASoundingClipAndLo
   std::vector<engine::AudioClip> music = m->bgMusics;
   music.push_back(m->happyBG);
   for (auto& clip : music) {
+    EXPECT_EQ(clip.rfind("Music/", 0), 0u) << clip;
     std::string error;
     auto made = engine::SoundBank::Synthesize(clip, engine::SoundSynth::kDefaultRate, &error);
     ASSERT_TRUE(made) << clip << ": " << error;
@@ -238,6 +241,36 @@ TEST_F(AudioManagerTest, OnTheDeviceTooTheSwitchesSetTheVolumesAndTheHeroChannel
     EXPECT_NEAR(hero[0].volume, 1.0f * c.sound, 1.0f / 128);
     m->PlayerStopSound();
     EXPECT_TRUE(mixer.VoicesOf(m->playerAudio->GetInstanceID()).empty());
+  }
+  ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// The real scene on the device: level 1 played through to the win, its sounds synthesised and mixed.
+TEST_F(AudioManagerTest, ALevelPlaysThroughOnTheDeviceWithEverySoundFound) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  DataManager::SetSoundStatus(1);
+  DataManager::SetMusicStatus(1);
+  std::string why;
+  auto solution = Spanfolk::Gameplay::Development::LoadSolutionFile(
+      (engine::AssetStore::Root() / "Solutions" / "Level1.json").string(), &why);
+  ASSERT_TRUE(solution) << why;
+  engine::LogCapture log;
+  {
+    engine::World w(std::make_unique<engine::ManualClock>());
+    ASSERT_TRUE(engine::OpenAudioDevice(w));
+    auto& mixer = dynamic_cast<engine::MixerAudioBackend&>(w.GetSystem<engine::AudioSystem>().backend());
+    Spanfolk::Gameplay::Development::HeadlessPlayer player(w);
+    auto result = player.Play(1, *solution);
+    EXPECT_TRUE(result.won) << result.error;
+    bool musicLoops = false;
+    for (auto& v : mixer.Voices()) musicLoops |= v.loop && v.clip.rfind("Music/", 0) == 0;
+    EXPECT_TRUE(musicLoops);
+    w.Quit();
+  }
+  for (auto& e : log.entries()) {
+    const bool aboutSound = e.message.rfind("Sounds/", 0) == 0 || e.message.rfind("Music/", 0) == 0 ||
+                            e.message.rfind("Sound:", 0) == 0;
+    EXPECT_FALSE(e.type == engine::LogType::Error && aboutSound) << e.message;
   }
   ::unsetenv("SDL_AUDIODRIVER");
 }
