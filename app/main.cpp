@@ -38,6 +38,13 @@
 namespace {
 
 using Spanfolk::Gameplay::Development::HeadlessPlayer;
+
+// The level label over the scene (the gameplay screen's own widgets come with the UI).
+void SetOverlay(engine::Renderer& renderer, int level, const std::string& note) {
+  renderer.overlay.clear();
+  renderer.overlay.push_back({"Level " + std::to_string(level), {360, 40}, 44, {1, 1, 1, 1}, true});
+  if (!note.empty()) renderer.overlay.push_back({note, {360, 100}, 26, {1, 1, 1, 0.9f}, true});
+}
 using Spanfolk::Gameplay::Development::PlayResult;
 using Spanfolk::Gameplay::Development::Solution;
 using Spanfolk::Home::GameManager::DataManager;
@@ -107,6 +114,7 @@ int PlayHeadless(int level, const Options& o) {
       canvas.emplace(engine::Screen::width(), engine::Screen::height());
       if (!canvas->ok()) return Fail(level, "no software renderer for the screenshot");
       renderer.emplace(canvas->renderer());
+      SetOverlay(*renderer, level, "");
     }
     HeadlessPlayer player(world);
     auto capture = [&] {
@@ -176,8 +184,13 @@ int PlayWindowed(const Options& o) {
   }
   std::optional<Spanfolk::Gameplay::Development::SolutionReplay> replay;
   if (o.solution) replay.emplace(world, *solution);
+  std::string note = replay ? "Playing " + std::filesystem::path(*o.solution).filename().string() : "";
   int status = window.Run(world, [&] {
-    if (replay) replay->Tick();
+    if (replay) {
+      replay->Tick();
+      if (replay->done()) note = replay->outcome();
+    }
+    SetOverlay(*window.renderer(), level, note);
   });
   engine::Log("Closed after " + std::to_string(window.framesPresented()) + " frames");
   return status;

@@ -58,6 +58,8 @@ class GameWindow {
   bool closeRequested_ = false;
   bool minimised_ = false;
   bool focused_ = true;
+  bool vsync_ = false;
+  int displayRate_ = 60;
   uint64_t frames_ = 0;
 };
 

@@ -296,3 +296,28 @@ TEST(SvgSize, ReadsTheViewBoxElseWidthAndHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderTest, OverlayTextUsesTheFontFontconfigFinds) {
+  ASSERT_FALSE(engine::FindFontFile("DejaVu Sans", "Bold").empty()) << "fonts-dejavu-core is a listed package";
+  EXPECT_TRUE(engine::FindFontFile("No Such Family Anywhere", "Bold").empty());
+  renderer.clearColor = {0, 0, 0, 1};
+  renderer.overlay.push_back({"Level 12", {360, 600}, 48, {1, 1, 1, 1}, true});
+  Draw();
+  // White glyphs with a dark outline, centred on x 360, from y 600 down.
+  EXPECT_GT(Coverage(canvas, {260, 600}, {460, 660}, {255, 255, 255, 255}, 40), 0.05f);
+  EXPECT_LT(Coverage(canvas, {0, 600}, {200, 660}, {255, 255, 255, 255}, 40), 0.001f);
+}
+
+TEST(FontCache, AMissingFontLogsOnceAndDrawsNothing) {
+  engine::LogCapture log;
+  engine::SoftwareCanvas canvas(64, 64);
+  engine::FontCache fonts(canvas.renderer(), "No Such Family Anywhere", "Bold");
+  int w = 0, h = 0;
+  EXPECT_EQ(fonts.Text("hello", 20, &w, &h), nullptr);
+  EXPECT_EQ(fonts.Text("again", 20, &w, &h), nullptr);
+  EXPECT_EQ(log.Count("No Such Family Anywhere"), 1u) << log.Joined();
+}
+
+}  // namespace
