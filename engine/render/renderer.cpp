@@ -387,7 +387,10 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
                             map.ToPixels(Apply(m, {h, h})), map.ToPixels(Apply(m, {-h, h}))};
           Quad(nullptr, q, {0, 0}, {1, 1}, col);
         } else {
-          DrawSprite(p.sprite, m, glm::vec2(size), col, false, false, map);
+          // `size` is the particle's longer side; the sprite keeps its own proportions.
+          const glm::vec2 own = textures_.NaturalSize(p.sprite).value_or(glm::vec2(1));
+          const float longer = std::max(own.x, own.y);
+          DrawSprite(p.sprite, m, longer > 0 ? own / longer * size : glm::vec2(size), col, false, false, map);
         }
       }
       break;
