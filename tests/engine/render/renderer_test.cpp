@@ -177,6 +177,21 @@ TEST_F(RenderTest, QuarterTurnsAndMirrorsShowEachSideWhereItsLocalAxisPoints) {
   }
 }
 
+TEST_F(RenderTest, TintAndAlphaApplyToOpaqueArtToo) {
+  Sprite("Sprites/Red", {0, 0});
+  auto* fade = Sprite("Sprites/Blue", {0, 0}, "UI");
+  fade->color = {1, 1, 1, 0.5f};  // a fading cover over the scene
+  auto* tinted = Sprite("Sprites/Split", {2, 0});
+  tinted->color = {0, 1, 1, 1};  // red half goes black, blue half stays blue
+  Draw();
+  EXPECT_TRUE(Near(At({0, 0}), {128, 0, 127, 255}, 6)) << Describe(At({0, 0}));
+  EXPECT_TRUE(Near(At({1.75f, 0}), {0, 0, 0, 255})) << Describe(At({1.75f, 0}));
+  EXPECT_TRUE(Near(At({2.25f, 0}), kBlue));
+  fade->color.a = 1;
+  Draw();
+  EXPECT_TRUE(Near(At({0, 0}), kBlue));
+}
+
 TEST_F(RenderTest, TiledRepeatsTheSpriteAtItsOwnSizeAndCutsTheLastTile) {
   auto* tiled = Sprite("Sprites/Split", {0, 0});
   tiled->drawMode = engine::SpriteDrawMode::Tiled;
