@@ -186,6 +186,8 @@ int PlayWindowed(const Options& o) {
   if (o.solution) replay.emplace(world, *solution);
   std::string note = replay ? "Playing " + std::filesystem::path(*o.solution).filename().string() : "";
   int status = window.Run(world, [&] {
+    // The replay owns the pointer until it is done; the mouse would drag its pieces astray.
+    window.SetPointerEnabled(!replay || replay->done());
     if (replay) {
       replay->Tick();
       if (replay->done()) note = replay->outcome();

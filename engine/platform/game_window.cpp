@@ -128,19 +128,20 @@ void GameWindow::Handle(World& world, const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (!pointerEnabled_ || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       input.FeedMouseButton(e.type == SDL_MOUSEBUTTONDOWN, flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       if (options_.logInput)
         Log(std::string("Input: pointer ") + (e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up") + " at " +
             Where(flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (!pointerEnabled_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
       input.FeedMouseMove(flip(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
+      if (!pointerEnabled_) break;
       const glm::vec2 p = flip(e.tfinger.x * W, e.tfinger.y * H);
       const auto id = static_cast<int64_t>(e.tfinger.fingerId);
       if (e.type == SDL_FINGERDOWN) input.FeedTouchDown(id, p);
