@@ -262,5 +262,7 @@ int main(int argc, char** argv) {
     if (!o.level) return usage();
     return PlayHeadless(*o.level, o);
   }
-  return PlayWindowed(o);
+  const int status = PlayWindowed(o);
+  SDL_Quit();  // lets SDL close its desktop-bus connection and the video driver's libraries
+  return status;
 }

@@ -156,7 +156,13 @@ TEST(WindowSmoke, StartsDrawsTakesAClickAndQuitsOnACloseRequest) {
       << Slurp(dir.path() / "xvfb.log");
 
   const fs::path log = dir.path() / "game.log";
-  Child app({game.string(), "--level", "1", "--log-input"}, {"DISPLAY=" + display}, log);
+  // SDL's software renderer: a virtual server has no GPU. In the sanitizer build the game's exit-time
+  // leak check is off: what it reports there was allocated by the X11 and desktop-bus libraries SDL
+  // loads and unloads itself; every other sanitizer check stays on.
+  Child app({game.string(), "--level", "1", "--log-input"},
+            {"DISPLAY=" + display, "SDL_RENDER_DRIVER=software",
+             "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"},
+            log);
   ASSERT_TRUE(app.started());
   ASSERT_TRUE(WaitFor([&] { return Slurp(log).find("Window: first frame shown") != std::string::npos; }, 20))
       << Slurp(log);
