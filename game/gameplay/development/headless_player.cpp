@@ -166,6 +166,8 @@ std::shared_ptr<BreakLog> g_breaks;
 
 // ---------------------------------------------------------------- play
 
+HeadlessPlayer::~HeadlessPlayer() { DraggingManager::OnSuccessSnap.Unsubscribe(this); }
+
 void HeadlessPlayer::Frame() {
   world_.Step(kFrame);
   ++frames_;
