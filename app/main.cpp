@@ -38,6 +38,13 @@
 namespace {
 
 using Spanfolk::Gameplay::Development::ScratchDataFolder;
+
+// The level label over the scene (the gameplay screen's own widgets come with the UI).
+void SetOverlay(engine::Renderer& renderer, int level, const std::string& note) {
+  renderer.overlay.clear();
+  renderer.overlay.push_back({"Level " + std::to_string(level), {360, 40}, 44, {1, 1, 1, 1}, true});
+  if (!note.empty()) renderer.overlay.push_back({note, {360, 100}, 26, {1, 1, 1, 0.9f}, true});
+}
 using Spanfolk::Home::GameManager::DataManager;
 
 struct Options {
@@ -62,6 +69,7 @@ int PlayHeadless(int level, const Options& o) {
     return 2;
   }
   engine::Renderer renderer(canvas.renderer());
+  SetOverlay(renderer, level, "");
   bool captured = false;
   std::string captureError;
   auto capture = [&](engine::World& world) {
@@ -128,8 +136,15 @@ int PlayWindowed(const Options& o) {
   }
   std::optional<Spanfolk::Gameplay::Development::SolutionReplay> replay;
   if (solution) replay.emplace(world, *solution);
+  std::string note = replay ? "Playing " + std::filesystem::path(*o.solution).filename().string() : "";
   int status = window.Run(world, [&] {
-    if (replay) replay->Tick();
+    // The replay owns the pointer until it is done; the mouse would drag its pieces astray.
+    window.SetPointerEnabled(!replay || replay->done());
+    if (replay) {
+      replay->Tick();
+      if (replay->done()) note = replay->outcome();
+    }
+    SetOverlay(*window.renderer(), level, note);
   });
   engine::Log("Closed after " + std::to_string(window.framesPresented()) + " frames");
   return status;
@@ -199,5 +214,7 @@ int main(int argc, char** argv) {
     if (!o.level) return usage();
     return PlayHeadless(*o.level, o);
   }
-  return PlayWindowed(o);
+  const int status = PlayWindowed(o);
+  SDL_Quit();  // lets SDL close its desktop-bus connection and the video driver's libraries
+  return status;
 }

@@ -63,6 +63,11 @@ bool GameWindow::Open(const Options& options, std::string* why) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display (") + SDL_GetError() + ")");
+  // Without a display SDL falls back to drivers that draw nowhere; unless asked for, that is no display.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string chosen = driver ? driver : "";
+  if ((chosen == "offscreen" || chosen == "dummy" || chosen == "evdev") && !SDL_getenv("SDL_VIDEODRIVER"))
+    return fail("no display (SDL found only its \"" + chosen + "\" video driver)");
   // Fit the portrait shape into the usable desktop area.
   int w = options.logicalWidth, h = options.logicalHeight;
   SDL_Rect usable;
@@ -82,8 +87,12 @@ bool GameWindow::Open(const Options& options, std::string* why) {
   renderer_ = std::make_unique<Renderer>(sdl_);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdl_, &info);
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) displayRate_ = mode.refresh_rate;
   Log("Window: " + std::to_string(w) + "x" + std::to_string(h) + " showing " + std::to_string(options.logicalWidth) +
-      "x" + std::to_string(options.logicalHeight) + " through the " + (info.name ? info.name : "?") + " renderer");
+      "x" + std::to_string(options.logicalHeight) + " through the " + (info.name ? info.name : "?") + " renderer on " +
+      chosen + (vsync_ ? ", in step with the display" : ", paced at " + std::to_string(displayRate_) + " frames a second"));
   return true;
 }
 
@@ -119,19 +128,20 @@ void GameWindow::Handle(World& world, const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (!pointerEnabled_ || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       input.FeedMouseButton(e.type == SDL_MOUSEBUTTONDOWN, flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       if (options_.logInput)
         Log(std::string("Input: pointer ") + (e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up") + " at " +
             Where(flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (!pointerEnabled_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
       input.FeedMouseMove(flip(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
+      if (!pointerEnabled_) break;
       const glm::vec2 p = flip(e.tfinger.x * W, e.tfinger.y * H);
       const auto id = static_cast<int64_t>(e.tfinger.fingerId);
       if (e.type == SDL_FINGERDOWN) input.FeedTouchDown(id, p);
@@ -174,7 +184,10 @@ int GameWindow::Run(World& world, const std::function<void()>& beforeFrame) {
     if (minimised_) continue;
     if (beforeFrame) beforeFrame();
     world.Frame();
-    if (const int fps = Application::targetFrameRate(); fps > 0) {
+    // Without vsync the display's rate is kept by sleeping, or the loop would spin a core.
+    int fps = Application::targetFrameRate();
+    if (fps <= 0 && !vsync_) fps = displayRate_;
+    if (fps > 0) {
       next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
       const auto now = clock::now();
       if (next < now) next = now;  // fell behind: do not race to catch up

@@ -45,6 +45,8 @@ class GameWindow {
   Renderer* renderer() const { return renderer_.get(); }
   uint64_t framesPresented() const { return frames_; }
   bool closeRequested() const { return closeRequested_; }
+  // While off, mouse and touch are not fed to the pointer (a replay is driving it); keys still are.
+  void SetPointerEnabled(bool enabled) { pointerEnabled_ = enabled; }
 
   // One SDL event into the World: pointer, keys, pause, focus, close. Needs no open window.
   void Handle(World& world, const SDL_Event& e);
@@ -58,6 +60,9 @@ class GameWindow {
   bool closeRequested_ = false;
   bool minimised_ = false;
   bool focused_ = true;
+  bool vsync_ = false;
+  bool pointerEnabled_ = true;
+  int displayRate_ = 60;
   uint64_t frames_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -25,6 +26,9 @@ bool TtfReady() {
 
 std::filesystem::path FindFontFile(const std::string& family, const std::string& style) {
   if (!FcInit()) return {};
+  // fontconfig keeps its configuration until told to let go; the exit hook frees it.
+  static const bool released = [] { return std::atexit([] { FcFini(); }) == 0; }();
+  (void)released;
   std::filesystem::path out;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

@@ -47,7 +47,7 @@ void ParticleSystem::Emit(int count) {
     const float angle = (direction + Uniform({-spread * 0.5f, spread * 0.5f})) * kDegToRad;
     p.velocity = glm::vec2(std::cos(angle), std::sin(angle)) * Uniform(startSpeed);
     p.spin = Uniform(spinRange);
-    p.rotation = Uniform({0, 360});
+    p.rotation = Uniform(startRotation);
     p.lifetime = std::max(Uniform(lifetime), 1e-3f);
     if (!startColors.empty()) {
       std::uniform_int_distribution<size_t> pick(0, startColors.size() - 1);

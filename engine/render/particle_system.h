@@ -40,6 +40,7 @@ class ParticleSystem : public Behaviour {
   float spread = 360;                 // full cone angle, degrees
   float gravity = 0;                  // world units per second², downwards
   glm::vec2 spinRange{0, 0};          // random spin, degrees per second
+  glm::vec2 startRotation{0, 360};    // random starting turn, degrees
   std::vector<glm::vec4> startColors{{1, 1, 1, 1}};  // each particle picks one
   glm::vec4 endColor{1, 1, 1, 0};     // multiplied in by the end of life
   float startSize = 0.2f;             // world units
@@ -76,6 +77,7 @@ class ParticleSystem : public Behaviour {
         .Field("spread", &ParticleSystem::spread)
         .Field("gravity", &ParticleSystem::gravity)
         .Field("spinRange", &ParticleSystem::spinRange)
+        .Field("startRotation", &ParticleSystem::startRotation)
         .Field("startColors", &ParticleSystem::startColors)
         .Field("endColor", &ParticleSystem::endColor)
         .Field("startSize", &ParticleSystem::startSize)

@@ -145,6 +145,7 @@ void Renderer::Quad(SDL_Texture* tex, const glm::vec2 p[4], glm::vec2 uv0, glm::
     v[i].tex_coord = {uv[i].x, uv[i].y};
   }
   static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
+  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(sdl_, tex, v, 4, kIdx, 6);
   stats_.triangles += 2;
 }
@@ -249,6 +250,8 @@ void Renderer::BlitTurned(const std::string& sprite, glm::vec2 c0, glm::vec2 c1,
   const SDL_Color c = ToSdl(color);
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
+  // Opaque art at full alpha is copied without blending, which is much cheaper in software.
+  SDL_SetTextureBlendMode(tex, c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int flags = (fh ? SDL_FLIP_HORIZONTAL : 0) | (fv ? SDL_FLIP_VERTICAL : 0);
   if (flags) SDL_RenderCopyEx(sdl_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
   else SDL_RenderCopy(sdl_, tex, nullptr, &dst);
@@ -281,6 +284,8 @@ void Renderer::Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool 
   const SDL_Color c = ToSdl(color);
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
+  // Opaque art at full alpha is copied without blending, which is much cheaper in software.
+  SDL_SetTextureBlendMode(tex, c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int flags = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (flags) SDL_RenderCopyEx(sdl_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
   else SDL_RenderCopy(sdl_, tex, &src, &dst);
@@ -387,7 +392,10 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
                             map.ToPixels(Apply(m, {h, h})), map.ToPixels(Apply(m, {-h, h}))};
           Quad(nullptr, q, {0, 0}, {1, 1}, col);
         } else {
-          DrawSprite(p.sprite, m, glm::vec2(size), col, false, false, map);
+          // `size` is the particle's longer side; the sprite keeps its own proportions.
+          const glm::vec2 own = textures_.NaturalSize(p.sprite).value_or(glm::vec2(1));
+          const float longer = std::max(own.x, own.y);
+          DrawSprite(p.sprite, m, longer > 0 ? own / longer * size : glm::vec2(size), col, false, false, map);
         }
       }
       break;
@@ -419,6 +427,8 @@ void Renderer::DrawOverlay() {
     const SDL_Color c = ToSdl(line.color);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
+  // Opaque art at full alpha is copied without blending, which is much cheaper in software.
+  SDL_SetTextureBlendMode(tex, c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst{line.centred ? line.position.x - w * 0.5f : line.position.x, line.position.y, static_cast<float>(w),
                   static_cast<float>(h)};
     SDL_RenderCopyF(sdl_, tex, nullptr, &dst);

@@ -18,6 +18,7 @@ namespace engine {
 
 namespace {
 constexpr int kMaxPixels = 4096;
+constexpr char kOpaqueMark[] = "opaque";
 constexpr size_t kMaxTextures = 768;
 constexpr uint64_t kKeepFrames = 120;
 constexpr size_t kMaxSvgBytes = 4u << 20;
@@ -197,7 +198,10 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
   if (surface) {
     tex = SDL_CreateTextureFromSurface(renderer_, surface);
     // Opaque art (skies, earth) is copied without blending, which is much cheaper in software.
-    if (tex) SDL_SetTextureBlendMode(tex, Opaque(surface) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (tex) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      if (Opaque(surface)) SDL_SetTextureUserData(tex, const_cast<char*>(kOpaqueMark));
+    }
   }
   if (surface) SDL_FreeSurface(surface);
   if (!tex) {
@@ -209,6 +213,10 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
   if (textures_.size() >= kMaxTextures) Evict();
   textures_[key] = {tex, frame_};
   return tex;
+}
+
+bool TextureCache::IsOpaque(SDL_Texture* texture) {
+  return texture && SDL_GetTextureUserData(texture) == static_cast<const void*>(kOpaqueMark);
 }
 
 void TextureCache::Evict() {

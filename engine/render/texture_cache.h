@@ -34,6 +34,9 @@ class TextureCache {
   // With `quarterTurn` the texture shows the sprite turned a quarter anticlockwise (size before the turn).
   SDL_Texture* Get(const std::string& path, glm::vec2 pixels, bool quarterTurn = false);
 
+  // Every pixel of the texture is opaque: drawn at full alpha it may be copied without blending.
+  static bool IsOpaque(SDL_Texture* texture);
+
   void NextFrame() { ++frame_; }
   size_t textureCount() const { return textures_.size(); }
   size_t rasterisations() const { return rasterisations_; }

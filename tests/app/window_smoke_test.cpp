@@ -156,10 +156,12 @@ TEST(WindowSmoke, StartsDrawsTakesAClickAndQuitsOnACloseRequest) {
       << Slurp(dir.path() / "xvfb.log");
 
   const fs::path log = dir.path() / "game.log";
-  // The window system's libraries (D-Bus, the GL driver SDL loads and unloads) keep allocations until
-  // exit, which the leak checker of the sanitizer build would report as the game's; the rest of the
-  // suite checks the game's own memory.
-  Child app({game.string(), "--level", "1", "--log-input"}, {"DISPLAY=" + display, "LSAN_OPTIONS=detect_leaks=0"},
+  // SDL's software renderer: a virtual server has no GPU. In the sanitizer build the game's exit-time
+  // leak check is off: what it reports there was allocated by the X11 and desktop-bus libraries SDL
+  // loads and unloads itself; every other sanitizer check stays on.
+  Child app({game.string(), "--level", "1", "--log-input"},
+            {"DISPLAY=" + display, "SDL_RENDER_DRIVER=software",
+             "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"},
             log);
   ASSERT_TRUE(app.started());
   ASSERT_TRUE(WaitFor([&] { return Slurp(log).find("Window: first frame shown") != std::string::npos; }, 20))

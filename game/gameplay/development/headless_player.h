@@ -87,6 +87,7 @@ class HeadlessPlayer {
 
   // Uses `world` (fresh, current) and the data folder already chosen by the caller.
   explicit HeadlessPlayer(engine::World& world) : world_(world) {}
+  // Begin subscribes to the placement's snaps; a player used step by step must not leave that behind.
   ~HeadlessPlayer();
   HeadlessPlayer(const HeadlessPlayer&) = delete;
   HeadlessPlayer& operator=(const HeadlessPlayer&) = delete;

@@ -12,6 +12,12 @@
 
 namespace Spanfolk::Gameplay::Development {
 
+SolutionReplay::SolutionReplay(engine::World& world, Solution solution) : world_(world), solution_(std::move(solution)) {
+  DraggingManager::OnSuccessSnap.Subscribe(this, [this] { ++snaps_; });
+}
+
+SolutionReplay::~SolutionReplay() { DraggingManager::OnSuccessSnap.Unsubscribe(this); }
+
 void SolutionReplay::Finish(std::string outcome) {
   outcome_ = std::move(outcome);
   step_ = Step::Done;
@@ -56,6 +62,12 @@ void SolutionReplay::Tick() {
       from_ = StripPoint();
       to_ = glm::vec2(cam->WorldToScreenPoint(glm::vec3(target - glm::vec2(0, DraggingManager::kFingerLift), 0)));
       input.Press(from_);
+      enter(Step::Grab);
+      return;
+    }
+    case Step::Grab: {
+      // A frame later, as the strip's slot does once it has seen the finger come down.
+      const PiecePlacement& p = solution_.stages[static_cast<size_t>(stage_)].pieces[piece_];
       if (!DraggingManager::Instance || !DraggingManager::Instance->BeginDragFromStrip(p.kind)) {
         input.Release(from_);
         return Finish("stage " + std::to_string(stage_) + ": the strip could not start a drag");
@@ -73,6 +85,14 @@ void SolutionReplay::Tick() {
     }
     case Step::Release: {
       input.Release(to_);
+      snapsBefore_ = snaps_;
+      enter(Step::Landed);
+      return;
+    }
+    case Step::Landed: {
+      // The frame after the release tells whether the stage took the piece.
+      if (snaps_ == snapsBefore_)
+        return Finish("stage " + std::to_string(stage_) + " piece " + std::to_string(piece_) + " was refused where it was dropped");
       ++piece_;
       enter(Step::Pause);
       return;

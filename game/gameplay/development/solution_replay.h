@@ -17,7 +17,10 @@ class SolutionReplay {
   static constexpr double kDragSeconds = 0.9;   // strip to spot
   static constexpr double kPauseSeconds = 0.5;  // between pieces, and before start
 
-  SolutionReplay(engine::World& world, Solution solution) : world_(world), solution_(std::move(solution)) {}
+  SolutionReplay(engine::World& world, Solution solution);
+  ~SolutionReplay();
+  SolutionReplay(const SolutionReplay&) = delete;
+  SolutionReplay& operator=(const SolutionReplay&) = delete;
 
   // One step of the replay; call before each frame.
   void Tick();
@@ -25,7 +28,7 @@ class SolutionReplay {
   const std::string& outcome() const { return outcome_; }
 
  private:
-  enum class Step { WaitStage, Pause, Press, Drag, Release, Start, Watch, Done };
+  enum class Step { WaitStage, Pause, Press, Grab, Drag, Release, Landed, Start, Watch, Done };
   void Finish(std::string outcome);
 
   engine::World& world_;
@@ -36,6 +39,7 @@ class SolutionReplay {
   double since_ = 0;  // real time the current step began
   glm::vec2 from_{0}, to_{0};
   std::string outcome_;
+  int snaps_ = 0, snapsBefore_ = 0;
 };
 
 }  // namespace Spanfolk::Gameplay::Development

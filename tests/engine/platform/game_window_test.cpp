@@ -85,6 +85,13 @@ TEST_F(GameWindowEvents, ClicksFeedThePointerFromTheBottomLeftAndTouchMouseEchoe
   EXPECT_EQ(input.pointerPosition(), glm::vec2(360, 960));
   EXPECT_EQ(input.touchCount(), 1);
 
+  // While a replay drives the pointer, the mouse does not move it.
+  window.SetPointerEnabled(false);
+  Feed(Button(true, 10, 10));
+  world.Step(0.02f);
+  EXPECT_EQ(input.pointerPosition(), glm::vec2(360, 960));
+  window.SetPointerEnabled(true);
+
   // Losing the focus forgets what was held, so no press is stuck when the focus comes back.
   Feed(Window(SDL_WINDOWEVENT_FOCUS_LOST));
   world.Step(0.02f);

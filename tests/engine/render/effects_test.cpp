@@ -1,6 +1,7 @@
 // Particle effects and trails as simulated in game time.
 #include <gtest/gtest.h>
 
+#include "engine/assets/asset_store.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/particle_system.h"
@@ -77,6 +78,27 @@ TEST(TrailRenderer, KeepsPointsForItsTimeAndOnlyWhereTheObjectMoved) {
   trail->SetEnabled(false);
   trail->SetEnabled(true);
   EXPECT_TRUE(trail->points().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped effect templates load, play on creation and stay within their caps.
+TEST(EffectTemplates, ConfettiSmokeAndSplashPlayWhenCreated) {
+  engine::World w(std::make_unique<engine::ManualClock>());
+  for (const char* path : {"Effects/Confetti", "Effects/Smoke", "Effects/Splash"}) {
+    SCOPED_TRACE(path);
+    engine::SceneObject* tpl = w.assets().Load(path);
+    ASSERT_TRUE(tpl);
+    engine::SceneObject* fx = w.Instantiate(*tpl);
+    w.Step(0.02f);  // start: plays on awake
+    auto* ps = fx->GetComponent<engine::ParticleSystem>();
+    ASSERT_TRUE(ps);
+    EXPECT_EQ(static_cast<int>(ps->particles().size()), ps->burstCount);
+    for (int i = 0; i < 200; ++i) w.Step(0.02f);
+    EXPECT_FALSE(ps->isAlive());
+  }
 }
 
 }  // namespace

@@ -177,6 +177,21 @@ TEST_F(RenderTest, QuarterTurnsAndMirrorsShowEachSideWhereItsLocalAxisPoints) {
   }
 }
 
+TEST_F(RenderTest, TintAndAlphaApplyToOpaqueArtToo) {
+  Sprite("Sprites/Red", {0, 0});
+  auto* fade = Sprite("Sprites/Blue", {0, 0}, "UI");
+  fade->color = {1, 1, 1, 0.5f};  // a fading cover over the scene
+  auto* tinted = Sprite("Sprites/Split", {2, 0});
+  tinted->color = {0, 1, 1, 1};  // red half goes black, blue half stays blue
+  Draw();
+  EXPECT_TRUE(Near(At({0, 0}), {128, 0, 127, 255}, 6)) << Describe(At({0, 0}));
+  EXPECT_TRUE(Near(At({1.75f, 0}), {0, 0, 0, 255})) << Describe(At({1.75f, 0}));
+  EXPECT_TRUE(Near(At({2.25f, 0}), kBlue));
+  fade->color.a = 1;
+  Draw();
+  EXPECT_TRUE(Near(At({0, 0}), kBlue));
+}
+
 TEST_F(RenderTest, TiledRepeatsTheSpriteAtItsOwnSizeAndCutsTheLastTile) {
   auto* tiled = Sprite("Sprites/Split", {0, 0});
   tiled->drawMode = engine::SpriteDrawMode::Tiled;
@@ -293,6 +308,31 @@ TEST(SvgSize, ReadsTheViewBoxElseWidthAndHeight) {
       EXPECT_EQ(*got, c.size);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderTest, OverlayTextUsesTheFontFontconfigFinds) {
+  ASSERT_FALSE(engine::FindFontFile("DejaVu Sans", "Bold").empty()) << "fonts-dejavu-core is a listed package";
+  EXPECT_TRUE(engine::FindFontFile("No Such Family Anywhere", "Bold").empty());
+  renderer.clearColor = {0, 0, 0, 1};
+  renderer.overlay.push_back({"Level 12", {360, 600}, 48, {1, 1, 1, 1}, true});
+  Draw();
+  // White glyphs with a dark outline, centred on x 360, from y 600 down.
+  EXPECT_GT(Coverage(canvas, {260, 600}, {460, 660}, {255, 255, 255, 255}, 40), 0.05f);
+  EXPECT_LT(Coverage(canvas, {0, 600}, {200, 660}, {255, 255, 255, 255}, 40), 0.001f);
+}
+
+TEST(FontCache, AMissingFontLogsOnceAndDrawsNothing) {
+  engine::LogCapture log;
+  engine::SoftwareCanvas canvas(64, 64);
+  engine::FontCache fonts(canvas.renderer(), "No Such Family Anywhere", "Bold");
+  int w = 0, h = 0;
+  EXPECT_EQ(fonts.Text("hello", 20, &w, &h), nullptr);
+  EXPECT_EQ(fonts.Text("again", 20, &w, &h), nullptr);
+  EXPECT_EQ(log.Count("No Such Family Anywhere"), 1u) << log.Joined();
 }
 
 }  // namespace
