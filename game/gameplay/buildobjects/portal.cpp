@@ -50,6 +50,9 @@ void Portal::Start() {
     auto* in = portalIn->GetComponent<engine::CapsuleCollider2D>();
     if (!in) in = portalIn->AddComponent<engine::CapsuleCollider2D>();
     if (in) MakeTrigger(*in);
+    // Trigger contacts reach the gate's own object; a portal set above its gate hears them through a relay.
+    if (portalIn.get() != &gameObject() && !portalIn->GetComponent<PortalInRelay>())
+      portalIn->AddComponent<PortalInRelay>()->portal = this;
   }
   if (!HasGates()) {
     engine::LogError("Portal " + name() + ": no out-gate; the portal stays shut");
@@ -69,6 +72,7 @@ engine::SpriteRenderer* Portal::GatePicture(engine::SceneObject& gate, engine::R
     r->sortingOrder = 30;
     slot = r;
   }
+  if (&slot->gameObject() == &gate) return slot.get();  // a picture on the gate itself stays where it is
   engine::Transform& t = slot->transform();
   t.SetLocalPosition({0, kGateLift, 0});
   t.SetLocalEulerAngles({0, kGateTurn, 0});
@@ -97,7 +101,7 @@ void Portal::OnTriggerEnter2D(engine::Collider2D& other) {
 
 void Portal::OnTriggerStay2D(engine::Collider2D& other) {
   if (!IsHero(other) || !HasGates() || isTransporting) return;
-  if (other.transform().position().x <= transform().position().x) return;
+  if (other.transform().position().x <= portalIn->transform().position().x) return;
   isTransporting = true;
   StartSequence(Transport(&other));
 }
@@ -115,6 +119,14 @@ engine::Sequence Portal::Transport(engine::Ref<engine::Collider2D> heroCollider)
   Play(SoundID::PORTAL_OUT);
   heroRef->transform().SetPosition(target);
   heroRef->SetActive(true);
+}
+
+void PortalInRelay::OnTriggerEnter2D(engine::Collider2D& other) {
+  if (portal) portal->OnTriggerEnter2D(other);
+}
+
+void PortalInRelay::OnTriggerStay2D(engine::Collider2D& other) {
+  if (portal) portal->OnTriggerStay2D(other);
 }
 
 SPANFOLK_REGISTER_COMPONENT(Portal);

@@ -16,6 +16,16 @@ class Collider2D;
 
 namespace Spanfolk::Gameplay::BuildObjects {
 
+class Portal;
+
+// Added by a portal to an in-gate that is not its own object: hands the gate's trigger contacts on.
+class PortalInRelay : public engine::Behaviour {
+ public:
+  engine::Ref<Portal> portal;
+  void OnTriggerEnter2D(engine::Collider2D& other) override;
+  void OnTriggerStay2D(engine::Collider2D& other) override;
+};
+
 class Portal : public engine::Behaviour {
  public:
   static constexpr int kGroundLayer = 10;
