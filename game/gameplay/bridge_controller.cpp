@@ -126,10 +126,7 @@ void BridgeController::InitPortal() {
   for (auto& ref : portals) {
     BuildObjects::Portal* portal = ref.get();
     if (!portal) continue;
-    if (!portal->portalIn || !portal->portalOut) {
-      engine::LogError("BridgeController on " + name() + ": portal " + portal->name() + " lacks a gate");
-      continue;
-    }
+    if (!portal->portalIn || !portal->portalOut) continue;  // the portal itself reports a missing gate
     glm::vec2 keyIn = RoundToKey(glm::vec2(portal->portalIn->transform().position()));
     glm::vec2 keyOut = RoundToKey(glm::vec2(portal->portalOut->transform().position()));
     engine::SceneObject* anchorIn = fixedHinges.Get(keyIn).get();

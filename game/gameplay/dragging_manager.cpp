@@ -1,4 +1,5 @@
 #include "game/gameplay/dragging_manager.h"
+#include "game/gameplay/road_effect.h"
 
 #include <cmath>
 #include <limits>
@@ -66,7 +67,8 @@ void DraggingManager::Reflect(engine::Fields<DraggingManager>& f) {
       .Field("buildObjectLayer", &DraggingManager::buildObjectLayer)
       .Field("currentGrid", &DraggingManager::currentGrid)
       .Field("currentBridgeController", &DraggingManager::currentBridgeController)
-      .Field("fxBreakRoad", &DraggingManager::fxBreakRoad);
+      .Field("fxBreakRoad", &DraggingManager::fxBreakRoad)
+      .Field("roadEffectMG", &DraggingManager::roadEffectMG);
 }
 
 void DraggingManager::Awake() {
@@ -75,6 +77,7 @@ void DraggingManager::Awake() {
     return;
   }
   Instance = this;
+  if (!roadEffectMG) roadEffectMG = GetComponent<RoadEffect>();
   if (!(snapSize.x > 0 && snapSize.y > 0 && std::isfinite(snapSize.x) && std::isfinite(snapSize.y))) {
     engine::LogError("DraggingManager: snap size must be positive; using (2, 1)");
     snapSize = {2, 1};
@@ -90,7 +93,7 @@ void DraggingManager::OnDisable() { UI::UIManager::OnStart.Unsubscribe(this); }
 
 void DraggingManager::OnStart() {
   canDrag = false;
-  // The road ripple stops here once the bridge effects exist (RoadEffect.StopAllRoadEffect).
+  if (roadEffectMG) roadEffectMG->StopAllRoadEffect();
   canSpeedUp = true;
 }
 
@@ -454,8 +457,10 @@ void DraggingManager::Drop() {
       }
       if (currentCollider) currentCollider->SetEnabled(true);
       if (!piece->isBuild) OnSuccessSnap.Raise();
-      if (piece->type == BuildObject::ROAD) RunRoadCheck(true, false);
-      // The road ripple (RoadEffect) starts here once the bridge effects exist.
+      if (piece->type == BuildObject::ROAD) {
+        RunRoadCheck(true, false);
+        if (roadEffectMG) roadEffectMG->StartRoadEffect();
+      }
     }
   } else {
     RunRoadCheck(true, false);

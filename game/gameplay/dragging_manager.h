@@ -29,6 +29,7 @@ class BuildObject;
 namespace Spanfolk::Gameplay {
 
 class BridgeController;
+class RoadEffect;
 
 class DraggingManager : public engine::Behaviour {
  public:
@@ -77,6 +78,7 @@ class DraggingManager : public engine::Behaviour {
   RectGrid currentGrid;
   engine::Ref<BridgeController> currentBridgeController;
   engine::Ref<engine::SceneObject> fxBreakRoad;
+  engine::Ref<RoadEffect> roadEffectMG;
 
   void Awake() override;
   void Start() override;

@@ -17,6 +17,7 @@
 #include "game/gameplay/camera_controller.h"
 #include "game/gameplay/character/character_controller.h"
 #include "game/gameplay/dragging_manager.h"
+#include "game/gameplay/pass_bridge_celebrate.h"
 #include "game/gameplay/point.h"
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/vibration_manager.h"
@@ -185,7 +186,8 @@ void GameplayController::ActiveBridge() {
 
 void GameplayController::OnNextBridge() {
   if (UI::UIManager* ui = UI::UIManager::Instance.get()) ui->OnFinishBridge(bridgeCount);
-  Missing("stage celebration (PassBridgeCelebrate)");
+  if (PassBridgeCelebrate* banner = PassBridgeCelebrate::Instance.get()) banner->ShowCelebrateText(bridgeCount);
+  else Missing("stage celebration (PassBridgeCelebrate)");
   ++bridgeCount;
   BridgeController* stage = currentBridgeController();
   CharacterController* hero = Hero();

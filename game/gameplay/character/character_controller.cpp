@@ -10,6 +10,7 @@
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/camera_controller.h"
 #include "game/gameplay/character/alligator.h"
+#include "game/gameplay/character/play_foot_step.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/ui/ui_manager.h"
@@ -65,6 +66,7 @@ void CharacterController::Reflect(engine::Fields<CharacterController>& f) {
       .Field("speed", &CharacterController::speed)
       .Field("groundMask", &CharacterController::groundMask)
       .Field("btn_replay", &CharacterController::btn_replay)
+      .Field("footStep", &CharacterController::footStep)
       .Field("startWeight", &CharacterController::startWeight);
 }
 
@@ -77,6 +79,7 @@ void CharacterController::Awake() {
   if (!rb) rb = GetComponent<engine::Rigidbody2D>();
   if (!anim) anim = gameObject().GetComponentInChildren<engine::SkeletonAnimation>(true);
   col_ = GetComponent<engine::Collider2D>();
+  if (!footStep) footStep = GetComponent<PlayFootStep>();
 }
 
 void CharacterController::OnEnable() {
@@ -117,6 +120,7 @@ void CharacterController::SetAnimation(const std::string& animation, bool loop, 
 }
 
 void CharacterController::OnStart() {
+  if (footStep) footStep->StartPlayFootStep();
   if (rb) rb->SetBodyType(engine::RigidbodyType2D::Dynamic);
   isWalking = true;
   if (!walkFearHorizontal.empty()) fear2 = PickRandom(walkFearHorizontal);
@@ -137,7 +141,10 @@ void CharacterController::OnCollisionEnter2D(const engine::Collision2D& collisio
     isFear = true;
   }
   if (layer == kGroundLayer) {
-    if (onBridge) StopHeroChannel();
+    if (onBridge) {
+      StopHeroChannel();
+      if (footStep) footStep->StopPlayFootStep();
+    }
     onBridge = false;
     if (isFalling && useRagdoll) {
       RagdollSwap();
@@ -173,6 +180,7 @@ void CharacterController::OnCollisionStay2D(const engine::Collision2D& collision
 }
 
 void CharacterController::CharacterDie() {
+  if (footStep) footStep->StopPlayFootStep();
   isLose = true;
   isWalking = false;
   if (rb) rb->SetMass(kDeathMass);
@@ -268,6 +276,7 @@ void CharacterController::OnRestart() {
   SetAnimation(idle, true, 1);
   SetCanDrag(true);
   if (BridgeController* stage = CurrentStage()) stage->CheckRoad(true, false);
+  if (footStep) footStep->StopPlayFootStep();
 }
 
 void CharacterController::CharacterWin() {

@@ -23,6 +23,8 @@ class Rigidbody2D;
 class Collider2D;
 }  // namespace engine
 
+class PlayFootStep;
+
 namespace Spanfolk::Gameplay {
 class BridgeController;
 }
@@ -53,6 +55,7 @@ class CharacterController : public engine::Behaviour {
   float speed = 100;
   engine::LayerMask groundMask;
   engine::Ref<engine::SceneObject> btn_replay;
+  engine::Ref<PlayFootStep> footStep;
   std::string currentAnimation;
   bool isFalling = false;
   bool isWalking = false;

@@ -1,0 +1,67 @@
+#include "game/gameplay/pass_bridge_celebrate.h"
+
+#include "engine/tween/tween.h"
+
+namespace Spanfolk::Gameplay {
+
+namespace {
+template <class T>
+const T* At(const std::vector<T>& list, int index) {
+  return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)] : nullptr;
+}
+
+engine::Tween FadeAlpha(engine::SpriteRenderer& image, float to, float seconds) {
+  engine::SpriteRenderer* img = &image;
+  return engine::tweens::Float(image, [img] { return img->color.a; }, [img](float a) { img->color.a = a; }, to,
+                               seconds);
+}
+}  // namespace
+
+void PassBridgeCelebrate::Awake() {
+  if (!Instance) Instance = this;
+  if (!imgCelebrate) imgCelebrate = GetComponent<engine::SpriteRenderer>();
+  if (imgCelebrate) imgCelebrate->SetEnabled(false);
+}
+
+void PassBridgeCelebrate::Start() {
+  if (!audioSource2) audioSource2 = gameObject().AddComponent<engine::AudioSource>();
+}
+
+void PassBridgeCelebrate::OnDestroy() {
+  if (Instance.get() == this) Instance.reset();
+}
+
+void PassBridgeCelebrate::ShowCelebrateText(int bridgeCount) { StartSequence(DoShowCelebrate(bridgeCount)); }
+
+engine::Sequence PassBridgeCelebrate::DoShowCelebrate(int bridgeCount) {
+  const engine::Sprite* banner = At(sprCelebrates, bridgeCount);
+  if (!banner || !imgCelebrate) co_return;
+  engine::SpriteRenderer& img = *imgCelebrate;
+  engine::Transform& t = img.transform();
+  engine::tweens::Kill(&img);
+  engine::tweens::Kill(&t);
+  img.sprite = *banner;
+  img.drawMode = engine::SpriteDrawMode::Simple;  // native size
+  img.color.a = 0;
+  img.SetEnabled(true);
+  FadeAlpha(img, 1, 0.3f);
+  engine::tweens::Scale(t, 1.7f, 0.25f);
+  if (fxConfetti) fxConfetti->Play();
+  if (audioSource) {
+    audioSource->volume = 0.8f;
+    if (const engine::AudioClip* c = At(fxCelebrate, bridgeCount)) audioSource->PlayOneShot(*c);
+  }
+  if (audioSource2)
+    if (const engine::AudioClip* c = At(fxWords, bridgeCount)) audioSource2->PlayOneShot(*c);
+  co_await engine::Wait(0.25f);
+  if (!imgCelebrate) co_return;
+  engine::tweens::Scale(t, 1.0f, 0.25f);
+  co_await engine::Wait(0.25f);
+  if (!imgCelebrate) co_return;
+  engine::tweens::Scale(t, 1.5f, 0.25f);
+  FadeAlpha(img, 0, 0.6f)->SetEase(engine::Ease::InQuint);
+}
+
+SPANFOLK_REGISTER_COMPONENT(PassBridgeCelebrate);
+
+}  // namespace Spanfolk::Gameplay

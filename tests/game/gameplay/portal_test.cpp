@@ -1,0 +1,167 @@
+// A portal pair carrying the real hero: when he is taken, how long he is gone, where he comes out, and
+// when the ground holds him.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "game/gameplay/audio_manager.h"
+#include "game/gameplay/bridge_test_util.h"
+#include "game/gameplay/buildobjects/portal.h"
+#include "game/gameplay/character/character_controller.h"
+#include "test_support.h"
+
+namespace {
+
+using Kind = engine::SoundRecord::Kind;
+using Spanfolk::Gameplay::AudioManager;
+using Spanfolk::Gameplay::SoundID;
+using Spanfolk::Gameplay::BuildObjects::Portal;
+using Spanfolk::Gameplay::Character::CharacterController;
+
+bool GroundIgnored() { return engine::Physics2D::GetIgnoreLayerCollision(10, 11); }
+
+// A deck of bridge pieces (layer 8) up to x 4 with the in-gate at x 2, solid ground (layer 10) from x 6
+// with the out-gate at x 10; both tops at y 0.
+class PortalTest : public test_support::DataFolderTest {
+ protected:
+  void SetUp() override {
+    auto* deck = w.CreateObject("Deck");
+    deck->SetLayer(8);
+    deck->transform().SetPosition({-0.5f, -0.5f, 0});
+    deck->AddComponent<engine::BoxCollider2D>()->SetSize({9, 1});
+    auto* ground = w.CreateObject("Ground");
+    ground->SetLayer(10);
+    ground->transform().SetPosition({13, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider2D>()->SetSize({14, 1});
+    auto* audioObj = w.CreateObject("Audio");
+    auto* audio = audioObj->AddComponent<AudioManager>();
+    audio->audioSounds[SoundID::PORTAL_IN].audioClips = {"Sounds/In"};
+    audio->audioSounds[SoundID::PORTAL_OUT].audioClips = {"Sounds/Out"};
+
+    gateOut = w.CreateObject("GateOut");
+    gateOut->transform().SetPosition({10, 0, 0});
+    gateIn = w.CreateObject("GateIn");
+    gateIn->transform().SetPosition({2, 0, 0});
+    portal = gateIn->AddComponent<Portal>();
+    portal->portalOut = gateOut;
+
+    engine::SceneObject* obj = w.Instantiate(*engine::Resources::Load("Character/Hero"), {-2, 0, 0}, {0, 0, 0});
+    hero = obj->GetComponent<CharacterController>();
+    bridge_test::Steps(w, 10);
+  }
+  engine::RecordingAudioBackend& Rec() { return *w.GetSystem<engine::AudioSystem>().recording(); }
+  size_t Played(const char* clip) { return Rec().Of(Kind::OneShot, clip).size(); }
+  // Steps until the hero's object is inactive; the x he had on the last step he was seen.
+  float StepUntilGone(int maxSteps = 400) {
+    float lastX = hero->transform().position().x;
+    for (int i = 0; i < maxSteps && hero->gameObject().activeSelf(); ++i) {
+      lastX = hero->transform().position().x;
+      w.Step(0.02f);
+    }
+    return lastX;
+  }
+
+  engine::World w;
+  engine::SceneObject* gateIn = nullptr;
+  engine::SceneObject* gateOut = nullptr;
+  Portal* portal = nullptr;
+  CharacterController* hero = nullptr;
+};
+
+TEST_F(PortalTest, GatesGetTriggersAndLockedPictures) {
+  auto* in = gateIn->GetComponent<engine::CapsuleCollider2D>();
+  auto* out = gateOut->GetComponent<engine::CapsuleCollider2D>();
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  for (auto* c : {in, out}) {
+    EXPECT_TRUE(c->isTrigger());
+    EXPECT_FLOAT_EQ(c->offset().y, 2.023556f);
+    EXPECT_FLOAT_EQ(c->size().x, 1.864324f);
+  }
+  EXPECT_NE(gateOut->GetComponent<PortalOut>(), nullptr);
+  ASSERT_TRUE(portal->sprRenderGateIn && portal->sprRenderGateOut);
+  EXPECT_EQ(portal->sprRenderGateIn->sprite, "Portal/Portal_lock");
+  EXPECT_EQ(portal->sprRenderGateOut->sprite, "Portal/Portal_lock");
+  EXPECT_EQ(portal->sprRenderGateIn->transform().localPosition(), glm::vec3(0, 2, 0));
+  portal->ChangeGateColor(false);
+  EXPECT_EQ(portal->sprRenderGateIn->sprite, "Portal/Portal_in");
+  EXPECT_EQ(portal->sprRenderGateOut->sprite, "Portal/Portal_out");
+}
+
+TEST_F(PortalTest, HeroLeftOfThePortalIsNotTakenThenTakenOnceOnThePassingStep) {
+  hero->transform().SetPosition({1.6f, 0, 0});  // inside the in-gate, left of its x
+  bridge_test::Steps(w, 25);
+  EXPECT_TRUE(hero->gameObject().activeSelf());
+  EXPECT_FALSE(portal->isTransporting);
+  EXPECT_TRUE(GroundIgnored());  // he is in the gate
+
+  hero->OnStart();
+  const float lastSeen = StepUntilGone();
+  ASSERT_FALSE(hero->gameObject().activeSelf());
+  EXPECT_LE(lastSeen, 2.0f);  // taken on the step that carried him past x 2
+  EXPECT_TRUE(portal->isTransporting);
+  EXPECT_EQ(Played("Sounds/In"), 1u);
+
+  bridge_test::Steps(w, 38);  // 0.76 s
+  EXPECT_FALSE(hero->gameObject().activeSelf());
+  EXPECT_EQ(Played("Sounds/Out"), 0u);
+  bridge_test::Steps(w, 3);
+  ASSERT_TRUE(hero->gameObject().activeSelf());
+  EXPECT_EQ(Played("Sounds/Out"), 1u);
+  EXPECT_TRUE(hero->isWalking);
+  // Out-gate + 0.1 right, 0.05 + half the collider's height up; walked on a step or two since.
+  EXPECT_NEAR(hero->transform().position().x, 10.1f, 0.15f);
+  EXPECT_GT(hero->transform().position().y, 0.5f);
+  EXPECT_TRUE(GroundIgnored());
+
+  for (int i = 0; i < 200 && hero->transform().position().x < 12.5f; ++i) w.Step(0.02f);
+  EXPECT_FALSE(GroundIgnored());  // he left the out-gate
+  bridge_test::Steps(w, 30);
+  EXPECT_NEAR(hero->transform().position().y, 0, 0.05f);  // the ground holds him again
+
+  // Back through the in-gate: not taken a second time.
+  hero->transform().SetPosition({1.5f, 0, 0});
+  bridge_test::Steps(w, 60);
+  EXPECT_TRUE(hero->gameObject().activeSelf());
+  EXPECT_GT(hero->transform().position().x, 2.5f);
+  EXPECT_EQ(Played("Sounds/In"), 1u);
+}
+
+TEST_F(PortalTest, RestartGivesTheGroundBackToAHeroLostInTransit) {
+  hero->transform().SetPosition({1.6f, 0, 0});
+  bridge_test::Steps(w, 3);
+  ASSERT_TRUE(GroundIgnored());
+  CharacterController::Restart.Raise();
+  EXPECT_FALSE(GroundIgnored());
+}
+
+TEST(PortalBadInput, MissingOutGateIsOneErrorLineAndThePortalStaysShut) {
+  test_support::TempDataFolder data;
+  engine::World w;
+  auto* deck = w.CreateObject("Deck");
+  deck->SetLayer(8);
+  deck->transform().SetPosition({0, -0.5f, 0});
+  deck->AddComponent<engine::BoxCollider2D>()->SetSize({20, 1});
+  engine::LogCapture log;
+  auto* gate = w.CreateObject("GateIn");
+  gate->transform().SetPosition({2, 0, 0});
+  gate->AddComponent<engine::CapsuleCollider2D>();
+  auto* portal = gate->AddComponent<Portal>();
+  engine::SceneObject* obj = w.Instantiate(*engine::Resources::Load("Character/Hero"), {1, 0, 0}, {0, 0, 0});
+  auto* hero = obj->GetComponent<CharacterController>();
+  bridge_test::Steps(w, 5);
+  hero->OnStart();
+  bridge_test::Steps(w, 100);
+  EXPECT_TRUE(obj->activeSelf());
+  EXPECT_GT(obj->transform().position().x, 3);
+  EXPECT_FALSE(portal->isTransporting);
+  EXPECT_FALSE(GroundIgnored());
+  size_t errors = 0;
+  for (auto& e : log.entries()) errors += e.type == engine::LogType::Error;
+  EXPECT_EQ(errors, 1u) << log.Joined();
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "no out-gate")) << log.Joined();
+}
+
+}  // namespace
