@@ -1,15 +1,15 @@
 #include "game/home/character_movement.h"
 
 #include "engine/core/log.h"
-#include "game/home/home_widgets.h"
+#include "engine/ui/ui_tweens.h"
 
 namespace Spanfolk::Home::HomeUI {
 
 void CharacterMovement::Start() {
-  if (!mainRect) mainRect = &gameObject();
+  if (!mainRect) mainRect = GetComponent<engine::RectTransform>();
   if (!anim) anim = GetComponent<engine::SkeletonAnimation>();
   if (frighten.size() < 2) engine::LogWarning("CharacterMovement: fewer than two startled animations; the missing ones are skipped");
-  startAnchorPosX = HomeWidgets::AnchoredX(mainRect.get());
+  startAnchorPosX = mainRect ? mainRect->anchoredPosition().x : 0;
   StartSequence(Pace());
 }
 
@@ -31,7 +31,7 @@ engine::Sequence CharacterMovement::Pace() {
     Play(walkFear);
     MoveTo(x0 - kReach);
     co_await engine::Wait(kWalk);
-    HomeWidgets::StopMoves(mainRect.get());
+    StopMove();
     Face(false);
     Play(Frighten(0));
     co_await engine::Wait(kPause);
@@ -67,7 +67,15 @@ void CharacterMovement::Face(bool left) {
   mainRect->transform().SetLocalScale(s);
 }
 
-void CharacterMovement::MoveTo(float x) { HomeWidgets::MoveAnchoredX(mainRect.get(), x, kWalk); }
+void CharacterMovement::StopMove() {
+  if (mainRect) engine::tweens::Kill(mainRect.get());
+}
+
+void CharacterMovement::MoveTo(float x) {
+  if (!mainRect) return;
+  StopMove();
+  engine::tweens::AnchorPosX(*mainRect, x, kWalk)->SetEase(engine::Ease::Linear);
+}
 
 SPANFOLK_REGISTER_COMPONENT(CharacterMovement);
 

@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "engine/time/sequence.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Spanfolk::Home::HomeUI {
 
@@ -21,7 +22,7 @@ class CharacterMovement : public engine::Behaviour {
   std::string walkFear;
   std::vector<std::string> frighten;
   std::string currentAnimation;
-  engine::Ref<engine::SceneObject> mainRect;
+  engine::Ref<engine::RectTransform> mainRect;
   float startAnchorPosX = 0;
 
   void Start() override;
@@ -39,6 +40,7 @@ class CharacterMovement : public engine::Behaviour {
   const std::string& Frighten(size_t i) const;
   void Face(bool left);
   void MoveTo(float x);
+  void StopMove();
 };
 
 }  // namespace Spanfolk::Home::HomeUI

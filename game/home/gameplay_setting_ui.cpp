@@ -1,16 +1,21 @@
 #include "game/home/gameplay_setting_ui.h"
 
 #include "game/home/data_manager.h"
-#include "game/home/home_widgets.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_action.h"
 
 namespace Spanfolk::Home::HomeUI {
 
 using GameManager::DataManager;
 
 void GameplaySettingUI::Start() {
-  HomeWidgets::OnClick(btn_sound.get(), *this, [this] { OnSoundBtnClick(); });
-  HomeWidgets::OnClick(btn_music.get(), *this, [this] { OnMusicBtnClick(); });
-  HomeWidgets::OnClick(btn_vibration.get(), *this, [this] { OnVibrateBtnClick(); });
+  auto attach = [this](engine::SceneObject* button, void (GameplaySettingUI::*handler)()) {
+    if (auto* b = button ? button->GetComponent<engine::Button>() : nullptr)
+      b->onClick.Subscribe(this, [this, handler] { (this->*handler)(); });
+  };
+  attach(btn_sound.get(), &GameplaySettingUI::OnSoundBtnClick);
+  attach(btn_music.get(), &GameplaySettingUI::OnMusicBtnClick);
+  attach(btn_vibration.get(), &GameplaySettingUI::OnVibrateBtnClick);
   Refresh(btn_music.get(), DataManager::MusicStatus());
   Refresh(btn_sound.get(), DataManager::SoundStatus());
   Refresh(btn_vibration.get(), DataManager::VibrationStatus());
@@ -50,5 +55,7 @@ void GameplaySettingUI::Refresh(engine::SceneObject* button, int status) {
 }
 
 SPANFOLK_REGISTER_COMPONENT(GameplaySettingUI);
+SPANFOLK_UI_ACTION(GameplaySettingUI, TurnOnSettingPanel);
+SPANFOLK_UI_ACTION(GameplaySettingUI, TurnOffSettingPanel);
 
 }  // namespace Spanfolk::Home::HomeUI

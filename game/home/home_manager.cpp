@@ -3,10 +3,11 @@
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_action.h"
 #include "game/home/data_manager.h"
 #include "game/home/home_connectivity.h"
 #include "game/home/home_ui_manager.h"
-#include "game/home/home_widgets.h"
 #include "game/home/level_mode.h"
 #include "game/ultils/action_helper.h"
 
@@ -24,7 +25,7 @@ void HomeManager::Reflect(engine::Fields<HomeManager>& f) {
 
 void HomeManager::Start() {
   if (DataManager::FirstTimePlaying() != 1 || DataManager::CurrentLevel() != 1) return;
-  if (img_cover) img_cover->SetActive(true);
+  if (img_cover) img_cover->gameObject().SetActive(true);
   StartSequence(Ultils::ActionHelper::StartAction(
       [] {
         DataManager::SetFirstTimePlaying(0);
@@ -73,8 +74,8 @@ void HomeManager::OnTouchToPlay() {
   }
   playing_ = true;
   if (transitionImage) {
-    transitionImage->SetActive(true);
-    HomeWidgets::FadeImage(transitionImage.get(), 1, kFadeSeconds);
+    transitionImage->gameObject().SetActive(true);
+    engine::tweens::Fade(*transitionImage, 1, kFadeSeconds);
   }
   StartSequence(Ultils::ActionHelper::StartAction([this] { transitionDone = true; }, kFadeSeconds));
   StartSequence(LoadWhenFaded(scene));
@@ -89,5 +90,6 @@ engine::Sequence HomeManager::LoadWhenFaded(std::string scene) {
 }
 
 SPANFOLK_REGISTER_COMPONENT(HomeManager);
+SPANFOLK_UI_ACTION(HomeManager, OnTouchToPlay);
 
 }  // namespace Spanfolk::Home::HomeUI

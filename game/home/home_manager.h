@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "engine/time/sequence.h"
+#include "engine/ui/image.h"
 
 namespace Spanfolk::Home::HomeUI {
 
@@ -21,8 +22,8 @@ class HomeManager : public engine::Behaviour {
   static constexpr float kActivationPoll = 0.5f;
 
   GameType gameType = GameType::OFFICIAL;
-  engine::Ref<engine::SceneObject> transitionImage;
-  engine::Ref<engine::SceneObject> img_cover;
+  engine::Ref<engine::Image> transitionImage;
+  engine::Ref<engine::Image> img_cover;
   bool transitionDone = false;
 
   void Start() override;

@@ -1,7 +1,7 @@
 #include "game/home/home_ui_manager.h"
 
+#include "engine/ui/ui_action.h"
 #include "game/home/data_manager.h"
-#include "game/home/home_widgets.h"
 
 namespace Spanfolk::Home::HomeUI {
 
@@ -9,7 +9,9 @@ void UIManager::Awake() {
   if (!Instance) Instance = this;
 }
 
-void UIManager::UpdateCoinUI() { HomeWidgets::SetText(text_coinValue.get(), std::to_string(GameManager::DataManager::Coin())); }
+void UIManager::UpdateCoinUI() {
+  if (text_coinValue) text_coinValue->SetText(std::to_string(GameManager::DataManager::Coin()));
+}
 
 void UIManager::OpenMaxLevelPanel() {
   if (maxLevelPanel) maxLevelPanel->SetActive(true);
@@ -20,5 +22,6 @@ void UIManager::CloseMaxLevel() {
 }
 
 SPANFOLK_REGISTER_COMPONENT(UIManager);
+SPANFOLK_UI_ACTION(UIManager, CloseMaxLevel);
 
 }  // namespace Spanfolk::Home::HomeUI

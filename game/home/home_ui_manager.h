@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
+#include "engine/ui/text.h"
 
 namespace Spanfolk::Home::HomeUI {
 
@@ -12,7 +13,7 @@ class UIManager : public engine::Behaviour {
   static inline engine::Ref<UIManager> Instance;
 
   engine::Ref<engine::SceneObject> maxLevelPanel;
-  engine::Ref<engine::SceneObject> text_coinValue;
+  engine::Ref<engine::Text> text_coinValue;
 
   void Awake() override;
   void Start() override { UpdateCoinUI(); }

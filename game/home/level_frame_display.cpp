@@ -2,10 +2,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/ui/rect_transform.h"
 #include "game/gameplay/back_ground.h"
 #include "game/home/data_manager.h"
 #include "game/home/home_road.h"
-#include "game/home/home_widgets.h"
 
 namespace Spanfolk::Home::HomeUI {
 
@@ -18,18 +18,29 @@ void LevelFrameDisplay::Start() {
     level = 1;
   }
   const std::string mode = DataManager::NextLevelToLoad();
-  HomeWidgets::SetText(text_level.get(), HomeRoad::Label(level, mode));
+  if (text_level) text_level->SetText(HomeRoad::Label(level, mode));
 
   if (preb_levelIcon && imgGroup_iconLevel) {
-    for (const RoadIcon& icon : HomeRoad::Icons(level, mode)) {
-      engine::SceneObject* copy = world().Instantiate(*preb_levelIcon, &imgGroup_iconLevel->transform());
+    const std::vector<RoadIcon> icons = HomeRoad::Icons(level, mode);
+    const size_t count = icons.size();
+    size_t slot = 0;
+    for (const RoadIcon& icon : icons) {
+      engine::SceneObject* copy = world().Instantiate(preb_levelIcon->gameObject(), &imgGroup_iconLevel->transform());
       if (!copy) continue;
       copy->SetName(icon.name);
       copy->SetActive(true);
       const std::string& sprite = icon.sprite == RoadIconSprite::Done      ? spr_iconDone
                                   : icon.sprite == RoadIconSprite::Current ? spr_iconCurrent
                                                                            : spr_iconLocked;
-      HomeWidgets::SetSprite(copy, sprite);
+      if (auto* image = copy->GetComponent<engine::Image>()) image->sprite = sprite;
+      // Spread along the container in creation order; a stop is drawn smaller than a level.
+      if (auto* rect = copy->GetComponent<engine::RectTransform>()) {
+        const float x = (static_cast<float>(slot) + 0.5f) / static_cast<float>(count);
+        rect->SetAnchors({x, 0.5f}, {x, 0.5f});
+        rect->SetAnchoredPosition({0, 0});
+        if (icon.minigame) copy->transform().SetLocalScale({0.7f, 0.7f, 1});
+      }
+      ++slot;
     }
   }
 
@@ -43,7 +54,7 @@ void LevelFrameDisplay::Start() {
   ColourBackground(nextBg.get(), k == 3 ? 0 : static_cast<size_t>(k + 1));
 }
 
-void LevelFrameDisplay::ColourBackground(engine::SceneObject* image, size_t index) {
+void LevelFrameDisplay::ColourBackground(engine::Image* image, size_t index) {
   if (!image) return;
   glm::vec4 colour;
   if (!Gameplay::ParseHtmlColor(bgColor[index], colour)) {
@@ -51,7 +62,7 @@ void LevelFrameDisplay::ColourBackground(engine::SceneObject* image, size_t inde
     return;
   }
   colour.a = 1;
-  HomeWidgets::SetColor(image, colour);
+  image->SetColor(colour);
 }
 
 SPANFOLK_REGISTER_COMPONENT(LevelFrameDisplay);

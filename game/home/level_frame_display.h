@@ -8,16 +8,18 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 namespace Spanfolk::Home::HomeUI {
 
 class LevelFrameDisplay : public engine::Behaviour {
  public:
-  engine::Ref<engine::SceneObject> text_level;
+  engine::Ref<engine::Text> text_level;
   engine::Ref<engine::SceneObject> imgGroup_iconLevel;
-  engine::Ref<engine::SceneObject> preb_levelIcon;
-  std::string spr_iconCurrent, spr_iconDone, spr_iconLocked;
-  engine::Ref<engine::SceneObject> currentBg, nextBg;
+  engine::Ref<engine::Image> preb_levelIcon;
+  engine::Sprite spr_iconCurrent, spr_iconDone, spr_iconLocked;
+  engine::Ref<engine::Image> currentBg, nextBg;
   std::vector<std::string> bgColor{"#FFFFFF", "#EA67D7", "#B5DE40", "#F36780"};
 
   void Start() override;
@@ -35,7 +37,7 @@ class LevelFrameDisplay : public engine::Behaviour {
   }
 
  private:
-  void ColourBackground(engine::SceneObject* image, size_t index);
+  void ColourBackground(engine::Image* image, size_t index);
 };
 
 }  // namespace Spanfolk::Home::HomeUI

@@ -1,7 +1,7 @@
 #include "game/home/splash_scene_manager.h"
 
 #include "engine/assets/scene_manager.h"
-#include "game/home/home_widgets.h"
+#include "engine/ui/image.h"
 
 void SplashSceneManager::Start() { StartSequence(LoadHome()); }
 
@@ -12,7 +12,7 @@ engine::Sequence SplashSceneManager::LoadHome() {
   bool done = false;
   for (;;) {
     progress += kStep;
-    Spanfolk::Home::HomeWidgets::SetFill(img_loadFill.get(), progress);
+    if (img_loadFill) img_loadFill->SetFillAmount(progress);
     if (progress >= kDoneAt) done = true;
     co_await engine::Wait(kStep);
     if (done) break;

@@ -7,13 +7,14 @@
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "engine/time/sequence.h"
+#include "engine/ui/image.h"
 
 class SplashSceneManager : public engine::Behaviour {
  public:
   static constexpr float kStep = 0.03f;
   static constexpr float kDoneAt = 0.95f;
 
-  engine::Ref<engine::SceneObject> img_loadFill;
+  engine::Ref<engine::Image> img_loadFill;
 
   void Start() override;
 

@@ -3,8 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/link_opener.h"
+#include "engine/ui/ui_action.h"
+#include "engine/ui/ui_tweens.h"
 #include "game/home/data_manager.h"
-#include "game/home/home_widgets.h"
 #include "game/home/update_check.h"
 #include "game/services/net/remote_config.h"
 #include "game/ultils/action_helper.h"
@@ -21,12 +22,15 @@ void UpdateManager::Start() {
 }
 
 void UpdateManager::OpenPanel(const std::string& appVersion, const std::string& remoteVersion) {
-  HomeWidgets::SetText(text_currentVersion.get(), "Version " + appVersion);
-  HomeWidgets::SetText(text_UpdateVersion.get(), "UPDATE VERSION " + remoteVersion);
-  HomeWidgets::SetGroupAlpha(canvasGroup_skipUpdate.get(), 0);
+  if (text_currentVersion) text_currentVersion->SetText("Version " + appVersion);
+  if (text_UpdateVersion) text_UpdateVersion->SetText("UPDATE VERSION " + remoteVersion);
+  if (canvasGroup_skipUpdate) canvasGroup_skipUpdate->SetAlpha(0);
   if (panel_updatePanel) panel_updatePanel->SetActive(true);
   StartSequence(Ultils::ActionHelper::StartAction(
-      [this] { HomeWidgets::FadeGroup(canvasGroup_skipUpdate.get(), 1, kSkipFade); }, kSkipDelay));
+      [this] {
+        if (canvasGroup_skipUpdate) engine::tweens::FadeGroup(*canvasGroup_skipUpdate, 1, kSkipFade);
+      },
+      kSkipDelay));
 }
 
 void UpdateManager::OnUpdateClick() {
@@ -39,5 +43,7 @@ void UpdateManager::TurnOffPopup() {
 }
 
 SPANFOLK_REGISTER_COMPONENT(UpdateManager);
+SPANFOLK_UI_ACTION(UpdateManager, OnUpdateClick);
+SPANFOLK_UI_ACTION(UpdateManager, TurnOffPopup);
 
 }  // namespace Spanfolk::Home::HomeUI

@@ -6,6 +6,8 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/text.h"
 
 namespace Spanfolk::Home::HomeUI {
 
@@ -15,9 +17,9 @@ class UpdateManager : public engine::Behaviour {
   // True once a check has run in this run of the app.
   static inline bool hasCheck = false;
 
-  engine::Ref<engine::SceneObject> text_currentVersion, text_UpdateVersion;
+  engine::Ref<engine::Text> text_currentVersion, text_UpdateVersion;
   engine::Ref<engine::SceneObject> panel_updatePanel;
-  engine::Ref<engine::SceneObject> canvasGroup_skipUpdate;
+  engine::Ref<engine::CanvasGroup> canvasGroup_skipUpdate;
 
   void Start() override;
   void OnUpdateClick();

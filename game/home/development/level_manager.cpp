@@ -4,7 +4,9 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/home/data_manager.h"
-#include "game/home/home_widgets.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_action.h"
 
 namespace Spanfolk::Home::Development {
 
@@ -37,11 +39,17 @@ void LevelManager::AddSlot(int level, bool isMinigame, const std::string& title)
   engine::SceneObject* copy = world().Instantiate(*levelSlot, &levelHolder->transform());
   if (!copy) return;
   copy->SetActive(true);
+  // Four slots a row, top-left first.
+  if (auto* rect = copy->GetComponent<engine::RectTransform>()) {
+    const int index = static_cast<int>(levelHolder->transform().children().size()) - 1;
+    const glm::vec2 size = rect->sizeDelta();
+    rect->SetAnchoredPosition({(index % 4) * (size.x + 10), -(index / 4) * (size.y + 10)});
+  }
   LevelSlot* slot = copy->GetComponent<LevelSlot>();
   if (!slot) return;
   slot->thisLevel = level;
   slot->isMinigame = isMinigame;
-  HomeWidgets::SetText(slot->title.get(), title);
+  if (slot->title) slot->title->SetText(title);
 }
 
 void LevelManager::LoadLevel(int level, bool isMinigame) {
@@ -64,7 +72,7 @@ void LevelManager::CloseLevelPanel() {
 }
 
 void LevelSlot::Start() {
-  HomeWidgets::OnClick(&gameObject(), *this, [this] { LoadLevel(); });
+  if (auto* button = GetComponent<engine::Button>()) button->onClick.Subscribe(this, [this] { LoadLevel(); });
 }
 
 void LevelSlot::LoadLevel() {
@@ -73,5 +81,7 @@ void LevelSlot::LoadLevel() {
 
 SPANFOLK_REGISTER_COMPONENT(LevelManager);
 SPANFOLK_REGISTER_COMPONENT(LevelSlot);
+SPANFOLK_UI_ACTION(LevelManager, OpenLevelPanel);
+SPANFOLK_UI_ACTION(LevelManager, CloseLevelPanel);
 
 }  // namespace Spanfolk::Home::Development

@@ -7,6 +7,8 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 
 namespace Spanfolk::Home::Development {
 
@@ -18,7 +20,7 @@ class LevelManager : public engine::Behaviour {
   engine::Ref<engine::SceneObject> levelHolder;
   engine::Ref<engine::SceneObject> levelSlot;
   engine::Ref<engine::SceneObject> levelPanel;
-  engine::Ref<engine::SceneObject> interToggle, rewardToggle, debugToggle;
+  engine::Ref<engine::Toggle> interToggle, rewardToggle, debugToggle;
 
   void Awake() override;
   void Start() override;
@@ -45,7 +47,7 @@ class LevelManager : public engine::Behaviour {
 
 class LevelSlot : public engine::Behaviour {
  public:
-  engine::Ref<engine::SceneObject> title;
+  engine::Ref<engine::Text> title;
   int thisLevel = 0;
   bool isMinigame = false;
 

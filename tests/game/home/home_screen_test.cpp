@@ -20,7 +20,9 @@
 #include "game/home/home_audio_manager.h"
 #include "game/home/home_manager.h"
 #include "game/home/home_ui_manager.h"
-#include "game/home/home_widgets.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/text.h"
 #include "game/home/level_mode.h"
 #include "game/home/update_manager.h"
 #include "game/services/net/remote_config.h"
@@ -36,7 +38,6 @@ using Spanfolk::Home::HomeUI::AudioManager;
 using Spanfolk::Home::HomeUI::GameplaySettingUI;
 using Spanfolk::Home::HomeUI::HomeManager;
 using Spanfolk::Home::HomeUI::UpdateManager;
-namespace W = Spanfolk::Home::HomeWidgets;
 
 constexpr float kFrame = 1.0f / 60;
 
@@ -82,7 +83,7 @@ class HomeScreenTest : public test_support::DataFolderTest {
 
 TEST_F(HomeScreenTest, FirstRunShowsTheCoverAndJumpsIntoLevelOneAfterHalfASecond) {
   Open();
-  EXPECT_TRUE(world->FindObjectOfType<HomeManager>()->img_cover->activeSelf());
+  EXPECT_TRUE(Home()->img_cover->gameObject().activeSelf());
   Run(0.4f);
   EXPECT_EQ(Scene(), "HomeScene");
   EXPECT_EQ(DataManager::FirstTimePlaying(), 1);
@@ -100,7 +101,7 @@ TEST_F(HomeScreenTest, NoJumpUnlessFirstRunAtLevelOne) {
     Open();
     Run(1.0f);
     EXPECT_EQ(Scene(), "HomeScene");
-    EXPECT_FALSE(Home()->img_cover->activeSelf());
+    EXPECT_FALSE(Home()->img_cover->gameObject().activeSelf());
   }
 }
 
@@ -182,18 +183,23 @@ TEST_F(HomeScreenTest, SettingsSwitchesFlipAndShowTheirState) {
   EXPECT_TRUE(on(settings->btn_music.get()) && !off(settings->btn_music.get()));
   EXPECT_TRUE(!on(settings->btn_vibration.get()) && off(settings->btn_vibration.get()));
 
+  settings->TurnOnSettingPanel();
+  auto click = [](engine::SceneObject* button) {
+    ASSERT_TRUE(button->GetComponent<engine::Button>());
+    button->GetComponent<engine::Button>()->Press();
+  };
   int raised = 0;
   GameplaySettingUI::SoundChange.Subscribe(this, [&] { ++raised; });
-  ASSERT_TRUE(W::Click(settings->btn_music.get()));
+  click(settings->btn_music.get());
   EXPECT_EQ(DataManager::MusicStatus(), 0);
   EXPECT_TRUE(off(settings->btn_music.get()));
-  ASSERT_TRUE(W::Click(settings->btn_music.get()));
+  click(settings->btn_music.get());
   EXPECT_EQ(DataManager::MusicStatus(), 1);
   EXPECT_EQ(raised, 2);
-  ASSERT_TRUE(W::Click(settings->btn_vibration.get()));
+  click(settings->btn_vibration.get());
   EXPECT_EQ(DataManager::VibrationStatus(), 1);
   EXPECT_TRUE(on(settings->btn_vibration.get()));
-  ASSERT_TRUE(W::Click(settings->btn_sound.get()));
+  click(settings->btn_sound.get());
   EXPECT_EQ(DataManager::SoundStatus(), 0);
   EXPECT_EQ(raised, 4);
   GameplaySettingUI::SoundChange.Unsubscribe(this);
@@ -218,13 +224,13 @@ TEST_F(HomeScreenTest, UpdateOfferOncePerRunAfterTheFirstRun) {
   update = world->FindObjectOfType<UpdateManager>();
   EXPECT_TRUE(UpdateManager::hasCheck);
   ASSERT_TRUE(update->panel_updatePanel->activeSelf());
-  EXPECT_EQ(W::Text(update->text_currentVersion.get()), "Version 1.2");
-  EXPECT_EQ(W::Text(update->text_UpdateVersion.get()), "UPDATE VERSION 1.3");
-  EXPECT_EQ(W::GroupAlpha(update->canvasGroup_skipUpdate.get()), 0);
+  EXPECT_EQ(update->text_currentVersion->text, "Version 1.2");
+  EXPECT_EQ(update->text_UpdateVersion->text, "UPDATE VERSION 1.3");
+  EXPECT_EQ(update->canvasGroup_skipUpdate->alpha, 0);
   Run(1.9f);
-  EXPECT_EQ(W::GroupAlpha(update->canvasGroup_skipUpdate.get()), 0);
+  EXPECT_EQ(update->canvasGroup_skipUpdate->alpha, 0);
   Run(1.2f);
-  EXPECT_EQ(W::GroupAlpha(update->canvasGroup_skipUpdate.get()), 1);
+  EXPECT_EQ(update->canvasGroup_skipUpdate->alpha, 1);
   update->OnUpdateClick();
   EXPECT_FALSE(update->panel_updatePanel->activeSelf());
   ASSERT_EQ(engine::LinkOpener::Recorded().size(), 1u);
@@ -237,21 +243,21 @@ TEST_F(HomeScreenTest, UpdateOfferOncePerRunAfterTheFirstRun) {
 
 TEST_F(HomeScreenTest, LevelSelectListsLevelsAndMiniGames) {
   Returning(2);
-  Open();
+  world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+  ASSERT_TRUE(world->scenes().LoadSceneNow("HomeScene"));
   DataManager::Instance->totalLevel = 16;
-  // A select built for 16 levels.
-  auto* holder = world->CreateObject("Holder");
-  auto* slot = world->CreateObject("Slot");
-  slot->SetActive(false);
-  auto* title = world->CreateObject("Title", &slot->transform());
-  slot->AddComponent<LevelSlot>()->title = title;
-  auto* select = world->CreateObject("Select")->AddComponent<LevelManager>();
-  select->levelHolder = holder;
-  select->levelSlot = slot;
+  Run(kFrame);
+  auto* select = world->FindObjectOfType<LevelManager>();
+  ASSERT_TRUE(select);
+  EXPECT_EQ(select->totalLevel, 16);
+  select->OpenLevelPanel();
   Run(kFrame);
   std::vector<std::string> titles;
-  for (engine::Transform* child : holder->transform().children())
-    titles.push_back(W::Text(child->gameObject().GetComponent<LevelSlot>()->title.get()));
+  std::vector<engine::Button*> buttons;
+  for (engine::Transform* child : select->levelHolder->transform().children()) {
+    titles.push_back(child->gameObject().GetComponent<LevelSlot>()->title->text);
+    buttons.push_back(child->gameObject().GetComponent<engine::Button>());
+  }
   std::vector<std::string> expected;
   for (int i = 1; i <= 16; ++i) {
     expected.push_back("Level: " + std::to_string(i));
@@ -261,13 +267,14 @@ TEST_F(HomeScreenTest, LevelSelectListsLevelsAndMiniGames) {
     if (i == 16) expected.push_back("Minigame: 4");
   }
   EXPECT_EQ(titles, expected);
+  ASSERT_EQ(buttons.size(), expected.size());
 
   // The slot of mini-game 2 sets the level to 8; its scene is not in this build yet, so it stays.
   engine::LogCapture log;
-  ASSERT_TRUE(W::Click(&holder->transform().children()[9]->gameObject()));
+  buttons[9]->Press();
   EXPECT_EQ(DataManager::CurrentLevel(), 8);
   EXPECT_TRUE(log.Contains("MinigameScene"));
-  ASSERT_TRUE(W::Click(&holder->transform().children()[2]->gameObject()));
+  buttons[2]->Press();
   EXPECT_EQ(DataManager::CurrentLevel(), 3);
   Run(kFrame);
   EXPECT_EQ(Scene(), "GameplayScene");
