@@ -162,7 +162,13 @@ std::string DeviceInfo::TimeZoneName() {
   return "UTC";
 }
 
-std::string DeviceInfo::AppVersion() { return SPANFOLK_VERSION; }
+static std::optional<std::string>& AppVersionOverride() {
+  static std::optional<std::string> version;
+  return version;
+}
+
+std::string DeviceInfo::AppVersion() { return AppVersionOverride() ? *AppVersionOverride() : SPANFOLK_VERSION; }
+void DeviceInfo::SetAppVersionOverride(std::optional<std::string> version) { AppVersionOverride() = std::move(version); }
 
 std::string DeviceInfo::PackageIdentifier() { return Settings::GetString("packageIdentifier"); }
 

@@ -29,6 +29,7 @@ struct DeviceInfo {
   // For tests and the headless player: fixed answers instead of the environment's.
   static void SetRegionOverride(std::optional<std::string> region);
   static void SetTimeZoneOverride(std::optional<std::string> zone);
+  static void SetAppVersionOverride(std::optional<std::string> version);
 
   // True for a lower-case 8-4-4-4-12 hexadecimal UUID.
   static bool IsUuid(const std::string& text);

@@ -101,6 +101,7 @@ bool LevelLoader::IniLevel() {
   const std::string path = TemplatePath(currentLevel);
   engine::SceneObject* copy = LoadLevel(*this, gameplayController.get(), path, /*copyBossFlag=*/true, loadError_);
   levelCopy_ = copy;
+  lastLoadError = loadError_;
   if (!copy) {
     // An empty gameplay scene helps nobody.
     GameplayController::LoadSceneIfPresent("HomeScene");

@@ -35,6 +35,8 @@ class LevelLoader : public engine::Behaviour {
   engine::SceneObject* levelCopy() const { return levelCopy_.get(); }
   // Why the last load failed ("" after a successful one).
   const std::string& loadError() const { return loadError_; }
+  // The reason of the last refused load, kept after the loader's scene has gone home.
+  static inline std::string lastLoadError;
 
   static std::string TemplatePath(int level) { return "Level/Level" + std::to_string(level); }
 

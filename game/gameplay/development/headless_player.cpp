@@ -250,8 +250,15 @@ bool HeadlessPlayer::Begin(int level, std::string& error) {
     error = "the scene \"GameplayScene\" cannot be loaded";
     return false;
   }
+  LevelLoader::lastLoadError.clear();
   Frame();  // start steps: the loader creates the level
   LevelLoader* loader = LevelLoader::Instance.get();
+  if (!loader && !LevelLoader::lastLoadError.empty()) {
+    // The loader refused the level and sent the game home.
+    error = LevelLoader::lastLoadError;
+    loaderLogged_ = true;
+    return false;
+  }
   if (!loader) {
     error = "\"GameplayScene\" has no level loader";
     return false;

@@ -1,0 +1,87 @@
+#include "game/home/development/level_manager.h"
+
+#include "engine/assets/scene_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/home/data_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_action.h"
+
+namespace Spanfolk::Home::Development {
+
+using GameManager::DataManager;
+
+void LevelManager::Awake() {
+  if (!Instance) Instance = this;
+}
+
+std::string LevelManager::MinigameTitle(int i) {
+  if (i == 3) return "Minigame 1";
+  if (i == 8) return "Minigame 2";
+  if (i <= 10) return {};
+  if ((i - 1) % 9 == 3) return "Minigame: " + std::to_string(2 * (i / 9) + 1);
+  if ((i - 1) % 9 == 6) return "Minigame: " + std::to_string(2 * (i / 9) + 2);
+  return {};
+}
+
+void LevelManager::Start() {
+  totalLevel = DataManager::Instance ? DataManager::Instance->totalLevel : 0;
+  for (int i = 1; i <= totalLevel; ++i) {
+    AddSlot(i, false, "Level: " + std::to_string(i));
+    const std::string minigame = MinigameTitle(i);
+    if (!minigame.empty()) AddSlot(i, true, minigame);
+  }
+}
+
+void LevelManager::AddSlot(int level, bool isMinigame, const std::string& title) {
+  if (!levelSlot || !levelHolder) return;
+  engine::SceneObject* copy = world().Instantiate(*levelSlot, &levelHolder->transform());
+  if (!copy) return;
+  copy->SetActive(true);
+  // Four slots a row, top-left first.
+  if (auto* rect = copy->GetComponent<engine::RectTransform>()) {
+    const int index = static_cast<int>(levelHolder->transform().children().size()) - 1;
+    const glm::vec2 size = rect->sizeDelta();
+    rect->SetAnchoredPosition({(index % 4) * (size.x + 10), -(index / 4) * (size.y + 10)});
+  }
+  LevelSlot* slot = copy->GetComponent<LevelSlot>();
+  if (!slot) return;
+  slot->thisLevel = level;
+  slot->isMinigame = isMinigame;
+  if (slot->title) slot->title->SetText(title);
+}
+
+void LevelManager::LoadLevel(int level, bool isMinigame) {
+  DataManager::SetCurrentLevel(level);
+  const char* scene = isMinigame ? "MinigameScene" : "GameplayScene";
+  if (engine::Scenes().BuildIndexOf(scene) < 0) {
+    engine::LogWarning(std::string("Scene \"") + scene + "\" is not in this build yet; staying here");
+    return;
+  }
+  engine::Scenes().LoadScene(scene);
+}
+
+void LevelManager::OpenLevelPanel() {
+  if (levelPanel) levelPanel->SetActive(true);
+  // The cheat panel's switches arrive with the developer tools; until then the toggles keep their state.
+}
+
+void LevelManager::CloseLevelPanel() {
+  if (levelPanel) levelPanel->SetActive(false);
+}
+
+void LevelSlot::Start() {
+  if (auto* button = GetComponent<engine::Button>()) button->onClick.Subscribe(this, [this] { LoadLevel(); });
+}
+
+void LevelSlot::LoadLevel() {
+  if (LevelManager::Instance) LevelManager::Instance->LoadLevel(thisLevel, isMinigame);
+}
+
+SPANFOLK_REGISTER_COMPONENT(LevelManager);
+SPANFOLK_REGISTER_COMPONENT(LevelSlot);
+SPANFOLK_UI_ACTION(LevelManager, OpenLevelPanel);
+SPANFOLK_UI_ACTION(LevelManager, CloseLevelPanel);
+
+}  // namespace Spanfolk::Home::Development

@@ -1,0 +1,62 @@
+#pragma once
+// The developer level select: one button per level and per mini-game; a press sets the player's level
+// and loads the scene at once. Opening the panel mirrors the cheat panel's switches on its toggles.
+#include <string>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
+#include "engine/reflect/type_info.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+
+namespace Spanfolk::Home::Development {
+
+class LevelManager : public engine::Behaviour {
+ public:
+  static inline engine::Ref<LevelManager> Instance;
+
+  int totalLevel = 0;
+  engine::Ref<engine::SceneObject> levelHolder;
+  engine::Ref<engine::SceneObject> levelSlot;
+  engine::Ref<engine::SceneObject> levelPanel;
+  engine::Ref<engine::Toggle> interToggle, rewardToggle, debugToggle;
+
+  void Awake() override;
+  void Start() override;
+
+  void LoadLevel(int level, bool isMinigame);
+  void OpenLevelPanel();
+  void CloseLevelPanel();
+
+  // The title of the mini-game slot after level i, or "" when no mini-game follows it.
+  static std::string MinigameTitle(int level);
+
+  static void Reflect(engine::Fields<LevelManager>& f) {
+    f.Field("levelHolder", &LevelManager::levelHolder)
+        .Field("levelSlot", &LevelManager::levelSlot)
+        .Field("levelPanel", &LevelManager::levelPanel)
+        .Field("interToggle", &LevelManager::interToggle)
+        .Field("rewardToggle", &LevelManager::rewardToggle)
+        .Field("debugToggle", &LevelManager::debugToggle);
+  }
+
+ private:
+  void AddSlot(int level, bool isMinigame, const std::string& title);
+};
+
+class LevelSlot : public engine::Behaviour {
+ public:
+  engine::Ref<engine::Text> title;
+  int thisLevel = 0;
+  bool isMinigame = false;
+
+  void Start() override;
+  void LoadLevel();
+
+  static void Reflect(engine::Fields<LevelSlot>& f) {
+    f.Field("title", &LevelSlot::title).Field("thisLevel", &LevelSlot::thisLevel).Field("isMinigame", &LevelSlot::isMinigame);
+  }
+};
+
+}  // namespace Spanfolk::Home::Development

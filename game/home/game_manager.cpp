@@ -1,0 +1,20 @@
+#include "game/home/game_manager.h"
+
+#include "engine/core/world.h"
+#include "engine/platform/application.h"
+
+namespace Spanfolk::Home::GameManager {
+
+void GameManager::Awake() {
+  if (Instance && Instance.get() != this) {
+    engine::Destroy(&gameObject());
+    return;
+  }
+  Instance = this;
+  engine::DontDestroyOnLoad(&gameObject());
+  engine::Application::SetTargetFrameRate(kTargetFrameRate);
+}
+
+SPANFOLK_REGISTER_COMPONENT(GameManager);
+
+}  // namespace Spanfolk::Home::GameManager

@@ -1,0 +1,27 @@
+#include "game/home/home_ui_manager.h"
+
+#include "engine/ui/ui_action.h"
+#include "game/home/data_manager.h"
+
+namespace Spanfolk::Home::HomeUI {
+
+void UIManager::Awake() {
+  if (!Instance) Instance = this;
+}
+
+void UIManager::UpdateCoinUI() {
+  if (text_coinValue) text_coinValue->SetText(std::to_string(GameManager::DataManager::Coin()));
+}
+
+void UIManager::OpenMaxLevelPanel() {
+  if (maxLevelPanel) maxLevelPanel->SetActive(true);
+}
+
+void UIManager::CloseMaxLevel() {
+  if (maxLevelPanel) maxLevelPanel->SetActive(false);
+}
+
+SPANFOLK_REGISTER_COMPONENT(UIManager);
+SPANFOLK_UI_ACTION(UIManager, CloseMaxLevel);
+
+}  // namespace Spanfolk::Home::HomeUI

@@ -1,0 +1,283 @@
+// The home screen on the real "HomeScene": the first-run jump, the play button's checks and fade,
+// the music taking the next clip per visit, the settings switches, the update offer and the developer
+// level select.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/scene_manager.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/device_info.h"
+#include "engine/platform/link_opener.h"
+#include "engine/prefs/prefs.h"
+#include "game/home/data_manager.h"
+#include "game/home/development/level_manager.h"
+#include "game/home/gameplay_setting_ui.h"
+#include "game/home/home_audio_manager.h"
+#include "game/home/home_manager.h"
+#include "game/home/home_ui_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/text.h"
+#include "game/home/level_mode.h"
+#include "game/home/update_manager.h"
+#include "game/services/net/remote_config.h"
+#include "test_support.h"
+
+namespace {
+
+using Spanfolk::Home::Development::LevelManager;
+using Spanfolk::Home::Development::LevelSlot;
+using Spanfolk::Home::GameManager::DataManager;
+using Spanfolk::Home::GameManager::LevelMode;
+using Spanfolk::Home::HomeUI::AudioManager;
+using Spanfolk::Home::HomeUI::GameplaySettingUI;
+using Spanfolk::Home::HomeUI::HomeManager;
+using Spanfolk::Home::HomeUI::UpdateManager;
+
+constexpr float kFrame = 1.0f / 60;
+
+class HomeScreenTest : public test_support::DataFolderTest {
+ protected:
+  void SetUp() override {
+    AudioManager::bgCount = 0;
+    UpdateManager::hasCheck = false;
+    RemoteConfigManager::Forget();
+    engine::LinkOpener::SetRecording(true);
+    engine::LinkOpener::ClearRecorded();
+  }
+  void TearDown() override {
+    world.reset();
+    engine::DeviceInfo::SetAppVersionOverride(std::nullopt);
+    RemoteConfigManager::Forget();
+    engine::LinkOpener::ClearRecorded();
+  }
+  // A returning player (first run over) at `level`.
+  static void Returning(int level, const std::string& mode = LevelMode::BRIDGE_BUILDING) {
+    DataManager::SetFirstTimePlaying(0);
+    DataManager::SetCurrentLevel(level);
+    DataManager::SetNextLevelToLoad(mode);
+  }
+  void Open(const std::string& scene = "HomeScene") {
+    world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+    ASSERT_TRUE(world->scenes().LoadSceneNow(scene));
+    Run(kFrame);
+  }
+  void Run(float seconds) {
+    for (float t = 0; t < seconds - 1e-4f; t += kFrame) world->Step(kFrame);
+  }
+  std::string Scene() const { return world->scenes().activeScene().name; }
+  engine::SceneObject* Obj(const char* path) const { return world->Find(path); }
+  engine::SceneObject* Inactive(const char* parent, const char* child) const {
+    auto* t = world->Find(parent)->transform().Find(child);
+    return t ? &t->gameObject() : nullptr;
+  }
+  HomeManager* Home() const { return world->FindObjectOfType<HomeManager>(); }
+
+  std::unique_ptr<engine::World> world;
+};
+
+TEST_F(HomeScreenTest, FirstRunShowsTheCoverAndJumpsIntoLevelOneAfterHalfASecond) {
+  Open();
+  EXPECT_TRUE(Home()->img_cover->gameObject().activeSelf());
+  Run(0.4f);
+  EXPECT_EQ(Scene(), "HomeScene");
+  EXPECT_EQ(DataManager::FirstTimePlaying(), 1);
+  Run(0.2f);
+  EXPECT_EQ(Scene(), "GameplayScene");
+  EXPECT_EQ(DataManager::FirstTimePlaying(), 0);
+  EXPECT_EQ(DataManager::CurrentLevel(), 1);
+}
+
+TEST_F(HomeScreenTest, NoJumpUnlessFirstRunAtLevelOne) {
+  for (auto [first, level] : {std::pair{0, 1}, std::pair{1, 2}}) {
+    SCOPED_TRACE(std::to_string(first) + " " + std::to_string(level));
+    DataManager::SetFirstTimePlaying(first);
+    DataManager::SetCurrentLevel(level);
+    Open();
+    Run(1.0f);
+    EXPECT_EQ(Scene(), "HomeScene");
+    EXPECT_FALSE(Home()->img_cover->gameObject().activeSelf());
+  }
+}
+
+TEST_F(HomeScreenTest, PlayFadesForOneSecondBeforeTheLevelShows) {
+  Returning(5);  // the last level still plays
+  Open();
+  Home()->OnTouchToPlay();
+  Home()->OnTouchToPlay();  // a second press while fading changes nothing
+  Run(0.9f);
+  EXPECT_EQ(Scene(), "HomeScene");
+  EXPECT_FALSE(Home()->transitionDone);
+  Run(0.7f);
+  EXPECT_EQ(Scene(), "GameplayScene");
+  EXPECT_EQ(DataManager::CurrentLevel(), 5);
+}
+
+TEST_F(HomeScreenTest, LevelBeyondTheLastOpensTheMaxLevelPanel) {
+  Returning(6);
+  Open();
+  auto* ui = world->FindObjectOfType<Spanfolk::Home::HomeUI::UIManager>();
+  EXPECT_FALSE(ui->maxLevelPanel->activeSelf());
+  Home()->OnTouchToPlay();
+  Run(2.0f);
+  EXPECT_TRUE(ui->maxLevelPanel->activeSelf());
+  EXPECT_EQ(Scene(), "HomeScene");
+  EXPECT_EQ(DataManager::CurrentLevel(), 6);
+}
+
+TEST_F(HomeScreenTest, AMiniGameNextStaysHomeWithOneLineWhileItsSceneIsMissing) {
+  Returning(3, LevelMode::MINIGAME);
+  Open();
+  engine::LogCapture log;
+  Home()->OnTouchToPlay();
+  Run(2.0f);
+  EXPECT_EQ(Scene(), "HomeScene");
+  EXPECT_TRUE(log.Contains("MinigameScene"));
+  EXPECT_EQ(DataManager::NextLevelToLoad(), LevelMode::MINIGAME);
+}
+
+TEST_F(HomeScreenTest, EachVisitPlaysTheNextMusicClip) {
+  DataManager::SetFirstTimePlaying(0);
+  DataManager::SetCurrentLevel(2);
+  std::vector<std::string> played;
+  for (int visit = 0; visit < 4; ++visit) {
+    Open();
+    auto* recording = world->GetSystem<engine::AudioSystem>().recording();
+    ASSERT_TRUE(recording);
+    auto plays = recording->Of(engine::SoundRecord::Kind::Play);
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_TRUE(plays[0].loop);
+    played.push_back(plays[0].clip);
+  }
+  const auto& clips = AudioManager::Instance->clip_bgs;
+  ASSERT_EQ(clips.size(), 3u);
+  EXPECT_EQ(played, (std::vector<std::string>{clips[0], clips[1], clips[2], clips[0]}));
+}
+
+TEST_F(HomeScreenTest, MusicFollowsTheMusicSwitch) {
+  Returning(2);
+  DataManager::SetMusicStatus(0);
+  Open();
+  auto* recording = world->GetSystem<engine::AudioSystem>().recording();
+  EXPECT_EQ(recording->Of(engine::SoundRecord::Kind::Play).back().volume, 0);
+  world->FindObjectOfType<GameplaySettingUI>()->OnMusicBtnClick();
+  EXPECT_EQ(recording->Of(engine::SoundRecord::Kind::Play).back().volume, 1);
+  const size_t plays = recording->Of(engine::SoundRecord::Kind::Play).size();
+  world->FindObjectOfType<GameplaySettingUI>()->OnSoundBtnClick();  // not the music: no restart
+  EXPECT_EQ(recording->Of(engine::SoundRecord::Kind::Play).size(), plays);
+}
+
+TEST_F(HomeScreenTest, SettingsSwitchesFlipAndShowTheirState) {
+  Returning(2);
+  DataManager::SetVibrationStatus(2);  // any value other than 1 shows off and turns on
+  Open();
+  auto* settings = world->FindObjectOfType<GameplaySettingUI>();
+  auto on = [](engine::SceneObject* button) { return button->transform().Find("Img_on")->gameObject().activeSelf(); };
+  auto off = [](engine::SceneObject* button) { return button->transform().Find("Img_off")->gameObject().activeSelf(); };
+  EXPECT_TRUE(on(settings->btn_sound.get()) && !off(settings->btn_sound.get()));
+  EXPECT_TRUE(on(settings->btn_music.get()) && !off(settings->btn_music.get()));
+  EXPECT_TRUE(!on(settings->btn_vibration.get()) && off(settings->btn_vibration.get()));
+
+  settings->TurnOnSettingPanel();
+  auto click = [](engine::SceneObject* button) {
+    ASSERT_TRUE(button->GetComponent<engine::Button>());
+    button->GetComponent<engine::Button>()->Press();
+  };
+  int raised = 0;
+  GameplaySettingUI::SoundChange.Subscribe(this, [&] { ++raised; });
+  click(settings->btn_music.get());
+  EXPECT_EQ(DataManager::MusicStatus(), 0);
+  EXPECT_TRUE(off(settings->btn_music.get()));
+  click(settings->btn_music.get());
+  EXPECT_EQ(DataManager::MusicStatus(), 1);
+  EXPECT_EQ(raised, 2);
+  click(settings->btn_vibration.get());
+  EXPECT_EQ(DataManager::VibrationStatus(), 1);
+  EXPECT_TRUE(on(settings->btn_vibration.get()));
+  click(settings->btn_sound.get());
+  EXPECT_EQ(DataManager::SoundStatus(), 0);
+  EXPECT_EQ(raised, 4);
+  GameplaySettingUI::SoundChange.Unsubscribe(this);
+}
+
+TEST_F(HomeScreenTest, UpdateOfferOncePerRunAfterTheFirstRun) {
+  engine::DeviceInfo::SetAppVersionOverride("1.2");
+  RemoteConfigData config;
+  config.data.version_Adr = "1.3";
+  RemoteConfigManager::SetConfig(config);
+
+  // First run: no check, and the next visit of the run still checks.
+  DataManager::SetFirstTimePlaying(1);
+  DataManager::SetCurrentLevel(2);
+  Open();
+  auto* update = world->FindObjectOfType<UpdateManager>();
+  EXPECT_FALSE(UpdateManager::hasCheck);
+  EXPECT_FALSE(update->panel_updatePanel->activeSelf());
+
+  DataManager::SetFirstTimePlaying(0);
+  Open();
+  update = world->FindObjectOfType<UpdateManager>();
+  EXPECT_TRUE(UpdateManager::hasCheck);
+  ASSERT_TRUE(update->panel_updatePanel->activeSelf());
+  EXPECT_EQ(update->text_currentVersion->text, "Version 1.2");
+  EXPECT_EQ(update->text_UpdateVersion->text, "UPDATE VERSION 1.3");
+  EXPECT_EQ(update->canvasGroup_skipUpdate->alpha, 0);
+  Run(1.9f);
+  EXPECT_EQ(update->canvasGroup_skipUpdate->alpha, 0);
+  Run(1.2f);
+  EXPECT_EQ(update->canvasGroup_skipUpdate->alpha, 1);
+  update->OnUpdateClick();
+  EXPECT_FALSE(update->panel_updatePanel->activeSelf());
+  ASSERT_EQ(engine::LinkOpener::Recorded().size(), 1u);
+  EXPECT_NE(engine::LinkOpener::Recorded()[0].find("/store/apps/details?id=com.spanfolk.bridges"), std::string::npos);
+
+  // Later visits of the same run only log.
+  Open();
+  EXPECT_FALSE(world->FindObjectOfType<UpdateManager>()->panel_updatePanel->activeSelf());
+}
+
+TEST_F(HomeScreenTest, LevelSelectListsLevelsAndMiniGames) {
+  Returning(2);
+  world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+  ASSERT_TRUE(world->scenes().LoadSceneNow("HomeScene"));
+  DataManager::Instance->totalLevel = 16;
+  Run(kFrame);
+  auto* select = world->FindObjectOfType<LevelManager>();
+  ASSERT_TRUE(select);
+  EXPECT_EQ(select->totalLevel, 16);
+  select->OpenLevelPanel();
+  Run(kFrame);
+  std::vector<std::string> titles;
+  std::vector<engine::Button*> buttons;
+  for (engine::Transform* child : select->levelHolder->transform().children()) {
+    titles.push_back(child->gameObject().GetComponent<LevelSlot>()->title->text);
+    buttons.push_back(child->gameObject().GetComponent<engine::Button>());
+  }
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 16; ++i) {
+    expected.push_back("Level: " + std::to_string(i));
+    if (i == 3) expected.push_back("Minigame 1");
+    if (i == 8) expected.push_back("Minigame 2");
+    if (i == 13) expected.push_back("Minigame: 3");
+    if (i == 16) expected.push_back("Minigame: 4");
+  }
+  EXPECT_EQ(titles, expected);
+  ASSERT_EQ(buttons.size(), expected.size());
+
+  // The slot of mini-game 2 sets the level to 8; its scene is not in this build yet, so it stays.
+  engine::LogCapture log;
+  buttons[9]->Press();
+  EXPECT_EQ(DataManager::CurrentLevel(), 8);
+  EXPECT_TRUE(log.Contains("MinigameScene"));
+  buttons[2]->Press();
+  EXPECT_EQ(DataManager::CurrentLevel(), 3);
+  Run(kFrame);
+  EXPECT_EQ(Scene(), "GameplayScene");
+}
+
+}  // namespace
