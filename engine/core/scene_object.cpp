@@ -120,7 +120,11 @@ class TransformStack {
 };
 }  // namespace
 
+// Transforms are used from one thread: a relaxed load and store count without a locked instruction.
+std::atomic<uint64_t> Transform::writes_{0};
+
 void Transform::Moved(unsigned lost) {
+  writes_.store(writes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   cache_.have &= ~lost;
   cache_.stamp = 0;
   if (!cache_.childCached) return;

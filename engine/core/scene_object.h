@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects and their transforms.
+#include <atomic>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -79,6 +80,9 @@ class Transform {
   uint64_t changeStamp() const {
     return cache_.stamp != 0 && cache_.parent == parent_ ? cache_.stamp : IssueStamp();
   }
+  // A number that changes whenever any transform's local values or parent change: lets a system
+  // skip its scan of change stamps when nothing has moved anywhere.
+  static uint64_t writeCount() { return writes_.load(std::memory_order_relaxed); }
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
@@ -142,6 +146,8 @@ class Transform {
   }
   const Cache& Refresh(unsigned need) const;
   void Compute(unsigned need) const;
+
+  static std::atomic<uint64_t> writes_;
 
   SceneObject* owner_;
   Transform* parent_ = nullptr;

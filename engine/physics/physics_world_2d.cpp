@@ -287,7 +287,10 @@ void PhysicsWorld2D::OnJointDestroyedByBox2D(b2Joint* joint) {
 
 void PhysicsWorld2D::SyncTransforms() {
   if (locked()) return;
+  // With no transform written anywhere since the last sync no stamp has changed: only layers can have.
+  const bool moved = Transform::writeCount() != syncedWrites_;
   for (auto* rb : bodies_) {
+    if (!moved) break;
     if (!rb->body_) continue;
     // Nothing has moved the transform since it and the body last agreed.
     const uint64_t stamp = rb->gameObject().transform().changeStamp();
@@ -318,6 +321,7 @@ void PhysicsWorld2D::SyncTransforms() {
   }
   for (auto* c : colliders_) {
     if (c->fixtures_.empty() && !c->staticBody_) continue;
+    if (!moved && c->layer_ == c->gameObject().layer()) continue;
     const uint64_t ownStamp = c->gameObject().transform().changeStamp();
     const uint64_t bodyStamp = c->body_ ? c->body_->gameObject().transform().changeStamp() : 0;
     if (ownStamp == c->checkedStamp_ && bodyStamp == c->checkedBodyStamp_ && c->layer_ == c->gameObject().layer())
@@ -356,6 +360,7 @@ void PhysicsWorld2D::SyncTransforms() {
       for (auto* f : c->fixtures_) f->Refilter();
     }
   }
+  syncedWrites_ = Transform::writeCount();
 }
 
 void PhysicsWorld2D::ApplyJointChanges() {
@@ -451,6 +456,8 @@ void PhysicsWorld2D::PostStep(float dt) {
   // Bodies to transforms, parents before children so a child body ends where its body is. Bodies
   // that did not move (asleep, resting kinematic) and whose transform nobody moved are left alone.
   moving_.clear();
+  held_.clear();
+  const bool wasSynced = Transform::writeCount() == syncedWrites_;
   for (auto* rb : bodies_) {
     b2Body* body = rb->body_;
     if (!body) continue;
@@ -458,7 +465,10 @@ void PhysicsWorld2D::PostStep(float dt) {
     if (rb->restoreLinear_) body->SetLinearVelocity(ToB2(rb->savedVelocity_));
     if (rb->restoreAngular_) body->SetAngularVelocity(rb->savedAngularVelocity_);
     rb->restoreLinear_ = rb->restoreAngular_ = false;
-    if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+    if (body->GetType() == b2_staticBody || !body->IsEnabled()) {
+      held_.push_back(rb);
+      continue;
+    }
     const b2Transform& xf = body->GetTransform();
     if (xf.p.x == rb->syncedBodyPosition_.x && xf.p.y == rb->syncedBodyPosition_.y &&
         body->GetAngle() == rb->syncedBodyAngle_ &&
@@ -495,6 +505,12 @@ void PhysicsWorld2D::PostStep(float dt) {
       c->checkedStamp_ = c->gameObject().transform().changeStamp();
       c->checkedBodyStamp_ = c->body_->gameObject().transform().changeStamp();
     }
+    // Everything was in step before the write-back and it moved no body it did not write (one
+    // held in place below a moving one): the next sync has nothing to look for.
+    if (wasSynced && std::all_of(held_.begin(), held_.end(), [](Rigidbody2D* rb) {
+          return rb->gameObject().transform().changeStamp() == rb->syncedStamp_;
+        }))
+      syncedWrites_ = Transform::writeCount();
   }
   if (subSteps_ > 1) CheckBreaks();  // a single step checks them with its reactions
 

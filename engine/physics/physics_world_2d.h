@@ -187,6 +187,8 @@ class PhysicsWorld2D : public WorldSystem {
   // Kept between steps for their storage.
   std::vector<std::pair<int, Rigidbody2D*>> moving_;  // bodies written back in this step, by depth
   std::vector<std::pair<int, Rigidbody2D*>> sorted_;
+  std::vector<Rigidbody2D*> held_;  // static or disabled bodies, not written back
+  uint64_t syncedWrites_ = ~uint64_t{0};  // Transform::writeCount() when every transform was last in step
   std::vector<size_t> depthStart_;
   std::vector<Collider2D*> inSyncColliders_;  // colliders checked before this step's write-back
   std::vector<glm::vec2> peakForce_;

@@ -221,3 +221,17 @@ TEST(Rigidbody2D, MoveAskedForBeforeTheBodyExistsIsMadeOnceItDoes) {
   EXPECT_NEAR(obj->transform().position().x, 0.5f, 1e-4f);
   EXPECT_NEAR(obj->transform().position().y, 0.25f, 1e-4f);
 }
+
+TEST(Rigidbody2D, StaticBodyBelowAMovingBodyIsCarriedAlong) {
+  World w;
+  w.GetSystem<PhysicsWorld2D>().SetGravity({0, 0});
+  auto* carrier = Box(w, "Carrier", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+  auto* post = Box(w, "Post", {0, 2}, {0.2f, 0.2f}, RigidbodyType2D::Static);
+  post->transform().SetParent(&carrier->transform());
+  carrier->GetComponent<Rigidbody2D>()->SetVelocity({2, 0});
+  Steps(w, 10);
+  // The post's transform rides on the carrier's; its fixed body is put where the transform went.
+  EXPECT_NEAR(post->transform().position().x, 0.4f, 1e-4f);
+  Steps(w, 1);
+  EXPECT_NEAR(post->GetComponent<Rigidbody2D>()->position().x, 0.4f, 1e-4f);
+}
