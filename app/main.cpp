@@ -128,7 +128,7 @@ int PlayHeadless(int level, const Options& o) {
     player.afterFrame = capture;
     result = player.Play(level, *solution);
     // The play may end before the moment asked for: keep the stage running until then.
-    for (int i = 0; o.screenshot && !captured && result.error.empty() && i < 100000; ++i) player.Frame();
+    while (o.screenshot && !captured && result.error.empty() && world.time().time <= o.at.value_or(0) + 1) player.Frame();
     player.afterFrame = nullptr;
     world.Quit();
   }
