@@ -180,6 +180,9 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
     it->second.lastUsed = frame_;
     return it->second.texture;
   }
+  if (rasterisedThisFrame_ >= kRasterBudget)
+    if (SDL_Texture* near = Nearest(path, w, h, quarterTurn)) return near;
+  ++rasterisedThisFrame_;
   SDL_Surface* surface = nullptr;
   if (s.svg) {
     // One uniform scale that covers both sides; a stretched sprite is then squeezed along one axis.
@@ -211,8 +214,21 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
   }
   ++rasterisations_;
   if (textures_.size() >= kMaxTextures) Evict();
-  textures_[key] = {tex, frame_};
+  textures_[key] = {tex, frame_, path, w, h, quarterTurn};
   return tex;
+}
+
+SDL_Texture* TextureCache::Nearest(const std::string& path, int w, int h, bool quarterTurn) {
+  Entry* best = nullptr;
+  double bestRatio = 0;
+  for (auto& [key, e] : textures_) {
+    if (!e.texture || e.path != path || e.quarterTurn != quarterTurn) continue;
+    const double ratio = std::abs(std::log(static_cast<double>(e.w) * e.h / (static_cast<double>(w) * h)));
+    if (!best || ratio < bestRatio) best = &e, bestRatio = ratio;
+  }
+  if (!best) return nullptr;
+  best->lastUsed = frame_;
+  return best->texture;
 }
 
 bool TextureCache::IsOpaque(SDL_Texture* texture) {

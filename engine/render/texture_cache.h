@@ -37,7 +37,14 @@ class TextureCache {
   // Every pixel of the texture is opaque: drawn at full alpha it may be copied without blending.
   static bool IsOpaque(SDL_Texture* texture);
 
-  void NextFrame() { ++frame_; }
+  // New rasters per frame while a nearby size of the same sprite is at hand: a zoom then shows
+  // slightly scaled textures for a few frames instead of stalling on dozens of rasterisations.
+  static constexpr int kRasterBudget = 6;
+
+  void NextFrame() {
+    ++frame_;
+    rasterisedThisFrame_ = 0;
+  }
   size_t textureCount() const { return textures_.size(); }
   size_t rasterisations() const { return rasterisations_; }
   void Clear();
@@ -56,7 +63,11 @@ class TextureCache {
   struct Entry {
     SDL_Texture* texture = nullptr;
     uint64_t lastUsed = 0;
+    std::string path;
+    int w = 0, h = 0;
+    bool quarterTurn = false;
   };
+  SDL_Texture* Nearest(const std::string& path, int w, int h, bool quarterTurn);
   const Source& SourceOf(const std::string& path);
   void Evict();
 
@@ -65,6 +76,7 @@ class TextureCache {
   std::unordered_map<std::string, Entry> textures_;
   uint64_t frame_ = 0;
   size_t rasterisations_ = 0;
+  int rasterisedThisFrame_ = 0;
 };
 
 // The own size of an SVG document in pixels, from its view box (else its width and height); nullopt

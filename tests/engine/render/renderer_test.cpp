@@ -236,6 +236,27 @@ TEST_F(RenderTest, EachSpriteIsRasterisedOncePerOnScreenSize) {
   EXPECT_EQ(renderer.textures().rasterisations(), first + 1);
 }
 
+TEST_F(RenderTest, AZoomRasterisesAFewSpritesAFrameAndScalesTheRestMeanwhile) {
+  const int n = engine::TextureCache::kRasterBudget * 3;
+  for (int i = 0; i < n; ++i) {
+    assets.Write("Resources/Sprites/S" + std::to_string(i) + ".svg", test_support::FlatSvg(128, 128, "#ff0000"));
+    Sprite("Sprites/S" + std::to_string(i), {-2.5f + 0.25f * static_cast<float>(i % 20), 0});
+  }
+  Draw();  // nothing to stand in yet: every sprite is rasterised
+  const size_t before = renderer.textures().rasterisations();
+  EXPECT_EQ(before, static_cast<size_t>(n));
+  camera->SetOrthographicSize(4.5f);
+  Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), before + engine::TextureCache::kRasterBudget);
+  EXPECT_TRUE(Near(At({-2.5f, 0}), kRed));
+  EXPECT_TRUE(Near(At({-2.5f + 0.25f * (n - 1), 0}), kRed));  // drawn from the older, scaled raster
+  Draw();
+  Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), before + n);  // caught up
+  Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), before + n);
+}
+
 TEST_F(RenderTest, SkeletonPartsFollowTheirBonesPose) {
   assets.Write("Resources/Character/Stick.json", R"({
     "bones": [ { "name": "root" },
