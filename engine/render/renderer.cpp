@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/log.h"
@@ -128,6 +129,7 @@ void Renderer::Draw(World& world) {
   SDL_RenderClear(sdl_);
   if (Camera* cam = Camera::main()) {
     const ScreenMapping map = ScreenMapping::Of(*cam, glm::vec2(w, h));
+    targetSize_ = map.targetSize;
     Collect(world);
     for (const Item& it : items_) DrawItem(it, map);
   }
@@ -162,15 +164,25 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
   const glm::vec2 c2 = corner({half.x, half.y});
   const glm::vec2 lo = glm::min(glm::min(c0, c1), glm::min(c2, c3)), hi = glm::max(glm::max(c0, c1), glm::max(c2, c3));
   if (hi.x < 0 || hi.y < 0 || lo.x > map.targetSize.x || lo.y > map.targetSize.y) return;
+  // A turned copy needs corners that fit an int; anything that large is drawn as a quad.
+  constexpr float kCopyLimit = 1e6f;
+  const bool copyable = glm::all(glm::lessThan(glm::abs(lo), glm::vec2(kCopyLimit))) &&
+                        glm::all(glm::lessThan(glm::abs(hi), glm::vec2(kCopyLimit)));
 
   ++stats_.sprites;
   glm::vec2 tilePixels = pixels;
   int nx = 1, ny = 1;
   if (tiled && tile.x > 0 && tile.y > 0) {
-    nx = std::max(1, static_cast<int>(std::ceil(size.x / tile.x - 1e-3f)));
-    ny = std::max(1, static_cast<int>(std::ceil(size.y / tile.y - 1e-3f)));
-    if (nx * ny > kMaxTiles) nx = ny = 1, tiled = false;
-    else tilePixels = pixels * (tile / size);
+    // Counted in double: a size from data may be far beyond what an int holds.
+    const double cx = std::max(1.0, std::ceil(static_cast<double>(std::abs(size.x)) / tile.x - 1e-3));
+    const double cy = std::max(1.0, std::ceil(static_cast<double>(std::abs(size.y)) / tile.y - 1e-3));
+    if (!(cx * cy <= kMaxTiles)) {
+      tiled = false;
+    } else {
+      nx = static_cast<int>(cx);
+      ny = static_cast<int>(cy);
+      tilePixels = pixels * (tile / glm::abs(size));
+    }
   }
   if (!textures_.NaturalSize(sprite)) {
     ++stats_.placeholders;
@@ -188,7 +200,7 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
       Blit(sprite, c0, c2, flipX, flipY, color, {0, 0}, {1, 1});
       return;
     }
-    if (QuarterTurned(c0, c1, c3)) {
+    if (copyable && QuarterTurned(c0, c1, c3)) {
       // Struts standing upright: a copy of a turned texture instead of a rotated quad.
       BlitTurned(sprite, c0, c1, c3, flipX, flipY, color);
       return;
@@ -264,23 +276,31 @@ void Renderer::Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool 
   // the sprite shown (v counted from its top).
   if (c2.x < c0.x) flipX = !flipX;
   if (c2.y > c0.y) flipY = !flipY;
-  const glm::vec2 lo = glm::min(c0, c2), hi = glm::max(c0, c2);
-  const SDL_Rect dst{static_cast<int>(std::lround(lo.x)), static_cast<int>(std::lround(lo.y)),
-                     static_cast<int>(std::lround(hi.x)) - static_cast<int>(std::lround(lo.x)),
-                     static_cast<int>(std::lround(hi.y)) - static_cast<int>(std::lround(lo.y))};
+  const glm::dvec2 lo = glm::min(glm::dvec2(c0), glm::dvec2(c2)), hi = glm::max(glm::dvec2(c0), glm::dvec2(c2));
+  const glm::dvec2 full = hi - lo;
+  if (!(full.x >= 0.5 && full.y >= 0.5)) return;
+  // A sprite reaching far past the target is cut to its part near it (SDL clips the rest 1:1).
+  constexpr double kMargin = 2048;
+  const glm::dvec2 vlo = glm::max(lo, glm::dvec2(-kMargin)), vhi = glm::min(hi, glm::dvec2(targetSize_) + kMargin);
+  const SDL_Rect dst{static_cast<int>(std::lround(vlo.x)), static_cast<int>(std::lround(vlo.y)),
+                     static_cast<int>(std::lround(vhi.x)) - static_cast<int>(std::lround(vlo.x)),
+                     static_cast<int>(std::lround(vhi.y)) - static_cast<int>(std::lround(vlo.y))};
   if (dst.w <= 0 || dst.h <= 0) return;
   // The texture is made at the whole sprite's size for this rectangle, so a full sprite copies 1:1.
-  const glm::vec2 span = uv1 - uv0;
-  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(dst.w / span.x, dst.h / span.y));
+  const glm::dvec2 span = glm::dvec2(uv1 - uv0);
+  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(full / span));
   if (!tex) return;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-  SDL_Rect src{static_cast<int>(std::lround(uv0.x * tw)), static_cast<int>(std::lround(uv0.y * th)), 0, 0};
-  src.w = std::max(1, static_cast<int>(std::lround(uv1.x * tw)) - src.x);
-  src.h = std::max(1, static_cast<int>(std::lround(uv1.y * th)) - src.y);
-  // A flipped copy mirrors the destination, so the part shown is taken from the mirrored side.
-  if (flipX) src.x = tw - src.x - src.w;
-  if (flipY) src.y = th - src.y - src.h;
+  // The visible fraction of the rectangle; a flipped copy shows the mirrored side of the sprite.
+  glm::dvec2 f0 = (vlo - lo) / full, f1 = (vhi - lo) / full;
+  if (flipX) std::tie(f0.x, f1.x) = std::make_pair(1 - f1.x, 1 - f0.x);
+  if (flipY) std::tie(f0.y, f1.y) = std::make_pair(1 - f1.y, 1 - f0.y);
+  const glm::dvec2 t0 = (glm::dvec2(uv0) + span * f0) * glm::dvec2(tw, th);
+  const glm::dvec2 t1 = (glm::dvec2(uv0) + span * f1) * glm::dvec2(tw, th);
+  SDL_Rect src{static_cast<int>(std::lround(t0.x)), static_cast<int>(std::lround(t0.y)), 0, 0};
+  src.w = std::max(1, static_cast<int>(std::lround(t1.x)) - src.x);
+  src.h = std::max(1, static_cast<int>(std::lround(t1.y)) - src.y);
   const SDL_Color c = ToSdl(color);
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);

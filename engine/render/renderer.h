@@ -88,6 +88,7 @@ class Renderer {
   TextureCache textures_;
   FontCache fonts_;
   std::vector<Item> items_;
+  glm::vec2 targetSize_{720, 1280};
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   Stats stats_;

@@ -223,6 +223,23 @@ TEST_F(RenderTest, AMissingSpriteLogsItsPathOnceAndDrawsAMagentaBox) {
   EXPECT_TRUE(Near(At({-1, -1}), kMagenta));
 }
 
+TEST_F(RenderTest, OutlandishSizesFromDataDrawOrAreSkippedWithoutHarm) {
+  const glm::vec2 sizes[] = {{1e9f, 1e9f}, {-3, 2}, {NAN, 1}, {INFINITY, 1}, {0, 0}, {1e-9f, 1e-9f}};
+  for (glm::vec2 size : sizes) {
+    for (auto mode : {engine::SpriteDrawMode::Sliced, engine::SpriteDrawMode::Tiled}) {
+      auto* s = Sprite("Sprites/Red", {0, 0});
+      s->drawMode = mode;
+      s->size = size;
+      Draw();
+      world.DestroyImmediate(&s->gameObject());
+    }
+  }
+  auto* huge = Sprite("Sprites/Red", {0, 0});
+  huge->transform().SetLocalScale({1e8f, 1e8f, 1});
+  Draw();
+  EXPECT_TRUE(Near(At({1, 1}), kRed));  // a sprite larger than the screen covers it
+}
+
 TEST_F(RenderTest, EachSpriteIsRasterisedOncePerOnScreenSize) {
   Sprite("Sprites/Red", {-1, 0});
   Sprite("Sprites/Red", {1, 0});
