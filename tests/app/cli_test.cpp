@@ -40,8 +40,10 @@ TEST(Cli, HeadlessPlayWritesTheFrameAtTheAskedGameTime) {
 TEST(Cli, WithoutADisplayTheWindowModeSaysSoAndPlaysTheSolutionHeadless) {
   test_support::TempDir dir("cli");
   const fs::path log = dir.path() / "out.log";
-  test_support::Child game({kGame.string(), "--level", "1"}, {}, log,
-                           {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"});
+  // X11 asked for with no X server: what a desktop without a display looks like to SDL, whatever
+  // other video drivers this machine might offer.
+  test_support::Child game({kGame.string(), "--level", "1"}, {"SDL_VIDEODRIVER=x11"}, log,
+                           {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
   ASSERT_EQ(game.Wait(120), 0) << test_support::Slurp(log);
   const std::string out = test_support::Slurp(log);
   EXPECT_NE(out.find("no display"), std::string::npos) << out;
