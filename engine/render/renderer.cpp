@@ -120,16 +120,20 @@ void Renderer::Draw(World& world) {
   stats_ = {};
   textures_.NextFrame();
   fonts_.NextFrame();
-  // A window draws in its logical size (scaled to fit by SDL); a canvas in its pixels.
-  int w = 0, h = 0;
-  SDL_RenderGetLogicalSize(sdl_, &w, &h);
-  if (w == 0 || h == 0) SDL_GetRendererOutputSize(sdl_, &w, &h);
+  // The target is the renderer's viewport (a window's game view, or a whole canvas); outside it,
+  // black bars.
+  SDL_Rect vp{};
+  SDL_RenderGetViewport(sdl_, &vp);
+  const int w = vp.w, h = vp.h;
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_);
   const SDL_Color c = ToSdl(clearColor);
   SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-  SDL_RenderClear(sdl_);
+  const SDL_Rect all{0, 0, w, h};
+  SDL_RenderFillRect(sdl_, &all);
+  targetSize_ = glm::vec2(w, h);
   if (Camera* cam = Camera::main()) {
     const ScreenMapping map = ScreenMapping::Of(*cam, glm::vec2(w, h));
-    targetSize_ = map.targetSize;
     Collect(world);
     for (const Item& it : items_) DrawItem(it, map);
   }
@@ -440,17 +444,18 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
 }
 
 void Renderer::DrawOverlay() {
+  const float scale = targetSize_.y / kOverlayHeight;
   for (const OverlayLine& line : overlay) {
     int w = 0, h = 0;
-    SDL_Texture* tex = fonts_.Text(line.text, static_cast<int>(line.size), &w, &h);
+    SDL_Texture* tex = fonts_.Text(line.text, static_cast<int>(std::lround(line.size * scale)), &w, &h);
     if (!tex) continue;
     const SDL_Color c = ToSdl(line.color);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
   // Opaque art at full alpha is copied without blending, which is much cheaper in software.
   SDL_SetTextureBlendMode(tex, c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_FRect dst{line.centred ? line.position.x - w * 0.5f : line.position.x, line.position.y, static_cast<float>(w),
-                  static_cast<float>(h)};
+    const glm::vec2 at = line.position * scale;
+    SDL_FRect dst{line.centred ? at.x - w * 0.5f : at.x, at.y, static_cast<float>(w), static_cast<float>(h)};
     SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
   }
 }

@@ -45,9 +45,11 @@ class Renderer {
     int placeholders = 0;
     int triangles = 0;
   };
+  // Overlay positions and sizes are given for a target kOverlayHeight pixels high and scaled to the real one.
+  static constexpr float kOverlayHeight = 1280;
   struct OverlayLine {
     std::string text;
-    glm::vec2 position{0};  // pixels from the top-left
+    glm::vec2 position{0};  // from the top-left
     float size = 28;
     glm::vec4 color{1, 1, 1, 1};
     bool centred = false;
