@@ -125,12 +125,22 @@ void Renderer::Draw(World& world) {
   SDL_Rect vp{};
   SDL_RenderGetViewport(sdl_, &vp);
   const int w = vp.w, h = vp.h;
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
   const SDL_Color c = ToSdl(clearColor);
-  SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-  const SDL_Rect all{0, 0, w, h};
-  SDL_RenderFillRect(sdl_, &all);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+  if (vp.x == 0 && vp.y == 0 && w == ow && h == oh) {
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(sdl_);
+  } else {
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    const SDL_Rect all{0, 0, w, h};
+    SDL_RenderFillRect(sdl_, &all);
+  }
+  // Untextured shapes (lines, trails, plain particles, covers) blend by their alpha.
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   targetSize_ = glm::vec2(w, h);
   if (Camera* cam = Camera::main()) {
     const ScreenMapping map = ScreenMapping::Of(*cam, glm::vec2(w, h));
@@ -194,6 +204,22 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
     Quad(nullptr, q, {0, 0}, {1, 1}, glm::vec4(glm::vec3(kPlaceholder), color.a));
     return;
   }
+  if (auto flat = textures_.FlatColor(sprite)) {
+    // One colour all over (a cover, a fade): a filled shape, whatever its size.
+    const SDL_Color fill = ToSdl(*flat * color);
+    if (Upright(c0, c1, c3)) {
+      const glm::dvec2 l = glm::max(glm::dvec2(lo), glm::dvec2(-1)), r = glm::min(glm::dvec2(hi), glm::dvec2(map.targetSize) + 1.0);
+      const SDL_Rect rect{static_cast<int>(std::lround(l.x)), static_cast<int>(std::lround(l.y)),
+                          static_cast<int>(std::lround(r.x - l.x)), static_cast<int>(std::lround(r.y - l.y))};
+      SDL_SetRenderDrawColor(sdl_, fill.r, fill.g, fill.b, fill.a);
+      SDL_RenderFillRect(sdl_, &rect);
+      stats_.triangles += 2;
+    } else {
+      const glm::vec2 q[4] = {c0, c1, c2, c3};
+      Quad(nullptr, q, {0, 0}, {1, 1}, *flat * color);
+    }
+    return;
+  }
   auto flip = [&](glm::vec2 uv0, glm::vec2 uv1) {
     if (flipX) std::swap(uv0.x, uv1.x);
     if (flipY) std::swap(uv0.y, uv1.y);
@@ -214,6 +240,10 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
     const glm::vec2 q[4] = {c0, c1, c2, c3};
     auto [uv0, uv1] = flip({0, 0}, {1, 1});
     Quad(tex, q, uv0, uv1, color);
+    return;
+  }
+  if (copyable && Upright(c0, c1, c3)) {
+    BlitTiled(sprite, c0, c2, glm::vec2(glm::abs(size)) / tile, flipX, flipY, color);
     return;
   }
   for (int j = 0; j < ny; ++j)
@@ -281,8 +311,36 @@ void Renderer::Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool 
   if (c2.x < c0.x) flipX = !flipX;
   if (c2.y > c0.y) flipY = !flipY;
   const glm::dvec2 lo = glm::min(glm::dvec2(c0), glm::dvec2(c2)), hi = glm::max(glm::dvec2(c0), glm::dvec2(c2));
+  if (!(hi.x - lo.x >= 0.5 && hi.y - lo.y >= 0.5)) return;
+  // Measured as the copy's rectangle will be, edge by edge.
+  const glm::dvec2 full(static_cast<double>(std::lround(hi.x) - std::lround(lo.x)),
+                        static_cast<double>(std::lround(hi.y) - std::lround(lo.y)));
+  // The texture is made at the whole sprite's size for this rectangle, so a full sprite copies 1:1;
+  // one much larger than the target (a full-screen cover) is not rasterised past twice its size.
+  const glm::dvec2 span = glm::dvec2(uv1 - uv0);
+  const double cap = 2.0 * std::max(targetSize_.x, targetSize_.y);
+  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(glm::min(full / span, glm::dvec2(cap))));
+  if (tex) Copy(tex, lo, hi, flipX, flipY, color, uv0, uv1);
+}
+
+void Renderer::BlitTiled(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, glm::vec2 tiles, bool flipX, bool flipY,
+                         glm::vec4 color) {
+  if (c2.x < c0.x) flipX = !flipX;
+  if (c2.y > c0.y) flipY = !flipY;
+  const glm::dvec2 lo = glm::min(glm::dvec2(c0), glm::dvec2(c2)), hi = glm::max(glm::dvec2(c0), glm::dvec2(c2));
+  // Measured as the copy's rectangle will be, edge by edge, so the copy is 1:1.
+  const glm::ivec2 area(static_cast<int>(std::lround(hi.x) - std::lround(lo.x)),
+                        static_cast<int>(std::lround(hi.y) - std::lround(lo.y)));
+  if (area.x <= 0 || area.y <= 0) return;
+  // Whole-pixel tiles; the pattern is one texture of the whole area, copied 1:1.
+  const glm::ivec2 tile(std::max(1L, std::lround(area.x / tiles.x)), std::max(1L, std::lround(area.y / tiles.y)));
+  SDL_Texture* tex = textures_.GetTiled(sprite, area, tile);
+  if (tex) Copy(tex, lo, hi, flipX, flipY, color, {0, 0}, {1, 1});
+}
+
+void Renderer::Copy(SDL_Texture* tex, glm::dvec2 lo, glm::dvec2 hi, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
+                    glm::vec2 uv1) {
   const glm::dvec2 full = hi - lo;
-  if (!(full.x >= 0.5 && full.y >= 0.5)) return;
   // A sprite reaching far past the target is cut to its part near it (SDL clips the rest 1:1).
   constexpr double kMargin = 2048;
   const glm::dvec2 vlo = glm::max(lo, glm::dvec2(-kMargin)), vhi = glm::min(hi, glm::dvec2(targetSize_) + kMargin);
@@ -290,10 +348,7 @@ void Renderer::Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool 
                      static_cast<int>(std::lround(vhi.x)) - static_cast<int>(std::lround(vlo.x)),
                      static_cast<int>(std::lround(vhi.y)) - static_cast<int>(std::lround(vlo.y))};
   if (dst.w <= 0 || dst.h <= 0) return;
-  // The texture is made at the whole sprite's size for this rectangle, so a full sprite copies 1:1.
   const glm::dvec2 span = glm::dvec2(uv1 - uv0);
-  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(full / span));
-  if (!tex) return;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
   // The visible fraction of the rectangle; a flipped copy shows the mirrored side of the sprite.

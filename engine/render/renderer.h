@@ -81,6 +81,10 @@ class Renderer {
                   glm::vec4 color);
   void Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
             glm::vec2 uv1);
+  void BlitTiled(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, glm::vec2 tiles, bool flipX, bool flipY,
+                 glm::vec4 color);
+  void Copy(SDL_Texture* tex, glm::dvec2 lo, glm::dvec2 hi, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
+            glm::vec2 uv1);
   void Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right, const std::vector<glm::vec4>& colors);
   void DrawSprite(const std::string& sprite, const glm::mat3& toWorld, glm::vec2 size, glm::vec4 color, bool flipX,
                   bool flipY, const ScreenMapping& map, bool tiled = false, glm::vec2 tile = {1, 1});
