@@ -198,26 +198,32 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
       tilePixels = pixels * (tile / glm::abs(size));
     }
   }
-  if (!textures_.NaturalSize(sprite)) {
-    ++stats_.placeholders;
-    const glm::vec2 q[4] = {c0, c1, c2, c3};
-    Quad(nullptr, q, {0, 0}, {1, 1}, glm::vec4(glm::vec3(kPlaceholder), color.a));
-    return;
-  }
-  if (auto flat = textures_.FlatColor(sprite)) {
-    // One colour all over (a cover, a fade): a filled shape, whatever its size.
-    const SDL_Color fill = ToSdl(*flat * color);
+  // A filled shape: a plain rectangle when upright (cheap at any size), else two triangles.
+  auto fill = [&](glm::vec4 rgba) {
     if (Upright(c0, c1, c3)) {
       const glm::dvec2 l = glm::max(glm::dvec2(lo), glm::dvec2(-1)), r = glm::min(glm::dvec2(hi), glm::dvec2(map.targetSize) + 1.0);
       const SDL_Rect rect{static_cast<int>(std::lround(l.x)), static_cast<int>(std::lround(l.y)),
                           static_cast<int>(std::lround(r.x - l.x)), static_cast<int>(std::lround(r.y - l.y))};
-      SDL_SetRenderDrawColor(sdl_, fill.r, fill.g, fill.b, fill.a);
+      const SDL_Color c = ToSdl(rgba);
+      SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+      // An opaque fill needs no blending (much cheaper in software).
+      if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
       SDL_RenderFillRect(sdl_, &rect);
+      SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
       stats_.triangles += 2;
     } else {
       const glm::vec2 q[4] = {c0, c1, c2, c3};
-      Quad(nullptr, q, {0, 0}, {1, 1}, *flat * color);
+      Quad(nullptr, q, {0, 0}, {1, 1}, rgba);
     }
+  };
+  if (!textures_.NaturalSize(sprite)) {
+    ++stats_.placeholders;
+    fill(glm::vec4(glm::vec3(kPlaceholder), color.a));
+    return;
+  }
+  if (auto flat = textures_.FlatColor(sprite)) {
+    // One colour all over (a cover, a fade): a filled shape, whatever its size.
+    fill(*flat * color);
     return;
   }
   auto flip = [&](glm::vec2 uv0, glm::vec2 uv1) {
