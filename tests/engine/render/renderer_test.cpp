@@ -241,8 +241,8 @@ TEST_F(RenderTest, OutlandishSizesFromDataDrawOrAreSkippedWithoutHarm) {
 }
 
 TEST_F(RenderTest, EachSpriteIsRasterisedOncePerOnScreenSize) {
-  Sprite("Sprites/Red", {-1, 0});
-  Sprite("Sprites/Red", {1, 0});
+  Sprite("Sprites/Split", {-1, 0});
+  Sprite("Sprites/Split", {1, 0});
   Draw();
   const size_t first = renderer.textures().rasterisations();
   EXPECT_EQ(first, 1u);
@@ -256,7 +256,7 @@ TEST_F(RenderTest, EachSpriteIsRasterisedOncePerOnScreenSize) {
 TEST_F(RenderTest, AZoomRasterisesAFewSpritesAFrameAndScalesTheRestMeanwhile) {
   const int n = engine::TextureCache::kRasterBudget * 3;
   for (int i = 0; i < n; ++i) {
-    assets.Write("Resources/Sprites/S" + std::to_string(i) + ".svg", test_support::FlatSvg(128, 128, "#ff0000"));
+    assets.Write("Resources/Sprites/S" + std::to_string(i) + ".svg", test_support::SplitSvg(128, 128, "#ff0000", "#f00000"));
     Sprite("Sprites/S" + std::to_string(i), {-2.5f + 0.25f * static_cast<float>(i % 20), 0});
   }
   Draw();  // nothing to stand in yet: every sprite is rasterised
@@ -267,6 +267,7 @@ TEST_F(RenderTest, AZoomRasterisesAFewSpritesAFrameAndScalesTheRestMeanwhile) {
   EXPECT_EQ(renderer.textures().rasterisations(), before + engine::TextureCache::kRasterBudget);
   EXPECT_TRUE(Near(At({-2.5f, 0}), kRed));
   EXPECT_TRUE(Near(At({-2.5f + 0.25f * (n - 1), 0}), kRed));  // drawn from the older, scaled raster
+  EXPECT_EQ(renderer.stats().placeholders, 0);
   Draw();
   Draw();
   EXPECT_EQ(renderer.textures().rasterisations(), before + n);  // caught up
@@ -320,6 +321,12 @@ TEST_F(RenderTest, ParticlesAndLinesDrawInWorldSpace) {
   EXPECT_TRUE(Near(At({-1, 1}), kBlue)) << Describe(At({-1, 1}));
   EXPECT_TRUE(Near(At({1, -2}), kGreen)) << Describe(At({1, -2}));
   EXPECT_FALSE(Near(At({1, -2.2f}), kGreen));
+  // A half-transparent line over a sprite lets it show through.
+  Sprite("Sprites/Red", {1, -2});
+  line->color = {0, 1, 0, 0.5f};
+  line->sortingOrder = 1;
+  Draw();
+  EXPECT_TRUE(Near(At({1, -2}), {128, 128, 0, 255}, 8)) << Describe(At({1, -2}));
 }
 
 TEST(SvgSize, ReadsTheViewBoxElseWidthAndHeight) {
