@@ -217,7 +217,7 @@ SDL_Surface* TextureCache::Rasterise(const Source& s, int w, int h) {
 }
 
 SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h,
-                                 bool quarterTurn) {
+                                 bool quarterTurn, bool tiled) {
   SDL_Texture* tex = nullptr;
   if (surface) {
     tex = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -236,7 +236,7 @@ SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path
   ++rasterisations_;
   ++rasterisedThisFrame_;
   if (textures_.size() >= kMaxTextures) Evict();
-  textures_[key] = {tex, frame_, path, w, h, quarterTurn};
+  textures_[key] = {tex, frame_, path, w, h, quarterTurn, tiled};
   return tex;
 }
 
@@ -271,6 +271,9 @@ SDL_Texture* TextureCache::GetTiled(const std::string& path, glm::ivec2 area, gl
     it->second.lastUsed = frame_;
     return it->second.texture;
   }
+  // The pattern is one texture of the area: during a zoom, reuse the nearest one while over budget.
+  if (rasterisedThisFrame_ >= kRasterBudget)
+    if (SDL_Texture* near = Nearest(path, w, h, false, true)) return near;
   SDL_Surface* one = Rasterise(s, tw, th);
   SDL_Surface* out = one ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
   if (out) {
@@ -283,15 +286,15 @@ SDL_Texture* TextureCache::GetTiled(const std::string& path, glm::ivec2 area, gl
       }
   }
   if (one) SDL_FreeSurface(one);
-  return Store(key, path, out, w, h, false);
+  return Store(key, path, out, w, h, false, true);
 }
 
 
-SDL_Texture* TextureCache::Nearest(const std::string& path, int w, int h, bool quarterTurn) {
+SDL_Texture* TextureCache::Nearest(const std::string& path, int w, int h, bool quarterTurn, bool tiled) {
   Entry* best = nullptr;
   double bestRatio = 0;
   for (auto& [key, e] : textures_) {
-    if (!e.texture || e.path != path || e.quarterTurn != quarterTurn) continue;
+    if (!e.texture || e.path != path || e.quarterTurn != quarterTurn || e.tiled != tiled) continue;
     const double ratio = std::abs(std::log(static_cast<double>(e.w) * e.h / (static_cast<double>(w) * h)));
     if (!best || ratio < bestRatio) best = &e, bestRatio = ratio;
   }

@@ -75,10 +75,12 @@ class TextureCache {
     std::string path;
     int w = 0, h = 0;
     bool quarterTurn = false;
+    bool tiled = false;
   };
-  SDL_Texture* Nearest(const std::string& path, int w, int h, bool quarterTurn);
+  SDL_Texture* Nearest(const std::string& path, int w, int h, bool quarterTurn, bool tiled = false);
   SDL_Surface* Rasterise(const Source& s, int w, int h);
-  SDL_Texture* Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h, bool quarterTurn);
+  SDL_Texture* Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h, bool quarterTurn,
+                     bool tiled = false);
   Source& SourceOf(const std::string& path);
   void Evict();
 
