@@ -219,6 +219,11 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
   if (!textures_.NaturalSize(sprite)) {
     ++stats_.placeholders;
     fill(glm::vec4(glm::vec3(kPlaceholder), color.a));
+    // A dark edge, so placeholders stay apart where they overlap (a missing sky under missing banks).
+    const SDL_FPoint edge[5] = {{c0.x, c0.y}, {c1.x, c1.y}, {c2.x, c2.y}, {c3.x, c3.y}, {c0.x, c0.y}};
+    const SDL_Color e = ToSdl(glm::vec4(0.35f, 0, 0.35f, color.a));
+    SDL_SetRenderDrawColor(sdl_, e.r, e.g, e.b, e.a);
+    if (copyable) SDL_RenderDrawLinesF(sdl_, edge, 5);
     return;
   }
   if (auto flat = textures_.FlatColor(sprite)) {
