@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/development/solution_replay.h"
+#include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
@@ -52,5 +53,26 @@ TEST_P(SolutionReplayTest, PlacesEveryPieceAndCrossesEveryStage) {
 INSTANTIATE_TEST_SUITE_P(Levels, SolutionReplayTest,
                          ::testing::Values(Pace{1, 1 / 60.0f}, Pace{2, 1 / 60.0f}, Pace{3, 1 / 60.0f}, Pace{4, 1 / 60.0f},
                                            Pace{5, 1 / 60.0f}, Pace{5, 0.2f}));
+
+}  // namespace
+
+namespace {
+
+// A player driven step by step (the benchmark, the screenshot tests) leaves no handler behind that
+// would count snaps into a player that is gone.
+TEST(HeadlessPlayerSteps, APlayerThatBeganButNeverPlayedUnsubscribesWhenItGoes) {
+  test_support::TempDataFolder data;
+  engine::World world(std::make_unique<engine::ManualClock>());
+  auto& snaps = Spanfolk::Gameplay::DraggingManager::OnSuccessSnap;
+  size_t withPlayer = 0;
+  {
+    Spanfolk::Gameplay::Development::HeadlessPlayer player(world);
+    std::string error;
+    ASSERT_TRUE(player.Begin(1, error)) << error;
+    withPlayer = snaps.size();
+  }
+  EXPECT_EQ(snaps.size(), withPlayer - 1);  // the scene's own subscribers stay
+  world.Quit();
+}
 
 }  // namespace
