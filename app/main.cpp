@@ -22,10 +22,12 @@
 
 #include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
+#include "engine/audio/mixer_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/game_window.h"
+#include "engine/platform/haptics.h"
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
@@ -129,6 +131,12 @@ int PlayWindowed(const Options& o) {
   engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": level " + std::to_string(level) + " (data in " +
               engine::DataFolder::Path().string() + ")");
   engine::World world;
+  // Before the scene loads: its music starts in the audio manager's first frame.
+  engine::OpenAudioDevice(world);  // without a device: one line, then silent play
+  engine::Haptics::UseGameController();
+  struct HapticsOff {
+    ~HapticsOff() { engine::Haptics::SetBackend(nullptr); }  // before SDL goes
+  } hapticsOff;
   DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
   if (!world.scenes().LoadSceneNow("GameplayScene")) {
     engine::LogError("The scene \"GameplayScene\" cannot be loaded");

@@ -7,6 +7,11 @@
 // BM_LiveStage/60 adds 60 more pieces' worth of sprites over the stage (planks, upright struts and
 // diagonal struts, each with its stress markers and end caps), the load of a large braced bridge.
 // Set SPANFOLK_ASSETS to draw other art than the repository's.
+//
+// Where the drawing time goes in software: the full-screen copies (sky, earth, water, each one texture
+// copied 1:1, opaque ones without blending) take most of it; upright and quarter-turned pieces are cheap
+// copies; a piece at any other angle is a textured quad, which SDL's software renderer blends through a
+// temporary surface, so diagonal pieces cost several times an upright one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
@@ -82,37 +83,63 @@ bool GameWindow::Open(const Options& options, std::string* why) {
   sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_) return fail(std::string("cannot make a renderer (") + SDL_GetError() + ")");
-  SDL_RenderSetLogicalSize(sdl_, options.logicalWidth, options.logicalHeight);
-  Screen::SetSize(options.logicalWidth, options.logicalHeight);
+  Fit();
   renderer_ = std::make_unique<Renderer>(sdl_);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdl_, &info);
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) displayRate_ = mode.refresh_rate;
-  Log("Window: " + std::to_string(w) + "x" + std::to_string(h) + " showing " + std::to_string(options.logicalWidth) +
-      "x" + std::to_string(options.logicalHeight) + " through the " + (info.name ? info.name : "?") + " renderer on " +
+  Log("Window: " + std::to_string(w) + "x" + std::to_string(h) + ", the game drawn at " + std::to_string(viewport_.w) +
+      "x" + std::to_string(viewport_.h) + " pixels through the " + (info.name ? info.name : "?") + " renderer on " +
       chosen + (vsync_ ? ", in step with the display" : ", paced at " + std::to_string(displayRate_) + " frames a second"));
   return true;
 }
 
+void GameWindow::Fit() {
+  if (!sdl_ || !window_) return;
+  int ow = 0, oh = 0, ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (ow <= 0 || oh <= 0 || ww <= 0) return;
+  outputSize_ = {ow, oh};
+  pixelsPerPoint_ = static_cast<float>(ow) / static_cast<float>(ww);
+  // The portrait shape, as large as the window allows, centred with bars; drawn at the window's own
+  // pixels so the vector art is rasterised sharp at any size.
+  const float scale = std::min(static_cast<float>(ow) / options_.logicalWidth, static_cast<float>(oh) / options_.logicalHeight);
+  const int vw = std::max(1, static_cast<int>(std::lround(options_.logicalWidth * scale)));
+  const int vh = std::max(1, static_cast<int>(std::lround(options_.logicalHeight * scale)));
+  viewport_ = {(ow - vw) / 2, (oh - vh) / 2, vw, vh};
+  SDL_RenderSetViewport(sdl_, &viewport_);
+  Screen::SetSize(vw, vh);
+}
+
 void GameWindow::Handle(World& world, const SDL_Event& e) {
   auto& input = world.GetSystem<InputSystem>();
-  const float H = static_cast<float>(options_.logicalHeight);
-  const float W = static_cast<float>(options_.logicalWidth);
-  // SDL reports logical pixels from the top-left; the pointer counts from the bottom-left.
-  auto flip = [H](float x, float y) { return glm::vec2(x, H - y); };
+  // SDL reports window points from the top-left; the pointer counts screen pixels of the game's
+  // view from its bottom-left.
+  auto flip = [this](float x, float y) {
+    return glm::vec2(x * pixelsPerPoint_ - static_cast<float>(viewport_.x),
+                     static_cast<float>(viewport_.h) - (y * pixelsPerPoint_ - static_cast<float>(viewport_.y)));
+  };
   switch (e.type) {
     case SDL_QUIT: closeRequested_ = true; break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Fit(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
-          if (!minimised_) world.SetApplicationPaused(minimised_ = true);
+          if (!minimised_) {
+            world.SetApplicationPaused(minimised_ = true);
+            world.GetSystem<AudioSystem>().SetPaused(true);
+          }
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-          if (minimised_) world.SetApplicationPaused(minimised_ = false);
+          if (minimised_) {
+            world.SetApplicationPaused(minimised_ = false);
+            world.GetSystem<AudioSystem>().SetPaused(false);
+          }
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           if (focused_) {
@@ -142,7 +169,9 @@ void GameWindow::Handle(World& world, const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       if (!pointerEnabled_) break;
-      const glm::vec2 p = flip(e.tfinger.x * W, e.tfinger.y * H);
+      // Fingers come normalised to the window.
+      const glm::vec2 p = flip(e.tfinger.x * static_cast<float>(outputSize_.x) / pixelsPerPoint_,
+                               e.tfinger.y * static_cast<float>(outputSize_.y) / pixelsPerPoint_);
       const auto id = static_cast<int64_t>(e.tfinger.fingerId);
       if (e.type == SDL_FINGERDOWN) input.FeedTouchDown(id, p);
       else if (e.type == SDL_FINGERUP) input.FeedTouchUp(id, p);

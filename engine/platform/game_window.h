@@ -1,6 +1,6 @@
 #pragma once
-// The game's window: an SDL window (portrait, 720 × 1280 logical, scaled to fit and letterboxed when
-// resized) with an SDL renderer, and the loop that runs a World in it at the display's rate (or at
+// The game's window: an SDL window (portrait 720 × 1280 by default, resizable; the game keeps that
+// shape, centred with bars, and is drawn at the window's own pixel size) with an SDL renderer, and the loop that runs a World in it at the display's rate (or at
 // Application::targetFrameRate). SDL mouse and touch feed the World's one pointer; keys feed its
 // keys; minimising and restoring reach OnApplicationPause, losing and regaining focus
 // OnApplicationFocus; a close request ends the loop.
@@ -15,9 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-union SDL_Event;
+#include <SDL2/SDL.h>
 
 namespace engine {
 
@@ -50,8 +48,13 @@ class GameWindow {
 
   // One SDL event into the World: pointer, keys, pause, focus, close. Needs no open window.
   void Handle(World& world, const SDL_Event& e);
+  // Where the game is drawn in the window's pixels.
+  const SDL_Rect& viewport() const { return viewport_; }
 
  private:
+  // Places the game's view in the window and sets the Screen size to it.
+  void Fit();
+
 
   Options options_;
   SDL_Window* window_ = nullptr;
@@ -62,6 +65,10 @@ class GameWindow {
   bool focused_ = true;
   bool vsync_ = false;
   bool pointerEnabled_ = true;
+  // Without a window (tests) the view is the logical size at one pixel per point.
+  SDL_Rect viewport_{0, 0, 720, 1280};
+  glm::ivec2 outputSize_{720, 1280};
+  float pixelsPerPoint_ = 1;
   int displayRate_ = 60;
   uint64_t frames_ = 0;
 };

@@ -69,7 +69,8 @@ void ParticleSystem::Simulate(float dt) {
   if (!playing_) return;
   playedFor_ += dt;
   if (rate > 0 && playedFor_ <= duration) {
-    owed_ += rate * dt;
+    // Bounded, so an absurd rate from data cannot overflow the count below.
+    owed_ = std::min(owed_ + rate * dt, static_cast<float>(kHardMaxParticles));
     const int n = static_cast<int>(owed_);
     owed_ -= static_cast<float>(n);
     Emit(n);

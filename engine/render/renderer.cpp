@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/log.h"
@@ -119,13 +120,28 @@ void Renderer::Draw(World& world) {
   stats_ = {};
   textures_.NextFrame();
   fonts_.NextFrame();
-  // A window draws in its logical size (scaled to fit by SDL); a canvas in its pixels.
-  int w = 0, h = 0;
-  SDL_RenderGetLogicalSize(sdl_, &w, &h);
-  if (w == 0 || h == 0) SDL_GetRendererOutputSize(sdl_, &w, &h);
+  // The target is the renderer's viewport (a window's game view, or a whole canvas); outside it,
+  // black bars.
+  SDL_Rect vp{};
+  SDL_RenderGetViewport(sdl_, &vp);
+  const int w = vp.w, h = vp.h;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
   const SDL_Color c = ToSdl(clearColor);
-  SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-  SDL_RenderClear(sdl_);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+  if (vp.x == 0 && vp.y == 0 && w == ow && h == oh) {
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(sdl_);
+  } else {
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    const SDL_Rect all{0, 0, w, h};
+    SDL_RenderFillRect(sdl_, &all);
+  }
+  // Untextured shapes (lines, trails, plain particles, covers) blend by their alpha.
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  targetSize_ = glm::vec2(w, h);
   if (Camera* cam = Camera::main()) {
     const ScreenMapping map = ScreenMapping::Of(*cam, glm::vec2(w, h));
     Collect(world);
@@ -178,20 +194,57 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
   const glm::vec2 c2 = corner({half.x, half.y});
   const glm::vec2 lo = glm::min(glm::min(c0, c1), glm::min(c2, c3)), hi = glm::max(glm::max(c0, c1), glm::max(c2, c3));
   if (hi.x < 0 || hi.y < 0 || lo.x > map.targetSize.x || lo.y > map.targetSize.y) return;
+  // A turned copy needs corners that fit an int; anything that large is drawn as a quad.
+  constexpr float kCopyLimit = 1e6f;
+  const bool copyable = glm::all(glm::lessThan(glm::abs(lo), glm::vec2(kCopyLimit))) &&
+                        glm::all(glm::lessThan(glm::abs(hi), glm::vec2(kCopyLimit)));
 
   ++stats_.sprites;
   glm::vec2 tilePixels = pixels;
   int nx = 1, ny = 1;
   if (tiled && tile.x > 0 && tile.y > 0) {
-    nx = std::max(1, static_cast<int>(std::ceil(size.x / tile.x - 1e-3f)));
-    ny = std::max(1, static_cast<int>(std::ceil(size.y / tile.y - 1e-3f)));
-    if (nx * ny > kMaxTiles) nx = ny = 1, tiled = false;
-    else tilePixels = pixels * (tile / size);
+    // Counted in double: a size from data may be far beyond what an int holds.
+    const double cx = std::max(1.0, std::ceil(static_cast<double>(std::abs(size.x)) / tile.x - 1e-3));
+    const double cy = std::max(1.0, std::ceil(static_cast<double>(std::abs(size.y)) / tile.y - 1e-3));
+    if (!(cx * cy <= kMaxTiles)) {
+      tiled = false;
+    } else {
+      nx = static_cast<int>(cx);
+      ny = static_cast<int>(cy);
+      tilePixels = pixels * (tile / glm::abs(size));
+    }
   }
+  // A filled shape: a plain rectangle when upright (cheap at any size), else two triangles.
+  auto fill = [&](glm::vec4 rgba) {
+    if (Upright(c0, c1, c3)) {
+      const glm::dvec2 l = glm::max(glm::dvec2(lo), glm::dvec2(-1)), r = glm::min(glm::dvec2(hi), glm::dvec2(map.targetSize) + 1.0);
+      const SDL_Rect rect{static_cast<int>(std::lround(l.x)), static_cast<int>(std::lround(l.y)),
+                          static_cast<int>(std::lround(r.x - l.x)), static_cast<int>(std::lround(r.y - l.y))};
+      const SDL_Color c = ToSdl(rgba);
+      SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+      // An opaque fill needs no blending (much cheaper in software).
+      if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(sdl_, &rect);
+      SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+      stats_.triangles += 2;
+    } else {
+      const glm::vec2 q[4] = {c0, c1, c2, c3};
+      Quad(nullptr, q, {0, 0}, {1, 1}, rgba);
+    }
+  };
   if (!textures_.NaturalSize(sprite)) {
     ++stats_.placeholders;
-    const glm::vec2 q[4] = {c0, c1, c2, c3};
-    Quad(nullptr, q, {0, 0}, {1, 1}, glm::vec4(glm::vec3(kPlaceholder), color.a));
+    fill(glm::vec4(glm::vec3(kPlaceholder), color.a));
+    // A dark edge, so placeholders stay apart where they overlap (a missing sky under missing banks).
+    const SDL_FPoint edge[5] = {{c0.x, c0.y}, {c1.x, c1.y}, {c2.x, c2.y}, {c3.x, c3.y}, {c0.x, c0.y}};
+    const SDL_Color e = ToSdl(glm::vec4(0.35f, 0, 0.35f, color.a));
+    SDL_SetRenderDrawColor(sdl_, e.r, e.g, e.b, e.a);
+    if (copyable) SDL_RenderDrawLinesF(sdl_, edge, 5);
+    return;
+  }
+  if (auto flat = textures_.FlatColor(sprite)) {
+    // One colour all over (a cover, a fade): a filled shape, whatever its size.
+    fill(*flat * color);
     return;
   }
   auto flip = [&](glm::vec2 uv0, glm::vec2 uv1) {
@@ -204,7 +257,7 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
       Blit(sprite, c0, c2, flipX, flipY, color, {0, 0}, {1, 1});
       return;
     }
-    if (QuarterTurned(c0, c1, c3)) {
+    if (copyable && QuarterTurned(c0, c1, c3)) {
       // Struts standing upright: a copy of a turned texture instead of a rotated quad.
       BlitTurned(sprite, c0, c1, c3, flipX, flipY, color);
       return;
@@ -214,6 +267,10 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
     const glm::vec2 q[4] = {c0, c1, c2, c3};
     auto [uv0, uv1] = flip({0, 0}, {1, 1});
     Quad(tex, q, uv0, uv1, color);
+    return;
+  }
+  if (copyable && Upright(c0, c1, c3)) {
+    BlitTiled(sprite, c0, c2, glm::vec2(glm::abs(size)) / tile, flipX, flipY, color);
     return;
   }
   for (int j = 0; j < ny; ++j)
@@ -280,23 +337,56 @@ void Renderer::Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool 
   // the sprite shown (v counted from its top).
   if (c2.x < c0.x) flipX = !flipX;
   if (c2.y > c0.y) flipY = !flipY;
-  const glm::vec2 lo = glm::min(c0, c2), hi = glm::max(c0, c2);
-  const SDL_Rect dst{static_cast<int>(std::lround(lo.x)), static_cast<int>(std::lround(lo.y)),
-                     static_cast<int>(std::lround(hi.x)) - static_cast<int>(std::lround(lo.x)),
-                     static_cast<int>(std::lround(hi.y)) - static_cast<int>(std::lround(lo.y))};
+  const glm::dvec2 lo = glm::min(glm::dvec2(c0), glm::dvec2(c2)), hi = glm::max(glm::dvec2(c0), glm::dvec2(c2));
+  if (!(hi.x - lo.x >= 0.5 && hi.y - lo.y >= 0.5)) return;
+  // Measured as the copy's rectangle will be, edge by edge.
+  const glm::dvec2 full(static_cast<double>(std::lround(hi.x) - std::lround(lo.x)),
+                        static_cast<double>(std::lround(hi.y) - std::lround(lo.y)));
+  // The texture is made at the whole sprite's size for this rectangle, so a full sprite copies 1:1;
+  // one much larger than the target (a full-screen cover) is not rasterised past twice its size.
+  const glm::dvec2 span = glm::dvec2(uv1 - uv0);
+  const double cap = 2.0 * std::max(targetSize_.x, targetSize_.y);
+  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(glm::min(full / span, glm::dvec2(cap))));
+  if (tex) Copy(tex, lo, hi, flipX, flipY, color, uv0, uv1);
+}
+
+void Renderer::BlitTiled(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, glm::vec2 tiles, bool flipX, bool flipY,
+                         glm::vec4 color) {
+  if (c2.x < c0.x) flipX = !flipX;
+  if (c2.y > c0.y) flipY = !flipY;
+  const glm::dvec2 lo = glm::min(glm::dvec2(c0), glm::dvec2(c2)), hi = glm::max(glm::dvec2(c0), glm::dvec2(c2));
+  // Measured as the copy's rectangle will be, edge by edge, so the copy is 1:1.
+  const glm::ivec2 area(static_cast<int>(std::lround(hi.x) - std::lround(lo.x)),
+                        static_cast<int>(std::lround(hi.y) - std::lround(lo.y)));
+  if (area.x <= 0 || area.y <= 0) return;
+  // Whole-pixel tiles; the pattern is one texture of the whole area, copied 1:1.
+  const glm::ivec2 tile(std::max(1L, std::lround(area.x / tiles.x)), std::max(1L, std::lround(area.y / tiles.y)));
+  SDL_Texture* tex = textures_.GetTiled(sprite, area, tile);
+  if (tex) Copy(tex, lo, hi, flipX, flipY, color, {0, 0}, {1, 1});
+}
+
+void Renderer::Copy(SDL_Texture* tex, glm::dvec2 lo, glm::dvec2 hi, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
+                    glm::vec2 uv1) {
+  const glm::dvec2 full = hi - lo;
+  // A sprite reaching far past the target is cut to its part near it (SDL clips the rest 1:1).
+  constexpr double kMargin = 2048;
+  const glm::dvec2 vlo = glm::max(lo, glm::dvec2(-kMargin)), vhi = glm::min(hi, glm::dvec2(targetSize_) + kMargin);
+  const SDL_Rect dst{static_cast<int>(std::lround(vlo.x)), static_cast<int>(std::lround(vlo.y)),
+                     static_cast<int>(std::lround(vhi.x)) - static_cast<int>(std::lround(vlo.x)),
+                     static_cast<int>(std::lround(vhi.y)) - static_cast<int>(std::lround(vlo.y))};
   if (dst.w <= 0 || dst.h <= 0) return;
-  // The texture is made at the whole sprite's size for this rectangle, so a full sprite copies 1:1.
-  const glm::vec2 span = uv1 - uv0;
-  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(dst.w / span.x, dst.h / span.y));
-  if (!tex) return;
+  const glm::dvec2 span = glm::dvec2(uv1 - uv0);
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-  SDL_Rect src{static_cast<int>(std::lround(uv0.x * tw)), static_cast<int>(std::lround(uv0.y * th)), 0, 0};
-  src.w = std::max(1, static_cast<int>(std::lround(uv1.x * tw)) - src.x);
-  src.h = std::max(1, static_cast<int>(std::lround(uv1.y * th)) - src.y);
-  // A flipped copy mirrors the destination, so the part shown is taken from the mirrored side.
-  if (flipX) src.x = tw - src.x - src.w;
-  if (flipY) src.y = th - src.y - src.h;
+  // The visible fraction of the rectangle; a flipped copy shows the mirrored side of the sprite.
+  glm::dvec2 f0 = (vlo - lo) / full, f1 = (vhi - lo) / full;
+  if (flipX) std::tie(f0.x, f1.x) = std::make_pair(1 - f1.x, 1 - f0.x);
+  if (flipY) std::tie(f0.y, f1.y) = std::make_pair(1 - f1.y, 1 - f0.y);
+  const glm::dvec2 t0 = (glm::dvec2(uv0) + span * f0) * glm::dvec2(tw, th);
+  const glm::dvec2 t1 = (glm::dvec2(uv0) + span * f1) * glm::dvec2(tw, th);
+  SDL_Rect src{static_cast<int>(std::lround(t0.x)), static_cast<int>(std::lround(t0.y)), 0, 0};
+  src.w = std::max(1, static_cast<int>(std::lround(t1.x)) - src.x);
+  src.h = std::max(1, static_cast<int>(std::lround(t1.y)) - src.y);
   const SDL_Color c = ToSdl(color);
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
@@ -436,17 +526,18 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
 }
 
 void Renderer::DrawOverlay() {
+  const float scale = targetSize_.y / kOverlayHeight;
   for (const OverlayLine& line : overlay) {
     int w = 0, h = 0;
-    SDL_Texture* tex = fonts_.Text(line.text, static_cast<int>(line.size), &w, &h);
+    SDL_Texture* tex = fonts_.Text(line.text, static_cast<int>(std::lround(line.size * scale)), &w, &h);
     if (!tex) continue;
     const SDL_Color c = ToSdl(line.color);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
   // Opaque art at full alpha is copied without blending, which is much cheaper in software.
   SDL_SetTextureBlendMode(tex, c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_FRect dst{line.centred ? line.position.x - w * 0.5f : line.position.x, line.position.y, static_cast<float>(w),
-                  static_cast<float>(h)};
+    const glm::vec2 at = line.position * scale;
+    SDL_FRect dst{line.centred ? at.x - w * 0.5f : at.x, at.y, static_cast<float>(w), static_cast<float>(h)};
     SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
   }
 }

@@ -46,9 +46,11 @@ class Renderer {
     int placeholders = 0;
     int triangles = 0;
   };
+  // Overlay positions and sizes are given for a target kOverlayHeight pixels high and scaled to the real one.
+  static constexpr float kOverlayHeight = 1280;
   struct OverlayLine {
     std::string text;
-    glm::vec2 position{0};  // pixels from the top-left
+    glm::vec2 position{0};  // from the top-left
     float size = 28;
     glm::vec4 color{1, 1, 1, 1};
     bool centred = false;
@@ -93,6 +95,10 @@ class Renderer {
                   glm::vec4 color);
   void Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
             glm::vec2 uv1);
+  void BlitTiled(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, glm::vec2 tiles, bool flipX, bool flipY,
+                 glm::vec4 color);
+  void Copy(SDL_Texture* tex, glm::dvec2 lo, glm::dvec2 hi, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
+            glm::vec2 uv1);
   void Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right, const std::vector<glm::vec4>& colors);
   void DrawSprite(const std::string& sprite, const glm::mat3& toWorld, glm::vec2 size, glm::vec4 color, bool flipX,
                   bool flipY, const ScreenMapping& map, bool tiled = false, glm::vec2 tile = {1, 1});
@@ -104,6 +110,7 @@ class Renderer {
   FontCache fonts_;
   std::map<std::pair<std::string, std::string>, std::unique_ptr<FontCache>> otherFonts_;
   std::vector<Item> items_;
+  glm::vec2 targetSize_{720, 1280};
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   Stats stats_;

@@ -127,7 +127,7 @@ void TextureCache::Clear() {
   sources_.clear();
 }
 
-const TextureCache::Source& TextureCache::SourceOf(const std::string& path) {
+TextureCache::Source& TextureCache::SourceOf(const std::string& path) {
   auto it = sources_.find(path);
   if (it != sources_.end()) return it->second;
   Source& s = sources_[path];
@@ -162,10 +162,82 @@ const TextureCache::Source& TextureCache::SourceOf(const std::string& path) {
   return s;
 }
 
+std::optional<glm::vec4> TextureCache::FlatColor(const std::string& path) {
+  Source& s = SourceOf(path);
+  if (!s.ok) return std::nullopt;
+  if (s.flatChecked) return s.flat;
+  s.flatChecked = true;
+  SDL_Surface* sample = nullptr;
+  if (s.svg) {
+    SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
+    sample = rw ? IMG_LoadSizedSVG_RW(rw, 32, 32) : nullptr;
+    if (rw) SDL_RWclose(rw);
+  } else if (s.image) {
+    sample = SDL_ConvertSurfaceFormat(s.image, SDL_PIXELFORMAT_ARGB8888, 0);
+  }
+  if (!sample) return std::nullopt;
+  SDL_Surface* argb = sample->format->format == SDL_PIXELFORMAT_ARGB8888 ? sample : SDL_ConvertSurfaceFormat(sample, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb && SDL_LockSurface(argb) == 0) {
+    const Uint32 first = *static_cast<const Uint32*>(argb->pixels);
+    bool same = (first >> 24) == 0xff;
+    for (int y = 0; y < argb->h && same; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
+      for (int x = 0; x < argb->w && same; ++x) same = row[x] == first;
+    }
+    SDL_UnlockSurface(argb);
+    if (same)
+      s.flat = glm::vec4(((first >> 16) & 0xff) / 255.0f, ((first >> 8) & 0xff) / 255.0f, (first & 0xff) / 255.0f, 1.0f);
+  }
+  if (argb && argb != sample) SDL_FreeSurface(argb);
+  SDL_FreeSurface(sample);
+  return s.flat;
+}
+
 std::optional<glm::vec2> TextureCache::NaturalSize(const std::string& path) {
   const Source& s = SourceOf(path);
   if (!s.ok) return std::nullopt;
   return s.pixels / kPixelsPerUnit;
+}
+
+SDL_Surface* TextureCache::Rasterise(const Source& s, int w, int h) {
+  SDL_Surface* surface = nullptr;
+  if (s.svg) {
+    // One uniform scale that covers both sides; a stretched sprite is then squeezed along one axis.
+    const float scale = std::max(static_cast<float>(w) / s.pixels.x, static_cast<float>(h) / s.pixels.y);
+    const int rw = std::clamp(static_cast<int>(std::ceil(s.pixels.x * scale)), 1, kMaxPixels);
+    const int rh = std::clamp(static_cast<int>(std::ceil(s.pixels.y * scale)), 1, kMaxPixels);
+    SDL_RWops* rw_ops = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
+    surface = rw_ops ? IMG_LoadSizedSVG_RW(rw_ops, rw, rh) : nullptr;
+    if (rw_ops) SDL_RWclose(rw_ops);
+  } else if (s.image) {
+    surface = SDL_ConvertSurfaceFormat(s.image, SDL_PIXELFORMAT_ARGB8888, 0);
+  }
+  if (surface && (surface->w != w || surface->h != h)) surface = Resized(surface, w, h);
+  return surface;
+}
+
+SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h,
+                                 bool quarterTurn, bool tiled) {
+  SDL_Texture* tex = nullptr;
+  if (surface) {
+    tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (tex) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      // Opaque art (skies, earth) may be copied without blending, which is much cheaper in software.
+      if (Opaque(surface)) SDL_SetTextureUserData(tex, const_cast<char*>(kOpaqueMark));
+    }
+    SDL_FreeSurface(surface);
+  }
+  if (!tex) {
+    // Once per size: the entry below keeps the failure from repeating every frame.
+    LogError("Sprite \"" + path + "\": cannot rasterise at " + std::to_string(w) + "x" + std::to_string(h) + " (" +
+             SDL_GetError() + ")");
+  }
+  ++rasterisations_;
+  ++rasterisedThisFrame_;
+  if (textures_.size() >= kMaxTextures) Evict();
+  textures_[key] = {tex, frame_, path, w, h, quarterTurn, tiled};
+  return tex;
 }
 
 SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool quarterTurn) {
@@ -180,39 +252,55 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
     it->second.lastUsed = frame_;
     return it->second.texture;
   }
-  SDL_Surface* surface = nullptr;
-  if (s.svg) {
-    // One uniform scale that covers both sides; a stretched sprite is then squeezed along one axis.
-    const float scale = std::max(static_cast<float>(w) / s.pixels.x, static_cast<float>(h) / s.pixels.y);
-    const int rw = std::clamp(static_cast<int>(std::ceil(s.pixels.x * scale)), 1, kMaxPixels);
-    const int rh = std::clamp(static_cast<int>(std::ceil(s.pixels.y * scale)), 1, kMaxPixels);
-    SDL_RWops* rw_ops = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
-    surface = rw_ops ? IMG_LoadSizedSVG_RW(rw_ops, rw, rh) : nullptr;
-    if (rw_ops) SDL_RWclose(rw_ops);
-  } else if (s.image) {
-    surface = SDL_ConvertSurfaceFormat(s.image, SDL_PIXELFORMAT_ARGB8888, 0);
-  }
-  if (surface && (surface->w != w || surface->h != h)) surface = Resized(surface, w, h);
+  if (rasterisedThisFrame_ >= kRasterBudget)
+    if (SDL_Texture* near = Nearest(path, w, h, quarterTurn)) return near;
+  SDL_Surface* surface = Rasterise(s, w, h);
   if (surface && quarterTurn) surface = QuarterTurned(surface);
-  SDL_Texture* tex = nullptr;
-  if (surface) {
-    tex = SDL_CreateTextureFromSurface(renderer_, surface);
-    // Opaque art (skies, earth) is copied without blending, which is much cheaper in software.
-    if (tex) {
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      if (Opaque(surface)) SDL_SetTextureUserData(tex, const_cast<char*>(kOpaqueMark));
-    }
+  return Store(key, path, surface, w, h, quarterTurn);
+}
+
+SDL_Texture* TextureCache::GetTiled(const std::string& path, glm::ivec2 area, glm::ivec2 tile) {
+  const Source& s = SourceOf(path);
+  if (!s.ok || !renderer_) return nullptr;
+  const int w = std::clamp(area.x, 1, kMaxPixels), h = std::clamp(area.y, 1, kMaxPixels);
+  const int tw = std::clamp(tile.x, 1, kMaxPixels), th = std::clamp(tile.y, 1, kMaxPixels);
+  const std::string key = path + '|' + std::to_string(w) + 'x' + std::to_string(h) + "|tile" + std::to_string(tw) +
+                          'x' + std::to_string(th);
+  auto it = textures_.find(key);
+  if (it != textures_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
   }
-  if (surface) SDL_FreeSurface(surface);
-  if (!tex) {
-    // Once per size: the entry below keeps the failure from repeating every frame.
-    LogError("Sprite \"" + path + "\": cannot rasterise at " + std::to_string(w) + "x" + std::to_string(h) + " (" +
-             SDL_GetError() + ")");
+  // The pattern is one texture of the area: during a zoom, reuse the nearest one while over budget.
+  if (rasterisedThisFrame_ >= kRasterBudget)
+    if (SDL_Texture* near = Nearest(path, w, h, false, true)) return near;
+  SDL_Surface* one = Rasterise(s, tw, th);
+  SDL_Surface* out = one ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  if (out) {
+    // Tiles run from the bottom-left corner; the last column and the top row are cut.
+    SDL_SetSurfaceBlendMode(one, SDL_BLENDMODE_NONE);
+    for (int y = h - th; y > -th; y -= th)
+      for (int x = 0; x < w; x += tw) {
+        SDL_Rect at{x, y, tw, th};
+        SDL_BlitSurface(one, nullptr, out, &at);
+      }
   }
-  ++rasterisations_;
-  if (textures_.size() >= kMaxTextures) Evict();
-  textures_[key] = {tex, frame_};
-  return tex;
+  if (one) SDL_FreeSurface(one);
+  return Store(key, path, out, w, h, false, true);
+}
+
+
+SDL_Texture* TextureCache::Nearest(const std::string& path, int w, int h, bool quarterTurn, bool tiled) {
+  Entry* best = nullptr;
+  double bestRatio = 0;
+  for (auto& [key, e] : textures_) {
+    if (!e.texture || e.path != path || e.quarterTurn != quarterTurn || e.tiled != tiled) continue;
+    const double ratio = std::abs(std::log(static_cast<double>(e.w) * e.h / (static_cast<double>(w) * h)));
+    if (!best || ratio < bestRatio) best = &e, bestRatio = ratio;
+  }
+  if (!best) return nullptr;
+  best->lastUsed = frame_;
+  return best->texture;
 }
 
 bool TextureCache::IsOpaque(SDL_Texture* texture) {

@@ -27,17 +27,31 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
+  // The colour of a sprite that is one opaque colour all over (a cover, a fade), so it can be drawn
+  // as a filled shape at any size without a texture; nullopt otherwise.
+  std::optional<glm::vec4> FlatColor(const std::string& path);
+
   // The sprite's own size in world units; nullopt when it is missing or unreadable.
   std::optional<glm::vec2> NaturalSize(const std::string& path);
   // A texture of `pixels` (rounded to whole pixels) for drawing the sprite at that size; null when the
   // sprite is missing. The texture is owned by the cache.
   // With `quarterTurn` the texture shows the sprite turned a quarter anticlockwise (size before the turn).
   SDL_Texture* Get(const std::string& path, glm::vec2 pixels, bool quarterTurn = false);
+  // A texture of `area` pixels covered with the sprite at `tile` pixels, from the bottom-left corner
+  // (the last column and the top row cut), so a tiled sprite is one copy.
+  SDL_Texture* GetTiled(const std::string& path, glm::ivec2 area, glm::ivec2 tile);
 
   // Every pixel of the texture is opaque: drawn at full alpha it may be copied without blending.
   static bool IsOpaque(SDL_Texture* texture);
 
-  void NextFrame() { ++frame_; }
+  // New rasters per frame while a nearby size of the same sprite is at hand: a zoom then shows
+  // slightly scaled textures for a few frames instead of stalling on dozens of rasterisations.
+  static constexpr int kRasterBudget = 6;
+
+  void NextFrame() {
+    ++frame_;
+    rasterisedThisFrame_ = 0;
+  }
   size_t textureCount() const { return textures_.size(); }
   size_t rasterisations() const { return rasterisations_; }
   void Clear();
@@ -52,12 +66,22 @@ class TextureCache {
     std::string bytes;            // the SVG text
     SDL_Surface* image = nullptr;  // a decoded PNG
     glm::vec2 pixels{0};          // own size in pixels
+    bool flatChecked = false;
+    std::optional<glm::vec4> flat;
   };
   struct Entry {
     SDL_Texture* texture = nullptr;
     uint64_t lastUsed = 0;
+    std::string path;
+    int w = 0, h = 0;
+    bool quarterTurn = false;
+    bool tiled = false;
   };
-  const Source& SourceOf(const std::string& path);
+  SDL_Texture* Nearest(const std::string& path, int w, int h, bool quarterTurn, bool tiled = false);
+  SDL_Surface* Rasterise(const Source& s, int w, int h);
+  SDL_Texture* Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h, bool quarterTurn,
+                     bool tiled = false);
+  Source& SourceOf(const std::string& path);
   void Evict();
 
   SDL_Renderer* renderer_;
@@ -65,6 +89,7 @@ class TextureCache {
   std::unordered_map<std::string, Entry> textures_;
   uint64_t frame_ = 0;
   size_t rasterisations_ = 0;
+  int rasterisedThisFrame_ = 0;
 };
 
 // The own size of an SVG document in pixels, from its view box (else its width and height); nullopt

@@ -18,10 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/x11_close.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -37,59 +36,6 @@ std::string Which(const std::string& tool) {
   return {};
 }
 
-// A child process with its output in a file; killed at scope end if still running.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const fs::path& out) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-    for (const auto& e : extraEnv) envStore.push_back(e);
-    std::vector<char*> env;
-    for (auto& e : envStore) env.push_back(e.data());
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    if (posix_spawn(&pid_, args[0], &fa, nullptr, args.data(), env.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-  }
-  ~Child() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  // The exit status once it has exited within `seconds`; -1 when it is still running or was killed.
-  int Wait(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool WaitFor(const std::function<bool()>& ok, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
@@ -102,7 +48,7 @@ bool WaitFor(const std::function<bool()>& ok, double seconds) {
 // Share of pixels that are not black in a region of the virtual screen's XWD frame buffer file
 // (32-bit pixels); a window that never drew stays black.
 float LitShare(const fs::path& xwd, int x0, int y0, int x1, int y1) {
-  const std::string d = Slurp(xwd);
+  const std::string d = test_support::Slurp(xwd);
   if (d.size() < 100) return 0;
   auto u32 = [&](size_t at) {
     const auto* b = reinterpret_cast<const unsigned char*>(d.data() + at);
@@ -149,27 +95,27 @@ TEST(WindowSmoke, StartsDrawsTakesAClickAndQuitsOnACloseRequest) {
   std::string display = ":";
   display += std::to_string(number);
   test_support::TempDir dir("xvfb");
-  Child server({xvfb, display, "-screen", "0", "800x1400x24", "-fbdir", dir.path().string(), "-nolisten", "tcp"}, {},
+  test_support::Child server({xvfb, display, "-screen", "0", "800x1400x24", "-fbdir", dir.path().string(), "-nolisten", "tcp"}, {},
                dir.path() / "xvfb.log");
   ASSERT_TRUE(server.started());
   ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); }, 10))
-      << Slurp(dir.path() / "xvfb.log");
+      << test_support::Slurp(dir.path() / "xvfb.log");
 
   const fs::path log = dir.path() / "game.log";
   // SDL's software renderer: a virtual server has no GPU. In the sanitizer build the game's exit-time
   // leak check is off: what it reports there was allocated by the X11 and desktop-bus libraries SDL
   // loads and unloads itself; every other sanitizer check stays on.
-  Child app({game.string(), "--level", "1", "--log-input"},
+  test_support::Child app({game.string(), "--level", "1", "--log-input"},
             {"DISPLAY=" + display, "SDL_RENDER_DRIVER=software",
              "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"},
             log);
   ASSERT_TRUE(app.started());
-  ASSERT_TRUE(WaitFor([&] { return Slurp(log).find("Window: first frame shown") != std::string::npos; }, 20))
-      << Slurp(log);
+  ASSERT_TRUE(WaitFor([&] { return test_support::Slurp(log).find("Window: first frame shown") != std::string::npos; }, 20))
+      << test_support::Slurp(log);
 
   std::string id = Shell("DISPLAY=" + display + " " + xdotool + " search --sync --name 'Spanfolk Bridges' 2>/dev/null | head -1");
   while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-  ASSERT_FALSE(id.empty()) << Slurp(log);
+  ASSERT_FALSE(id.empty()) << test_support::Slurp(log);
   const unsigned long window = std::stoul(id);
 
   // Drawn: the middle of the window's area on the screen is lit (a missing sprite still draws magenta).
@@ -177,11 +123,11 @@ TEST(WindowSmoke, StartsDrawsTakesAClickAndQuitsOnACloseRequest) {
 
   // A click in the middle of the window reaches the game's pointer (y counted from the bottom).
   Shell("DISPLAY=" + display + " " + xdotool + " mousemove --window " + id + " 360 640 click 1");
-  EXPECT_TRUE(WaitFor([&] { return Slurp(log).find("Input: pointer down at (360, 640)") != std::string::npos; }, 10))
-      << Slurp(log);
-  EXPECT_TRUE(WaitFor([&] { return Slurp(log).find("Input: pointer up at (360, 640)") != std::string::npos; }, 10));
+  EXPECT_TRUE(WaitFor([&] { return test_support::Slurp(log).find("Input: pointer down at (360, 640)") != std::string::npos; }, 10))
+      << test_support::Slurp(log);
+  EXPECT_TRUE(WaitFor([&] { return test_support::Slurp(log).find("Input: pointer up at (360, 640)") != std::string::npos; }, 10));
 
   ASSERT_TRUE(test_support::SendCloseRequest(display, window));
-  EXPECT_EQ(app.Wait(20), 0) << Slurp(log);
-  EXPECT_NE(Slurp(log).find("Closed after"), std::string::npos);
+  EXPECT_EQ(app.Wait(20), 0) << test_support::Slurp(log);
+  EXPECT_NE(test_support::Slurp(log).find("Closed after"), std::string::npos);
 }

@@ -37,7 +37,13 @@ void SolutionReplay::Tick() {
       // The loader fills the stage list on its first frame.
       if (!gc || gc->BridgeStages.empty()) return;
       if (stage_ >= static_cast<int>(gc->BridgeStages.size())) return Finish("every stage crossed");
-      if (!StageTakesPieces(stage_)) return;
+      // The camera glides to each stage; screen points only mean grid points once it has stopped.
+      if (engine::Camera* cam = engine::Camera::main()) {
+        const glm::vec3 at = cam->transform().position();
+        stillTicks_ = at == lastCamera_ ? stillTicks_ + 1 : 0;
+        lastCamera_ = at;
+      }
+      if (!StageTakesPieces(stage_) || stillTicks_ < 3) return;
       piece_ = 0;
       enter(Step::Pause);
       return;
@@ -60,6 +66,7 @@ void SolutionReplay::Tick() {
         return Finish("stage " + std::to_string(stage_) + " piece " + std::to_string(piece_) + ": " +
                       (why.empty() ? "no stage" : why));
       from_ = StripPoint();
+      target_ = target;
       to_ = glm::vec2(cam->WorldToScreenPoint(glm::vec3(target - glm::vec2(0, DraggingManager::kFingerLift), 0)));
       input.Press(from_);
       enter(Step::Grab);
@@ -76,6 +83,9 @@ void SolutionReplay::Tick() {
       return;
     }
     case Step::Drag: {
+      // Aimed from the camera as it is now, so the drop is right even if the view has moved.
+      if (engine::Camera* cam = engine::Camera::main())
+        to_ = glm::vec2(cam->WorldToScreenPoint(glm::vec3(target_ - glm::vec2(0, DraggingManager::kFingerLift), 0)));
       const double t = std::min(1.0, (now - since_) / kDragSeconds);
       // Ease in and out, the way a finger moves.
       const float s = static_cast<float>(t * t * (3 - 2 * t));

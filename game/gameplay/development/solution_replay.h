@@ -38,6 +38,9 @@ class SolutionReplay {
   size_t piece_ = 0;
   double since_ = 0;  // real time the current step began
   glm::vec2 from_{0}, to_{0};
+  glm::vec2 target_{0};  // where the piece goes, in the world
+  glm::vec3 lastCamera_{0};
+  int stillTicks_ = 0;   // ticks the camera has not moved
   std::string outcome_;
   int snaps_ = 0, snapsBefore_ = 0;
 };

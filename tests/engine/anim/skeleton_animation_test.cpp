@@ -128,6 +128,30 @@ TEST(SkeletonAnimation, PoseInterpolatesKeysOverTheSetUpPose) {
   EXPECT_FLOAT_EQ(data->Pose(nullptr, arm, 0.25f).rotation, 10);
 }
 
+TEST(SkeletonAnimation, PartSpritesFollowTheirKeysAndDrawOrderFillsInTheRest) {
+  std::string error;
+  auto data = SkeletonData::Parse(nlohmann::json::parse(R"({
+    "bones": [ { "name": "root" },
+               { "name": "head", "parent": "root", "part": { "sprite": "Face", "size": [1, 1], "pivot": [0.5, 0.75], "rotation": 180 } },
+               { "name": "leg", "parent": "root" } ],
+    "drawOrder": ["leg", "head"],
+    "animations": { "scare": { "duration": 1, "bones": { "head": [
+      { "time": 0.2, "sprite": "FaceFear" }, { "time": 0.6, "sprite": "FaceCalm" } ] } } } })"), error);
+  ASSERT_TRUE(data) << error;
+  EXPECT_EQ(data->drawOrder, (std::vector<int>{2, 1, 0}));
+  const int head = data->FindBone("head");
+  EXPECT_EQ(data->bones[static_cast<size_t>(head)].partPivot, glm::vec2(0.5f, 0.75f));
+  EXPECT_FLOAT_EQ(data->bones[static_cast<size_t>(head)].partRotation, 180);
+  const auto* scare = data->FindAnimation("scare");
+  const struct {
+    float time;
+    const char* sprite;
+  } cases[] = {{0, "Face"}, {0.2f, "FaceFear"}, {0.5f, "FaceFear"}, {0.7f, "FaceCalm"}};
+  for (const auto& c : cases) EXPECT_EQ(data->PartSprite(scare, head, c.time), c.sprite) << c.time;
+  EXPECT_EQ(data->PartSprite(nullptr, head, 0.5f), "Face");
+  EXPECT_EQ(data->PartSprite(scare, data->FindBone("leg"), 0.5f), "");
+}
+
 TEST(SkeletonAnimation, MalformedDataIsRefusedWithOneReason) {
   const char* cases[] = {
       R"({"bones": []})",
@@ -135,6 +159,11 @@ TEST(SkeletonAnimation, MalformedDataIsRefusedWithOneReason) {
       R"({"bones": [], "animations": {"x": {"duration": -1}}})",
       R"({"bones": [], "animations": {"x": {"duration": 1, "events": [{"name": "e", "time": 2}]}}})",
       R"({"bones": [], "animations": {"x": {"duration": 1, "bones": {"ghost": []}}}})",
+      R"({"bones": [{"name": "a"}], "drawOrder": ["a", "a"], "animations": {}})",
+      R"({"bones": [{"name": "a"}], "drawOrder": ["b"], "animations": {}})",
+      R"({"bones": [{"name": "a", "part": {"sprite": "S", "pivot": "centre"}}], "animations": {}})",
+      R"({"bones": [{"name": "a", "part": {"sprite": "S", "rotation": [1]}}], "animations": {}})",
+      R"({"bones": [{"name": "a"}], "animations": {"x": {"duration": 1, "bones": {"a": [{"time": 0, "sprite": 3}]}}}})",
   };
   for (const char* text : cases) {
     std::string error;

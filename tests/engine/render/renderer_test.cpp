@@ -223,9 +223,26 @@ TEST_F(RenderTest, AMissingSpriteLogsItsPathOnceAndDrawsAMagentaBox) {
   EXPECT_TRUE(Near(At({-1, -1}), kMagenta));
 }
 
+TEST_F(RenderTest, OutlandishSizesFromDataDrawOrAreSkippedWithoutHarm) {
+  const glm::vec2 sizes[] = {{1e9f, 1e9f}, {-3, 2}, {NAN, 1}, {INFINITY, 1}, {0, 0}, {1e-9f, 1e-9f}};
+  for (glm::vec2 size : sizes) {
+    for (auto mode : {engine::SpriteDrawMode::Sliced, engine::SpriteDrawMode::Tiled}) {
+      auto* s = Sprite("Sprites/Red", {0, 0});
+      s->drawMode = mode;
+      s->size = size;
+      Draw();
+      world.DestroyImmediate(&s->gameObject());
+    }
+  }
+  auto* huge = Sprite("Sprites/Red", {0, 0});
+  huge->transform().SetLocalScale({1e8f, 1e8f, 1});
+  Draw();
+  EXPECT_TRUE(Near(At({1, 1}), kRed));  // a sprite larger than the screen covers it
+}
+
 TEST_F(RenderTest, EachSpriteIsRasterisedOncePerOnScreenSize) {
-  Sprite("Sprites/Red", {-1, 0});
-  Sprite("Sprites/Red", {1, 0});
+  Sprite("Sprites/Split", {-1, 0});
+  Sprite("Sprites/Split", {1, 0});
   Draw();
   const size_t first = renderer.textures().rasterisations();
   EXPECT_EQ(first, 1u);
@@ -234,6 +251,28 @@ TEST_F(RenderTest, EachSpriteIsRasterisedOncePerOnScreenSize) {
   camera->SetOrthographicSize(2.5f);  // twice the size on screen
   Draw();
   EXPECT_EQ(renderer.textures().rasterisations(), first + 1);
+}
+
+TEST_F(RenderTest, AZoomRasterisesAFewSpritesAFrameAndScalesTheRestMeanwhile) {
+  const int n = engine::TextureCache::kRasterBudget * 3;
+  for (int i = 0; i < n; ++i) {
+    assets.Write("Resources/Sprites/S" + std::to_string(i) + ".svg", test_support::SplitSvg(128, 128, "#ff0000", "#f00000"));
+    Sprite("Sprites/S" + std::to_string(i), {-2.5f + 0.25f * static_cast<float>(i % 20), 0});
+  }
+  Draw();  // nothing to stand in yet: every sprite is rasterised
+  const size_t before = renderer.textures().rasterisations();
+  EXPECT_EQ(before, static_cast<size_t>(n));
+  camera->SetOrthographicSize(4.5f);
+  Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), before + engine::TextureCache::kRasterBudget);
+  EXPECT_TRUE(Near(At({-2.5f, 0}), kRed));
+  EXPECT_TRUE(Near(At({-2.5f + 0.25f * (n - 1), 0}), kRed));  // drawn from the older, scaled raster
+  EXPECT_EQ(renderer.stats().placeholders, 0);
+  Draw();
+  Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), before + n);  // caught up
+  Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), before + n);
 }
 
 TEST_F(RenderTest, SkeletonPartsFollowTheirBonesPose) {
@@ -282,6 +321,12 @@ TEST_F(RenderTest, ParticlesAndLinesDrawInWorldSpace) {
   EXPECT_TRUE(Near(At({-1, 1}), kBlue)) << Describe(At({-1, 1}));
   EXPECT_TRUE(Near(At({1, -2}), kGreen)) << Describe(At({1, -2}));
   EXPECT_FALSE(Near(At({1, -2.2f}), kGreen));
+  // A half-transparent line over a sprite lets it show through.
+  Sprite("Sprites/Red", {1, -2});
+  line->color = {0, 1, 0, 0.5f};
+  line->sortingOrder = 1;
+  Draw();
+  EXPECT_TRUE(Near(At({1, -2}), {128, 128, 0, 255}, 8)) << Describe(At({1, -2}));
 }
 
 TEST(SvgSize, ReadsTheViewBoxElseWidthAndHeight) {

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/development/solution_replay.h"
+#include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
@@ -17,13 +18,21 @@ namespace {
 using Spanfolk::Gameplay::Development::LoadSolutionFile;
 using Spanfolk::Gameplay::Development::SolutionReplay;
 
-class SolutionReplayTest : public ::testing::TestWithParam<int> {
+struct Pace {
+  int level;
+  float frameSeconds;
+};
+
+class SolutionReplayTest : public ::testing::TestWithParam<Pace> {
  protected:
   test_support::TempDataFolder data;
 };
 
-TEST_P(SolutionReplayTest, PlacesEveryPieceAndCrossesEveryStageAtSixtyFramesASecond) {
-  const int level = GetParam();
+// At the display's rate, and on a machine so busy that it draws five frames a second (the camera's
+// glide then spans many seconds and the replay must wait for it before aiming).
+TEST_P(SolutionReplayTest, PlacesEveryPieceAndCrossesEveryStage) {
+  const int level = GetParam().level;
+  const float frame = GetParam().frameSeconds;
   std::string why;
   auto solution = LoadSolutionFile(
       (engine::AssetStore::Root() / "Solutions" / ("Level" + std::to_string(level) + ".json")).string(), &why);
@@ -33,14 +42,37 @@ TEST_P(SolutionReplayTest, PlacesEveryPieceAndCrossesEveryStageAtSixtyFramesASec
   Spanfolk::Home::GameManager::DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
   ASSERT_TRUE(world.scenes().LoadSceneNow("GameplayScene"));
   SolutionReplay replay(world, *solution);
-  for (int frame = 0; frame < 60 * 120 && !replay.done(); ++frame) {
+  for (float t = 0; t < 240 && !replay.done(); t += frame) {
     replay.Tick();
-    world.Step(1.0f / 60.0f);
+    world.Step(frame);
   }
   EXPECT_EQ(replay.outcome(), "every stage crossed");
   world.Quit();
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SolutionReplayTest, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Levels, SolutionReplayTest,
+                         ::testing::Values(Pace{1, 1 / 60.0f}, Pace{2, 1 / 60.0f}, Pace{3, 1 / 60.0f}, Pace{4, 1 / 60.0f},
+                                           Pace{5, 1 / 60.0f}, Pace{5, 0.2f}));
+
+}  // namespace
+
+namespace {
+
+// A player driven step by step (the benchmark, the screenshot tests) leaves no handler behind that
+// would count snaps into a player that is gone.
+TEST(HeadlessPlayerSteps, APlayerThatBeganButNeverPlayedUnsubscribesWhenItGoes) {
+  test_support::TempDataFolder data;
+  engine::World world(std::make_unique<engine::ManualClock>());
+  auto& snaps = Spanfolk::Gameplay::DraggingManager::OnSuccessSnap;
+  size_t withPlayer = 0;
+  {
+    Spanfolk::Gameplay::Development::HeadlessPlayer player(world);
+    std::string error;
+    ASSERT_TRUE(player.Begin(1, error)) << error;
+    withPlayer = snaps.size();
+  }
+  EXPECT_EQ(snaps.size(), withPlayer - 1);  // the scene's own subscribers stay
+  world.Quit();
+}
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The game's command line without a window: a headless play with a screenshot, and the window mode on
+// a machine without a display, which says so and plays the level's solution headless instead.
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGame = fs::path(SPANFOLK_TEST_BINARY_DIR) / "spanfolk-bridges";
+const fs::path kSolutions = fs::path(SPANFOLK_ASSET_DIR) / "Solutions";
+
+TEST(Cli, HeadlessPlayWritesTheFrameAtTheAskedGameTime) {
+  test_support::TempDir dir("cli");
+  const fs::path shot = dir.path() / "level2.png", log = dir.path() / "out.log";
+  test_support::Child game({kGame.string(), "--headless", "--level", "2", "--solution", (kSolutions / "Level2.json").string(),
+                            "--screenshot", shot.string(), "--at", "2.5"},
+                           {}, log);
+  ASSERT_EQ(game.Wait(120), 0) << test_support::Slurp(log);
+  EXPECT_NE(test_support::Slurp(log).find("\"won\":true"), std::string::npos);
+  SDL_Surface* png = IMG_Load(shot.c_str());
+  ASSERT_TRUE(png) << IMG_GetError();
+  EXPECT_EQ(png->w, 720);
+  EXPECT_EQ(png->h, 1280);
+  SDL_FreeSurface(png);
+
+  // A place it cannot write: one error line and a failing status.
+  const fs::path bad = dir.path() / "missing-folder" / "x.png";
+  test_support::Child refused({kGame.string(), "--headless", "--level", "1", "--screenshot", bad.string()}, {}, log);
+  EXPECT_EQ(refused.Wait(120), 2);
+  EXPECT_NE(test_support::Slurp(log).find("cannot write"), std::string::npos);
+  EXPECT_FALSE(fs::exists(bad));
+}
+
+TEST(Cli, WithoutADisplayTheWindowModeSaysSoAndPlaysTheSolutionHeadless) {
+  test_support::TempDir dir("cli");
+  const fs::path log = dir.path() / "out.log";
+  // X11 asked for with no X server: what a desktop without a display looks like to SDL, whatever
+  // other video drivers this machine might offer.
+  test_support::Child game({kGame.string(), "--level", "1"}, {"SDL_VIDEODRIVER=x11"}, log,
+                           {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  ASSERT_EQ(game.Wait(120), 0) << test_support::Slurp(log);
+  const std::string out = test_support::Slurp(log);
+  EXPECT_NE(out.find("no display"), std::string::npos) << out;
+  EXPECT_NE(out.find("playing level 1's solution headless"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"won\":true"), std::string::npos) << out;
+}
+
+}  // namespace
