@@ -108,7 +108,8 @@ class ScrollRect : public Behaviour,
   glm::vec2 contentStartPosition_{0};
   glm::vec2 prevPosition_{0};
   bool hasPrev_ = false;
-  bool updatingBars_ = false;
+  static constexpr int kMaxBarDepth = 4;
+  int barDepth_ = 0;
   glm::vec2 lastNormalized_{-1};
 };
 
