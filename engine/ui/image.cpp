@@ -121,7 +121,10 @@ void Image::Draw(UiPainter& painter, float alpha) {
     const float ppu = painter.PixelsPerUnit(transform());
     const glm::vec2 pixels = (d.max - d.min) / glm::max(uvSpan, glm::vec2(1e-3f)) * ppu;
     tex = painter.renderer().textures().Get(sprite, glm::max(pixels, glm::vec2(1)));
-    if (!tex) c = glm::vec4(1, 0, 1, c.a);  // missing art shows as magenta, as in the world
+    if (!tex) {
+      if (NativeSize().x > 0) return;  // readable art without a texture this frame: nothing, not a box
+      c = glm::vec4(1, 0, 1, c.a);     // missing art shows as magenta, as in the world
+    }
   }
   painter.Quad(tex, transform(), d.min, d.max, d.uv0, d.uv1, c);
 }
