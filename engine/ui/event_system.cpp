@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/imgui_layer.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 void WalkObject(SceneObject& obj, const Canvas& root, float alpha, bool blocks, UiVisitor& v) {
   if (!obj.activeSelf()) return;
-  if (auto* c = obj.GetComponent<Canvas>(); c && c != &root && c->enabled() && c->drawsAsRoot()) return;
+  // A nested canvas that is switched off hides what is under it; one that sorts itself is its own root.
+  if (auto* c = obj.GetComponent<Canvas>(); c && c != &root && (!c->enabled() || c->drawsAsRoot())) return;
   for (auto* g : obj.GetComponents<CanvasGroup>()) {
     if (!g->enabled()) continue;
     const float a = std::isfinite(g->alpha) ? std::clamp(g->alpha, 0.0f, 1.0f) : 1.0f;
@@ -28,7 +30,7 @@ void WalkObject(SceneObject& obj, const Canvas& root, float alpha, bool blocks, 
   if (maskRect) v.EnterMask(*maskRect);
   for (auto* g : obj.GetComponents<Graphic>())
     if (g->enabled()) v.Visit(*g, alpha, blocks);
-  // Children may be added or removed by nothing here; iterate a copy anyway (cheap, and safe).
+  // Visitors do not change the tree; the copy keeps the walk safe should a graphic's drawing do so.
   const std::vector<Transform*> children = obj.transform().children();
   for (Transform* child : children) WalkObject(child->gameObject(), root, alpha, blocks, v);
   if (maskRect) v.ExitMask();
@@ -56,11 +58,11 @@ struct HitCollector : UiVisitor {
   std::vector<Graphic*> hits;
   void EnterMask(RectTransform& m) override { masks.push_back(&m); }
   void ExitMask() override { masks.pop_back(); }
+  glm::vec2 p{0};  // the screen point in the canvas's world space
   void Visit(Graphic& g, float, bool blocks) override {
     if (!blocks || !g.raycastTarget) return;
     RectTransform* rt = g.rectTransform();
     if (!rt) return;
-    const glm::vec2 p = glm::vec2(root->ScreenToWorld(screen));
     if (!rt->ContainsWorldPoint(p)) return;
     for (const RectTransform* m : masks)
       if (!m->ContainsWorldPoint(p)) return;
@@ -109,6 +111,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(glm::vec2 screen) const {
     HitCollector hc;
     hc.screen = screen;
     hc.root = *it;
+    hc.p = glm::vec2((*it)->ScreenToWorld(screen));
     Walk(**it, hc);
     out.insert(out.end(), hc.hits.rbegin(), hc.hits.rend());
   }
@@ -123,8 +126,14 @@ SceneObject* EventSystem::RaycastTop(glm::vec2 screen) const {
 bool EventSystem::IsPointerOver(glm::vec2 screen) const { return RaycastTop(screen) != nullptr; }
 
 bool EventSystem::IsPointerOverGameObject() const {
+  if (GuiHasPointer()) return true;
   auto* in = world_.FindSystem<InputSystem>();
   return in && IsPointerOver(in->pointerPosition());
+}
+
+bool EventSystem::GuiHasPointer() const {
+  const auto* gui = world_.FindSystem<ImGuiLayer>();
+  return gui && gui->callbackCount() > 0 && gui->wantsPointer();
 }
 
 void EventSystem::OnSceneUnload() {
@@ -140,24 +149,28 @@ void EventSystem::BeginFrame() {
   }
   const InputSystem& in = world_.GetSystem<InputSystem>();
   const glm::vec2 pos = in.pointerPosition();
-  if (in.pointerDown()) {
-    if (pressActive_) Release(pos, true);
+  const bool onScreen = pos.x >= 0 && pos.y >= 0 && pos.x <= Screen::width() && pos.y <= Screen::height();
+  const bool down = in.pointerDown(), up = in.pointerUp(), held = in.pointerHeld();
+  // Input keeps one flag per kind a frame, so a quick finger can pack up-down(-up) into one frame.
+  if (down) {
+    if (pressActive_) Release(pos, !onScreen);  // its release came first in this frame
+    else if (up && held) {                      // down, up, down: a tap, then a new press
+      Press(pos);
+      Release(pos, !onScreen);
+    }
     Press(pos);
   }
   if (pressActive_ && pos != data_.position) Move(pos);
-  if (pressActive_ && in.pointerUp()) {
-    const bool onScreen = pos.x >= 0 && pos.y >= 0 && pos.x <= Screen::width() && pos.y <= Screen::height();
-    Release(pos, !onScreen);
-  } else if (pressActive_ && !in.pointerHeld()) {
-    Release(pos, true);
-  }
+  if (pressActive_ && up && !(down && held)) Release(pos, !onScreen);
+  else if (pressActive_ && !held) Release(pos, true);
 }
 
 void EventSystem::Press(glm::vec2 pos) {
   data_ = {};
   data_.position = data_.pressPosition = pos;
   data_.eligibleForClick = true;
-  SceneObject* hit = RaycastTop(pos);
+  // A developer GUI window under the pointer is on top of every canvas.
+  SceneObject* hit = GuiHasPointer() ? nullptr : RaycastTop(pos);
   data_.pointerCurrentRaycast = data_.pointerPressRaycast = hit;
   pressActive_ = true;
   if (!hit) return;

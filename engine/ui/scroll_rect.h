@@ -11,7 +11,7 @@
 //   scroll->SetHorizontalNormalizedPosition(1);  // right end
 // normalizedPosition: 0 shows the content's left (bottom) end, 1 its right (top) end.
 // Template fields: "content", "viewport", "horizontal", "vertical", "movementType" ("Unrestricted" |
-// "Elastic" | "Clamped"), "elasticity", "inertia", "decelerationRate", "scrollSensitivity",
+// "Elastic" | "Clamped"), "elasticity", "inertia", "decelerationRate",
 // "horizontalScrollbar", "verticalScrollbar".
 #include <glm/glm.hpp>
 
@@ -21,10 +21,9 @@
 #include "engine/ui/enum_field.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scrollbar.h"
 
 namespace engine {
-
-class Scrollbar;
 
 enum class MovementType { Unrestricted, Elastic, Clamped };
 SPANFOLK_ENUM_FIELD(MovementType, "Unrestricted", "Elastic", "Clamped");
@@ -45,7 +44,6 @@ class ScrollRect : public Behaviour,
   float elasticity = 0.1f;
   bool inertia = true;
   float decelerationRate = 0.135f;
-  float scrollSensitivity = 1;
   Ref<Scrollbar> horizontalScrollbar;
   Ref<Scrollbar> verticalScrollbar;
   Event<glm::vec2> onValueChanged;
@@ -84,7 +82,6 @@ class ScrollRect : public Behaviour,
         .Field("elasticity", &ScrollRect::elasticity)
         .Field("inertia", &ScrollRect::inertia)
         .Field("decelerationRate", &ScrollRect::decelerationRate)
-        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
         .Field("horizontalScrollbar", &ScrollRect::horizontalScrollbar)
         .Field("verticalScrollbar", &ScrollRect::verticalScrollbar);
   }
@@ -109,7 +106,8 @@ class ScrollRect : public Behaviour,
   glm::vec2 contentStartPosition_{0};
   glm::vec2 prevPosition_{0};
   bool hasPrev_ = false;
-  bool updatingBars_ = false;
+  static constexpr int kMaxBarDepth = 4;
+  int barDepth_ = 0;
   glm::vec2 lastNormalized_{-1};
 };
 

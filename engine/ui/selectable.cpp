@@ -7,7 +7,7 @@ namespace engine {
 
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::InteractableAt(gameObject()); }
 
-void Selectable::Awake() {
+void Selectable::FindTargetGraphic() {
   if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 

@@ -13,6 +13,7 @@ namespace engine {
 
 namespace {
 constexpr int kMaxLines = 64;
+constexpr int kMaxFontSize = 256;
 
 std::vector<std::string> SplitLines(const std::string& s) {
   std::vector<std::string> out(1);
@@ -72,6 +73,17 @@ Text::Layout Text::LayOut(FontCache& fonts, float ppu) const {
   const RectTransform* rt = rectTransform();
   const glm::vec2 box = rt ? rt->rect().size : glm::vec2(0);
   if (!(ppu > 0) || !std::isfinite(ppu)) return out;
+  const LayoutKey key{text, font, fontStyle, fontSize, resizeTextMinSize, resizeTextMaxSize,
+                      horizontalOverflow == HorizontalWrapMode::Wrap, resizeTextForBestFit, lineSpacing, ppu, box, &fonts};
+  if (hasCache_ && key == cachedKey_) return cached_;
+  out = LayOutUncached(fonts, ppu, box);
+  cachedKey_ = key;
+  cached_ = out;
+  hasCache_ = true;
+  return out;
+}
+
+Text::Layout Text::LayOutUncached(FontCache& fonts, float ppu, glm::vec2 box) const {
   auto build = [&](int size) {
     Layout l;
     l.size = size;
@@ -93,7 +105,8 @@ Text::Layout Text::LayOut(FontCache& fonts, float ppu) const {
   };
   if (!resizeTextForBestFit) return build(fontSize);
   // Largest size that fits, searched downward (sizes are small integers).
-  const int hi = std::max(resizeTextMaxSize, 1), lo = std::clamp(resizeTextMinSize, 1, hi);
+  // Sizes past the largest glyph size drawn are pointless; the cap also bounds the search.
+  const int hi = std::clamp(resizeTextMaxSize, 1, kMaxFontSize), lo = std::clamp(resizeTextMinSize, 1, hi);
   for (int s = hi; s > lo; --s) {
     Layout l = build(s);
     if (l.total.x <= box.x + 0.01f && l.total.y <= box.y + 0.01f) return l;
@@ -128,6 +141,10 @@ void Text::Draw(UiPainter& painter, float alpha) {
   if (row == 1) top = r.center().y + l.total.y * 0.5f;
   else if (row == 2) top = r.min.y + l.total.y;
   const int px = std::clamp(static_cast<int>(std::lround(l.size * ppu)), 1, 256);
+  // No turn anywhere above: local x maps to target x and local y to target -y.
+  const glm::vec2 ex = painter.WorldToTarget(transform().TransformPoint({1, 0, 0})) -
+                       painter.WorldToTarget(transform().TransformPoint({0, 0, 0}));
+  const bool upright = std::abs(ex.y) < 1e-4f * std::max(1.0f, std::abs(ex.x)) && ex.x > 0;
   for (size_t i = 0; i < l.lines.size(); ++i) {
     const glm::vec2 sz = l.sizes[i];
     const float lineTop = top - sz.y * static_cast<float>(i);
@@ -140,7 +157,13 @@ void Text::Draw(UiPainter& painter, float alpha) {
     if (col == 1) left = r.center().x - size.x * 0.5f;
     else if (col == 2) left = r.max().x - size.x;
     const float lineMid = lineTop - sz.y * 0.5f;
-    const glm::vec2 lo(left, lineMid - size.y * 0.5f);
+    glm::vec2 lo(left, lineMid - size.y * 0.5f);
+    if (upright) {
+      // On whole target pixels the glyphs copy 1:1 instead of being filtered across two pixels.
+      const glm::vec2 at = painter.WorldToTarget(transform().TransformPoint({lo.x, lo.y + size.y, 0}));
+      const glm::vec2 shift = glm::round(at) - at;
+      lo += glm::vec2(shift.x, -shift.y) / ppu;
+    }
     painter.Quad(tex, transform(), lo, lo + size, {0, 0}, {1, 1}, c);
   }
 }
