@@ -145,6 +145,8 @@ TEST_F(SceneFaultTest, WrongDataIsRefusedWithOneErrorLine) {
       {"vector field beyond float", R"({"name": "F", )" + numbers + R"("size": [1, 1e39]}]})", "size"},
       {"list element beyond int", R"({"name": "F", )" + numbers + R"("stops": [1, 9e18]}]})", "stops"},
       {"enumeration from a huge number", R"({"name": "F", )" + numbers + R"("mode": 1e10}]})", "mode"},
+      {"body type beyond int", R"({"name": "B", "components": [{"type": "Rigidbody2D", "bodyType": 4294967297}]})",
+       "body type"},
       {"nesting too deep", Nested(20000), "deep"},
   };
   for (const auto& c : cases) {
