@@ -31,6 +31,8 @@ class Behaviour : public Object {
   // Enabled and on an active object: the state in which per-frame calls run.
   bool isActiveAndEnabled() const { return live_; }
   bool hasStarted() const { return started_; }
+  // Its creation step has run (or is running); destroying it later runs OnDestroy.
+  bool hasAwoken() const { return awoken_; }
 
   template <class T>
   T* GetComponent() const;

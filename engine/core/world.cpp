@@ -48,10 +48,14 @@ World::~World() {
     if (!s->running) s->root = Sequence();
   }
   sequences_.clear();
-  {
-    std::vector<Ref<SceneObject>> roots(roots_.begin(), roots_.end());
+  // Objects that the destroy calls create get theirs too.
+  for (int round = 0; round < 16; ++round) {
+    std::vector<Ref<SceneObject>> roots;
+    for (auto* r : roots_)
+      if (!r->isTemplate() && !r->destroyPending_) roots.emplace_back(r);
+    if (roots.empty()) break;
     for (auto& r : roots)
-      if (r && !r->isTemplate()) DestroyNow(*r);
+      if (r) DestroyNow(*r);
   }
   for (auto& s : sequences_) s->root = Sequence();
   sequences_.clear();
@@ -291,7 +295,8 @@ void World::MergePending() {
 }
 
 void World::EnableBehaviour(Behaviour& b) {
-  if (b.live_ || b.destroyed_) return;
+  // One on its way out (a call made while it is destroyed re-enabling it) stays off.
+  if (b.live_ || b.destroyed_ || b.destroyPending_ || b.owner_->destroyPending_) return;
   GarbageHold hold(*this);  // b stays readable if OnEnable destroys it at once
   b.live_ = true;
   CallGuarded(b, "OnEnable", [&] { b.OnEnable(); });
@@ -326,7 +331,8 @@ void World::ActivateTrees(const std::vector<SceneObject*>& roots, bool byExecuti
   std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
   for (auto& r : refs) {
     Behaviour* b = r.get();
-    if (!b || b->destroyed_ || !b->owner_->activeInHierarchy()) continue;
+    if (!b || b->destroyed_ || b->destroyPending_ || b->owner_->destroyPending_ || !b->owner_->activeInHierarchy())
+      continue;
     if (!b->awoken_) {
       b->awoken_ = true;
       RegisterBehaviour(*b);
@@ -338,12 +344,16 @@ void World::ActivateTrees(const std::vector<SceneObject*>& roots, bool byExecuti
 }
 
 void World::DeactivateTree(SceneObject& obj) {
-  GarbageHold hold(*this);
-  // On-disable calls may add or destroy behaviours and objects: walk a snapshot, skip what has gone.
   std::vector<SceneObject*> tree;
   CollectTree(obj, tree);
+  DisableObjects(tree);
+}
+
+void World::DisableObjects(const std::vector<SceneObject*>& objects) {
+  GarbageHold hold(*this);
+  // On-disable calls may add or destroy behaviours and objects: walk a snapshot, skip what has gone.
   std::vector<Ref<Behaviour>> list;
-  for (auto* o : tree)
+  for (auto* o : objects)
     for (auto& c : o->components_)
       if (!c->destroyed_) list.emplace_back(c.get());
   for (auto& r : list) {
@@ -407,32 +417,48 @@ void World::DestroyNow(SceneObject& obj) {
   std::vector<SceneObject*> tree;
   CollectTree(obj, tree);
   for (auto* o : tree) o->destroyPending_ = true;
+  // Everything under the object goes, with what a call moved out of the tree.
+  auto collectDoomed = [&] {
+    std::vector<SceneObject*> roots{&obj};
+    for (auto* o : tree)
+      if (o != &obj && o->IsAlive() && !o->transform_.IsChildOf(obj.transform_)) roots.push_back(o);
+    std::vector<SceneObject*> doomed;
+    for (auto* r : roots)
+      if (r->IsAlive()) CollectTree(*r, doomed);
+    if (roots.size() > 1) {
+      std::unordered_set<SceneObject*> seen;
+      std::erase_if(doomed, [&](SceneObject* o) { return !seen.insert(o).second; });
+    }
+    return std::pair(roots, doomed);
+  };
   if (!obj.template_) {
     // On-disable for the live ones, then destroyed for everything that woke, from a snapshot: the
-    // calls may add behaviours or destroy objects of the tree.
-    DeactivateTree(obj);
-    std::vector<Ref<Behaviour>> woke;
-    for (auto* o : tree)
-      for (auto& c : o->components_)
-        if (!c->destroyed_ && c->awoken_) woke.emplace_back(c.get());
-    for (auto& r : woke) {
-      Behaviour* b = r.get();
-      if (!b || b->destroyed_ || b->destroyCalled_) continue;
-      b->destroyCalled_ = true;
-      CallGuarded(*b, "OnDestroy", [&] { b->OnDestroy(); });
+    // calls may add behaviours or destroy objects of the tree. Objects a call creates in the tree
+    // (or moves into it) go too, after their own calls.
+    std::unordered_set<const SceneObject*> called;
+    std::vector<SceneObject*> batch = tree;
+    for (int round = 0; round < 16 && !batch.empty(); ++round) {
+      DisableObjects(batch);
+      std::vector<Ref<Behaviour>> woke;
+      for (auto* o : batch)
+        for (auto& c : o->components_)
+          if (!c->destroyed_ && c->awoken_) woke.emplace_back(c.get());
+      for (auto& r : woke) {
+        Behaviour* b = r.get();
+        if (!b || b->destroyed_ || b->destroyCalled_) continue;
+        b->destroyCalled_ = true;
+        CallGuarded(*b, "OnDestroy", [&] { b->OnDestroy(); });
+      }
+      called.insert(batch.begin(), batch.end());
+      batch.clear();
+      for (auto* o : collectDoomed().second)
+        if (!called.count(o)) {
+          o->destroyPending_ = true;
+          batch.push_back(o);
+        }
     }
   }
-  // Everything under the object now goes, with what a call moved out of the tree.
-  std::vector<SceneObject*> roots{&obj};
-  for (auto* o : tree)
-    if (o != &obj && o->IsAlive() && !o->transform_.IsChildOf(obj.transform_)) roots.push_back(o);
-  std::vector<SceneObject*> doomed;
-  for (auto* r : roots)
-    if (r->IsAlive()) CollectTree(*r, doomed);
-  if (roots.size() > 1) {
-    std::unordered_set<SceneObject*> seen;
-    std::erase_if(doomed, [&](SceneObject* o) { return !seen.insert(o).second; });
-  }
+  auto [roots, doomed] = collectDoomed();
   if (!obj.template_)
     for (auto* o : doomed)
       for (auto& sys : systems_) sys->OnObjectDestroyed(*o);
@@ -457,8 +483,9 @@ void World::DestroyNow(SceneObject& obj) {
 }
 
 void World::DestroyComponentNow(Behaviour& b) {
-  if (b.destroyed_) return;
+  if (b.destroyed_ || b.destroyPending_) return;
   GarbageHold hold(*this);
+  b.destroyPending_ = true;
   if (b.live_) DisableBehaviour(b);
   StopSequencesOf(b);
   if (b.awoken_ && !b.destroyCalled_) {

@@ -134,6 +134,7 @@ class World {
   void DisableBehaviour(Behaviour& b);
   void OnActiveChanged(SceneObject& obj, bool nowActive);
   void DeactivateTree(SceneObject& obj);
+  void DisableObjects(const std::vector<SceneObject*>& objects);
   void RunStarts();
   void MergePending();
   void DestroyNow(SceneObject& obj);

@@ -72,7 +72,7 @@ Transform* RaycastHit2D::transform() const {
 
 void FieldTraits<RigidbodyType2D>::Load(RigidbodyType2D& m, const json& j, LoadContext& ctx) {
   if (j.is_number_integer()) {
-    int v = j.get<int>();
+    const auto v = j.get<int64_t>();  // compared as written, not wrapped to int
     if (v >= 0 && v <= 2) {
       m = static_cast<RigidbodyType2D>(v);
       return;
@@ -133,7 +133,7 @@ void FieldTraits<LayerMask>::Load(LayerMask& m, const json& j, LoadContext& ctx)
   int mask = 0;
   for (auto& e : j) {
     int layer = -1;
-    if (e.is_number_integer()) layer = e.get<int>();
+    if (e.is_number_integer()) layer = e.get<int64_t>() >= 0 && e.get<int64_t>() <= 31 ? e.get<int>() : -1;
     else if (e.is_string()) layer = LayerMask::NameToLayer(e.get<std::string>());
     if (layer < 0 || layer > 31) {
       LogError(ctx.source + ": unknown layer " + e.dump() + " in a layer mask");

@@ -84,7 +84,9 @@ void Rigidbody2D::OnDestroy() {
 }
 
 void Rigidbody2D::EnsureBody() {
-  if (body_ || dying_ || !IsAlive()) return;
+  // Not before its creation step: only a woken body is sure to hear OnDestroy and leave the world.
+  // A collider or joint that asks earlier is attached when the body wakes.
+  if (body_ || dying_ || !IsAlive() || !hasAwoken()) return;
   if (gameObject().isTemplate()) return;
   PhysicsWorld2D& p = world().GetSystem<PhysicsWorld2D>();
   physics_ = &p;

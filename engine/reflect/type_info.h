@@ -66,6 +66,19 @@ struct FieldTraits<M> {
   static void Copy(M& dst, const M& src, const RemapContext&) { dst = src; }
 };
 
+// Enumerations keep their own readers (names, ranges); a number with a fraction or beyond the
+// underlying type is refused before it reaches them.
+template <class M>
+  requires std::is_enum_v<M>
+struct FieldTraits<M> {
+  static void Load(M& m, const json& j, LoadContext&) {
+    if (j.is_number_float()) m = json(ReadNumber<std::underlying_type_t<M>>(j)).template get<M>();
+    else m = j.get<M>();
+  }
+  static json Dump(const M& m, DumpContext&) { return json(m); }
+  static void Copy(M& dst, const M& src, const RemapContext&) { dst = src; }
+};
+
 struct FieldInfo {
   std::string name;
   std::function<void(void*, const json&, LoadContext&)> load;

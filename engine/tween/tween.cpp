@@ -150,10 +150,9 @@ void TweenManager::FrameUpdate(float dt, float unscaledDt) {
         t->Finish();
         continue;
       }
-      // Endless loops keep only the parity of a count that would overflow.
-      long long done = t->loopsDone + static_cast<long long>(std::fmin(whole, 2e9 + std::fmod(whole, 2.0)));
-      if (done > 2000000000LL) done = 2 + done % 2;
-      t->loopsDone = static_cast<int>(done);
+      // Endless loops count on; past any bound only the parity (a yoyo's direction) matters.
+      const double done = t->loopsDone + whole;
+      t->loopsDone = done > 2e9 ? 2 + static_cast<int>(std::fmod(done, 2.0)) : static_cast<int>(done);
       t->elapsed = std::max(0.0f, static_cast<float>(t->elapsed - whole * t->duration));
     }
     bool backward = t->loopType == LoopType::Yoyo && t->loopsDone % 2 == 1;

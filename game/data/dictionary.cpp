@@ -1,5 +1,7 @@
 #include "game/data/dictionary.h"
 
+#include <limits>
+
 namespace engine {
 
 void FieldTraits<Spanfolk::Data::Dictionary::InventoryData>::Load(Map& m, const json& j, LoadContext& ctx) {
@@ -15,7 +17,13 @@ void FieldTraits<Spanfolk::Data::Dictionary::InventoryData>::Load(Map& m, const 
       LogError(ctx.source + ": inventory count of " + name + " is not a whole number");
       continue;
     }
-    int n = count.get<int>();
+    // Compared as written: a count beyond int must not wrap into a small one.
+    const bool negative = !count.is_number_unsigned() && count.get<int64_t>() < 0;
+    if (!negative && count.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+      LogError(ctx.source + ": inventory count of " + name + " is out of range: " + count.dump());
+      continue;
+    }
+    int n = negative ? -1 : count.get<int>();
     if (n < 0) {
       LogWarning(ctx.source + ": negative inventory count of " + name + " read as 0");
       n = 0;

@@ -30,8 +30,8 @@ void to_json(nlohmann::json& j, ObjectType type) { j = ObjectTypeName(type); }
 
 void from_json(const nlohmann::json& j, ObjectType& type) {
   if (j.is_number_integer()) {
-    int v = j.get<int>();
-    if (!IsValidObjectType(v)) throw nlohmann::json::type_error::create(302, "object type out of range", &j);
+    const auto v = j.get<int64_t>();  // compared as written, not wrapped to int
+    if (v < 0 || v >= kObjectTypeCount) throw nlohmann::json::type_error::create(302, "object type out of range", &j);
     type = static_cast<ObjectType>(v);
     return;
   }

@@ -53,7 +53,7 @@ void to_json(nlohmann::json& j, BuildObject::Type type) {
 
 void from_json(const nlohmann::json& j, BuildObject::Type& type) {
   for (int v = 0; v < 4; ++v) {
-    if ((j.is_number_integer() && j.get<int>() == v) || (j.is_string() && j.get<std::string>() == kTypeNames[v])) {
+    if ((j.is_number_integer() && j.get<int64_t>() == v) || (j.is_string() && j.get<std::string>() == kTypeNames[v])) {
       type = static_cast<BuildObject::Type>(v);
       return;
     }

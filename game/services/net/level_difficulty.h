@@ -17,7 +17,7 @@ inline void to_json(nlohmann::json& j, LevelDifficulty d) { j = LevelDifficultyN
 inline void from_json(const nlohmann::json& j, LevelDifficulty& d) {
   for (int v = 0; v < 5; ++v) {
     auto candidate = static_cast<LevelDifficulty>(v);
-    if ((j.is_number_integer() && j.get<int>() == v) || (j.is_string() && j.get<std::string>() == LevelDifficultyName(candidate))) {
+    if ((j.is_number_integer() && j.get<int64_t>() == v) || (j.is_string() && j.get<std::string>() == LevelDifficultyName(candidate))) {
       d = candidate;
       return;
     }

@@ -28,7 +28,10 @@ struct AsyncRequester : Behaviour {
 };
 SPANFOLK_REGISTER_COMPONENT(AsyncRequester);
 
+enum class Mode { Calm, Wild };
+
 struct Numbers : Behaviour {
+  Mode mode = Mode::Calm;
   int count = 1;
   float speed = 1;
   unsigned char small = 1;
@@ -41,7 +44,8 @@ struct Numbers : Behaviour {
         .Field("small", &Numbers::small)
         .Field("flag", &Numbers::flag)
         .Field("size", &Numbers::size)
-        .Field("stops", &Numbers::stops);
+        .Field("stops", &Numbers::stops)
+        .Field("mode", &Numbers::mode);
   }
 };
 SPANFOLK_REGISTER_COMPONENT(Numbers);
@@ -140,6 +144,9 @@ TEST_F(SceneFaultTest, WrongDataIsRefusedWithOneErrorLine) {
       {"flag field from a number", R"({"name": "F", )" + numbers + R"("flag": 1}]})", "flag"},
       {"vector field beyond float", R"({"name": "F", )" + numbers + R"("size": [1, 1e39]}]})", "size"},
       {"list element beyond int", R"({"name": "F", )" + numbers + R"("stops": [1, 9e18]}]})", "stops"},
+      {"enumeration from a huge number", R"({"name": "F", )" + numbers + R"("mode": 1e10}]})", "mode"},
+      {"body type beyond int", R"({"name": "B", "components": [{"type": "Rigidbody2D", "bodyType": 4294967297}]})",
+       "body type"},
       {"nesting too deep", Nested(20000), "deep"},
   };
   for (const auto& c : cases) {
@@ -159,6 +166,7 @@ TEST_F(SceneFaultTest, WrongDataIsRefusedWithOneErrorLine) {
       EXPECT_FALSE(n->flag);
       EXPECT_EQ(n->size, glm::vec2(1, 1));
       EXPECT_TRUE(n->stops.empty());
+      EXPECT_EQ(n->mode, Mode::Calm);
     }
     for (auto* o : world.RootObjects()) {
       EXPECT_TRUE(std::isfinite(o->transform().localPosition().x));

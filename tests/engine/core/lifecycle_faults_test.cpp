@@ -26,6 +26,7 @@ struct Hook : Behaviour {
     calls.push_back(label + ".Awake");
     if (onAwake) onAwake(*this);
   }
+  void OnEnable() override { calls.push_back(label + ".OnEnable"); }
   void OnDisable() override {
     calls.push_back(label + ".OnDisable");
     if (onDisable) onDisable(*this);
@@ -122,6 +123,50 @@ TEST_F(LifecycleFaultTest, LoopsSurviveBehavioursAddedOrDestroyedInsideLifecycle
     if (!tc.destroy) world.DestroyImmediate(parent);
     EXPECT_EQ(world.RootObjects().size(), 0u);
     world.Step(0.02f);
+  }
+}
+
+// What a destroy's own calls wake or create: nothing it destroys wakes again, and objects created in
+// the dying tree (or while the World goes) get their on-disable and destroyed calls too.
+TEST_F(LifecycleFaultTest, WhatDestroyCallsWakeOrCreateIsDestroyedProperly) {
+  struct Case {
+    const char* name;
+    std::function<void(World&, SceneObject& parent, Hook& a)> run;
+    std::vector<std::pair<std::string, size_t>> expected;
+  };
+  const std::vector<Case> cases = {
+      {"AddComponent in the OnDisable of a behaviour being destroyed",
+       [](World& w, SceneObject&, Hook& a) {
+         a.onDisable = [](Hook& h) { h.gameObject().AddComponent<Extra>(); };
+         w.DestroyImmediate(&a);
+       },
+       {{"a.OnDisable", 1}, {"a.OnEnable", 0}, {"a.OnDestroy", 1}}},
+      {"a child created in OnDisable of an object being destroyed",
+       [](World& w, SceneObject& parent, Hook& a) {
+         a.onDisable = [&w, &parent](Hook&) {
+           w.CreateObject("Late", &parent.transform())->AddComponent<Hook>()->label = "late";
+         };
+         w.DestroyImmediate(&parent);
+       },
+       {{"late.OnDisable", 1}, {"late.OnDestroy", 1}}},
+      {"an object created in OnDestroy while the World goes",
+       [](World&, SceneObject&, Hook& a) {
+         a.onDestroy = [](Hook& h) { h.world().CreateObject("Late")->AddComponent<Hook>()->label = "late"; };
+       },
+       {{"late.OnDisable", 1}, {"late.OnDestroy", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      World w(std::make_unique<ManualClock>());
+      SceneObject* parent = w.CreateObject("Parent");
+      Hook* a = AddHook(parent, "a");
+      w.Step(0.02f);
+      calls.clear();
+      c.run(w, *parent, *a);
+      w.Step(0.02f);
+    }
+    for (const auto& [call, n] : c.expected) EXPECT_EQ(CountOf(call), n) << call;
   }
 }
 

@@ -92,6 +92,33 @@ TEST(Rigidbody2D, DeactivationPausesTheBodyAndDestructionRemovesIt) {
   EXPECT_EQ(physics.box2d().GetBodyCount(), 1);  // only the ground of world-anchored joints is left
 }
 
+// A collider (or joint) that wakes before its object's body may not give that body a Box2D body of
+// its own: a body that never wakes never hears OnDestroy and would stay in the world once freed.
+struct HideInAwake : Behaviour {
+  void Awake() override { gameObject().SetActive(false); }
+};
+
+TEST(Rigidbody2D, BodyThatNeverWokeLeavesNothingBehind) {
+  for (bool joint : {false, true}) {
+    SCOPED_TRACE(joint ? "a joint connected to it" : "a collider before it");
+    World w;
+    SceneObject* other = Box(w, "Other", {3, 0}, {1, 1}, RigidbodyType2D::Dynamic);
+    SceneObject* obj = w.CreateObject("Piece");
+    obj->SetActive(false);
+    if (joint) other->AddComponent<HingeJoint2D>()->SetConnectedBody(obj->AddComponent<Rigidbody2D>());
+    else obj->AddComponent<BoxCollider2D>();
+    if (!joint) {
+      obj->AddComponent<HideInAwake>();
+      obj->AddComponent<Rigidbody2D>();
+      obj->SetActive(true);  // the collider wakes, then the object hides before its body wakes
+    }  // else the body's object stays inactive
+    Steps(w, 2);
+    w.DestroyImmediate(obj);
+    Steps(w, 5);
+    EXPECT_EQ(w.GetSystem<PhysicsWorld2D>().box2d().GetBodyCount(), 2);  // the ground body and Other's
+  }
+}
+
 TEST(Rigidbody2D, TemplatesNameThePhysicsComponents) {
   World w;
   json node = {{"name", "Piece"},

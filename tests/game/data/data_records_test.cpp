@@ -26,6 +26,7 @@ TEST(ObjectType, NamesAndNumbersRoundTrip) {
     EXPECT_EQ(nlohmann::json(i).get<ObjectType>(), t);
   }
   EXPECT_THROW(nlohmann::json(9).get<ObjectType>(), nlohmann::json::exception);
+  EXPECT_THROW(nlohmann::json(4294967297LL).get<ObjectType>(), nlohmann::json::exception);  // not 1
   EXPECT_THROW(nlohmann::json("ROAD").get<ObjectType>(), nlohmann::json::exception);
   EXPECT_EQ(*Constant::ObjectName::Of(ObjectType::CONNECTION_DIAGONAL_UP), "ConnectionDiagonalUp");
   EXPECT_EQ(Constant::ObjectName::Of(ObjectType::BALLOON), nullptr);
@@ -36,8 +37,13 @@ TEST(InventoryData, LoadsCountsByNameAndSkipsBadEntries) {
   InventoryData inv;
   auto ctx = NoRefs();
   engine::FieldTraits<InventoryData>::Load(
-      inv, nlohmann::json::parse(R"({"ROAD_HORIZONTAL": 3, "BALLOON": -2, "BRICK": 1, "WEIGHT": "x"})"), ctx);
+      inv,
+      nlohmann::json::parse(
+          R"({"ROAD_HORIZONTAL": 3, "BALLOON": -2, "BRICK": 1, "WEIGHT": "x", "ROAD_DIAGONAL_UP": 4294967298})"),
+      ctx);
   EXPECT_EQ(inv.CountOf(ObjectType::ROAD_HORIZONTAL), 3);
+  EXPECT_EQ(inv.CountOf(ObjectType::ROAD_DIAGONAL_UP), 0);  // refused, not wrapped to 2
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "ROAD_DIAGONAL_UP"));
   EXPECT_EQ(inv.CountOf(ObjectType::BALLOON), 0);
   EXPECT_EQ(inv.CountOf(ObjectType::CONNECTION_VERTICAL), 0);  // absent
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "BRICK"));
