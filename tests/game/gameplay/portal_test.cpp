@@ -111,9 +111,10 @@ TEST_F(PortalTest, HeroLeftOfThePortalIsNotTakenThenTakenOnceOnThePassingStep) {
   ASSERT_TRUE(hero->gameObject().activeSelf());
   EXPECT_EQ(Played("Sounds/Out"), 1u);
   EXPECT_TRUE(hero->isWalking);
-  // Out-gate + 0.1 right, 0.05 + half the collider's height up; walked on a step or two since.
-  EXPECT_NEAR(hero->transform().position().x, 10.1f, 0.15f);
-  EXPECT_GT(hero->transform().position().y, 0.5f);
+  // The collider's centre 0.1 right of the out-gate and 0.05 + half its height up: his feet 0.05 above
+  // the gate (walked on a step since).
+  EXPECT_NEAR(hero->transform().position().x, 10.1f, 0.1f);
+  EXPECT_NEAR(hero->transform().position().y, 0.05f, 0.03f);
   EXPECT_TRUE(GroundIgnored());
 
   for (int i = 0; i < 200 && hero->transform().position().x < 12.5f; ++i) w.Step(0.02f);
