@@ -491,6 +491,8 @@ PlayResult HeadlessPlayer::Play(int level, const Solution& solution) {
     static const StageSolution kEmpty;
     const StageSolution& pieces = i < static_cast<int>(solution.stages.size()) ? solution.stages[i] : kEmpty;
     if (!PlaceStage(i, pieces, st, r.error)) return finish();
+    // A finger looks at the bridge before pressing start (the guide hand shows on level 1 meanwhile).
+    for (int f = 0; f < kPauseBeforeStartFrames; ++f) Frame();
     if (!PressStart()) {
       st.outcome = "no_road";
       r.stages.push_back(st);

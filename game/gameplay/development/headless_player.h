@@ -89,6 +89,7 @@ class HeadlessPlayer {
  public:
   static constexpr float kFrame = 0.02f;
   static constexpr float kStageTimeLimit = 60.0f;
+  static constexpr int kPauseBeforeStartFrames = 25;
 
   // Uses `world` (fresh, current) and the data folder already chosen by the caller.
   explicit HeadlessPlayer(engine::World& world) : world_(world) {}
