@@ -75,6 +75,17 @@ TTF_Font* FontCache::FontAt(int pixelSize, int outline) {
   return f;
 }
 
+glm::ivec2 FontCache::Measure(const std::string& text, int pixelSize) {
+  if (text.empty() || !available()) return {0, 0};
+  pixelSize = std::clamp(pixelSize, 6, 256);
+  if (auto it = texts_.find(std::make_pair(text, pixelSize)); it != texts_.end()) return {it->second.w, it->second.h};
+  const int outline = std::max(1, pixelSize / kOutlineDivisor);
+  TTF_Font* edge = FontAt(pixelSize, outline);
+  int w = 0, h = 0;
+  if (!edge || TTF_SizeUTF8(edge, text.c_str(), &w, &h) != 0) return {0, 0};
+  return {w, h};
+}
+
 SDL_Texture* FontCache::Text(const std::string& text, int pixelSize, int* w, int* h) {
   if (text.empty() || !available()) return nullptr;
   pixelSize = std::clamp(pixelSize, 6, 256);

@@ -27,6 +27,8 @@ class FontCache {
   bool available();
   // A texture of `text` in white with a dark outline, tinted by the caller; null without a font.
   SDL_Texture* Text(const std::string& text, int pixelSize, int* w, int* h);
+  // The size Text() would give `text` (outline included), without making a texture; (0, 0) without a font.
+  glm::ivec2 Measure(const std::string& text, int pixelSize);
   void NextFrame() { ++frame_; }
 
  private:

@@ -126,7 +126,23 @@ void Renderer::Draw(World& world) {
     Collect(world);
     for (const Item& it : items_) DrawItem(it, map);
   }
+  for (Pass pass : Passes()) pass(*this, world, glm::vec2(w, h));
   DrawOverlay();
+}
+
+std::vector<Renderer::Pass>& Renderer::Passes() {
+  static std::vector<Pass> passes;
+  return passes;
+}
+
+void Renderer::AddPass(Pass pass) {
+  if (pass && std::find(Passes().begin(), Passes().end(), pass) == Passes().end()) Passes().push_back(pass);
+}
+
+FontCache& Renderer::fonts(const std::string& family, const std::string& style) {
+  auto& slot = otherFonts_[{family, style}];
+  if (!slot) slot = std::make_unique<FontCache>(sdl_, family, style);
+  return *slot;
 }
 
 void Renderer::Quad(SDL_Texture* tex, const glm::vec2 p[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,19 @@ class Renderer {
   // Screen-space text drawn after the world, every frame until replaced.
   std::vector<OverlayLine> overlay;
 
+  // ---- for passes drawn over the world (the UI registers one) ----
+  // Run after the world and before the overlay text, in the order added, for every renderer.
+  using Pass = void (*)(Renderer& renderer, World& world, glm::vec2 targetSize);
+  static void AddPass(Pass pass);
+  // A quad in target pixels (top-left origin); corners are the texture's bottom-left, bottom-right,
+  // top-right, top-left. No texture: a flat colour.
+  void DrawQuad(SDL_Texture* tex, const glm::vec2 corners[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color) {
+    Quad(tex, corners, uv0, uv1, color);
+  }
+  // The default font (DejaVu Sans Bold), or another family and style.
+  FontCache& fonts() { return fonts_; }
+  FontCache& fonts(const std::string& family, const std::string& style);
+
  private:
   struct Item;
   void Collect(World& world);
@@ -77,10 +91,12 @@ class Renderer {
   void DrawSprite(const std::string& sprite, const glm::mat3& toWorld, glm::vec2 size, glm::vec4 color, bool flipX,
                   bool flipY, const ScreenMapping& map, bool tiled = false, glm::vec2 tile = {1, 1});
   void DrawOverlay();
+  static std::vector<Pass>& Passes();
 
   SDL_Renderer* sdl_;
   TextureCache textures_;
   FontCache fonts_;
+  std::map<std::pair<std::string, std::string>, std::unique_ptr<FontCache>> otherFonts_;
   std::vector<Item> items_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;

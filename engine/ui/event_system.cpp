@@ -1,0 +1,222 @@
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask_2d.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+namespace {
+
+void WalkObject(SceneObject& obj, const Canvas& root, float alpha, bool blocks, UiVisitor& v) {
+  if (!obj.activeSelf()) return;
+  if (auto* c = obj.GetComponent<Canvas>(); c && c != &root && c->enabled() && c->drawsAsRoot()) return;
+  for (auto* g : obj.GetComponents<CanvasGroup>()) {
+    if (!g->enabled()) continue;
+    const float a = std::isfinite(g->alpha) ? std::clamp(g->alpha, 0.0f, 1.0f) : 1.0f;
+    alpha = g->ignoreParentGroups ? a : alpha * a;
+    blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+  }
+  RectMask2D* mask = obj.GetComponent<RectMask2D>();
+  RectTransform* maskRect = mask && mask->enabled() ? obj.GetComponent<RectTransform>() : nullptr;
+  if (maskRect) v.EnterMask(*maskRect);
+  for (auto* g : obj.GetComponents<Graphic>())
+    if (g->enabled()) v.Visit(*g, alpha, blocks);
+  // Children may be added or removed by nothing here; iterate a copy anyway (cheap, and safe).
+  const std::vector<Transform*> children = obj.transform().children();
+  for (Transform* child : children) WalkObject(child->gameObject(), root, alpha, blocks, v);
+  if (maskRect) v.ExitMask();
+}
+
+void LayoutTree(Transform& t) {
+  if (auto* rt = t.gameObject().GetComponent<RectTransform>()) rt->ApplyLayout();
+  for (Transform* child : t.children()) LayoutTree(*child);
+}
+
+int ModeRank(const Canvas& c) {
+  switch (c.renderMode) {
+    case RenderMode::WorldSpace: return 0;
+    case RenderMode::ScreenSpaceCamera: return 1;
+    case RenderMode::ScreenSpaceOverlay: return 2;
+  }
+  return 2;
+}
+
+// Touch targets under a point, bottom first, for one root canvas.
+struct HitCollector : UiVisitor {
+  glm::vec2 screen;
+  const Canvas* root = nullptr;
+  std::vector<const RectTransform*> masks;
+  std::vector<Graphic*> hits;
+  void EnterMask(RectTransform& m) override { masks.push_back(&m); }
+  void ExitMask() override { masks.pop_back(); }
+  void Visit(Graphic& g, float, bool blocks) override {
+    if (!blocks || !g.raycastTarget) return;
+    RectTransform* rt = g.rectTransform();
+    if (!rt) return;
+    const glm::vec2 p = glm::vec2(root->ScreenToWorld(screen));
+    if (!rt->ContainsWorldPoint(p)) return;
+    for (const RectTransform* m : masks)
+      if (!m->ContainsWorldPoint(p)) return;
+    hits.push_back(&g);
+  }
+};
+
+}  // namespace
+
+EventSystem::EventSystem(World& world) : WorldSystem(world) {
+  // Created after the input system, so this system's frame start sees the frame's pointer.
+  world.GetSystem<InputSystem>();
+}
+
+EventSystem* EventSystem::current() {
+  World* w = World::Current();
+  return w ? w->FindSystem<EventSystem>() : nullptr;
+}
+
+void EventSystem::Walk(Canvas& root, UiVisitor& visitor) {
+  if (!root.isActiveAndEnabled()) return;
+  WalkObject(root.gameObject(), root, 1, true, visitor);
+}
+
+void EventSystem::LayoutAll() {
+  for (Canvas* c : world_.FindObjectsOfType<Canvas>())
+    if (c->isRootCanvas()) LayoutTree(c->transform());
+}
+
+std::vector<Canvas*> EventSystem::DrawRoots() const {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : world_.FindObjectsOfType<Canvas>())
+    if (c->isActiveAndEnabled() && c->drawsAsRoot()) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+    const int ra = ModeRank(*a->rootCanvas()), rb = ModeRank(*b->rootCanvas());
+    if (ra != rb) return ra < rb;
+    return a->sortingOrder < b->sortingOrder;
+  });
+  return roots;
+}
+
+std::vector<Graphic*> EventSystem::RaycastAll(glm::vec2 screen) const {
+  std::vector<Graphic*> out;
+  auto roots = DrawRoots();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+    HitCollector hc;
+    hc.screen = screen;
+    hc.root = *it;
+    Walk(**it, hc);
+    out.insert(out.end(), hc.hits.rbegin(), hc.hits.rend());
+  }
+  return out;
+}
+
+SceneObject* EventSystem::RaycastTop(glm::vec2 screen) const {
+  auto hits = RaycastAll(screen);
+  return hits.empty() ? nullptr : &hits.front()->gameObject();
+}
+
+bool EventSystem::IsPointerOver(glm::vec2 screen) const { return RaycastTop(screen) != nullptr; }
+
+bool EventSystem::IsPointerOverGameObject() const {
+  auto* in = world_.FindSystem<InputSystem>();
+  return in && IsPointerOver(in->pointerPosition());
+}
+
+void EventSystem::OnSceneUnload() {
+  data_ = {};
+  pressActive_ = false;
+}
+
+void EventSystem::BeginFrame() {
+  LayoutAll();
+  if (!sendPointerEvents) {
+    pressActive_ = false;
+    return;
+  }
+  const InputSystem& in = world_.GetSystem<InputSystem>();
+  const glm::vec2 pos = in.pointerPosition();
+  if (in.pointerDown()) {
+    if (pressActive_) Release(pos, true);
+    Press(pos);
+  }
+  if (pressActive_ && pos != data_.position) Move(pos);
+  if (pressActive_ && in.pointerUp()) {
+    const bool onScreen = pos.x >= 0 && pos.y >= 0 && pos.x <= Screen::width() && pos.y <= Screen::height();
+    Release(pos, !onScreen);
+  } else if (pressActive_ && !in.pointerHeld()) {
+    Release(pos, true);
+  }
+}
+
+void EventSystem::Press(glm::vec2 pos) {
+  data_ = {};
+  data_.position = data_.pressPosition = pos;
+  data_.eligibleForClick = true;
+  SceneObject* hit = RaycastTop(pos);
+  data_.pointerCurrentRaycast = data_.pointerPressRaycast = hit;
+  pressActive_ = true;
+  if (!hit) return;
+  SceneObject* press = GetEventHandler<IPointerDownHandler>(hit);
+  if (press) Execute<IPointerDownHandler>(press, [this](IPointerDownHandler& h) { h.OnPointerDown(data_); });
+  else press = GetEventHandler<IPointerClickHandler>(hit);
+  data_.pointerPress = press;
+  data_.rawPointerPress = hit;
+  data_.pointerDrag = GetEventHandler<IDragHandler>(hit);
+  if (data_.pointerDrag)
+    Execute<IInitializePotentialDragHandler>(data_.pointerDrag.get(), [this](IInitializePotentialDragHandler& h) {
+      h.OnInitializePotentialDrag(data_);
+    });
+}
+
+void EventSystem::Move(glm::vec2 pos) {
+  data_.delta = pos - data_.position;
+  data_.position = pos;
+  data_.pointerCurrentRaycast = RaycastTop(pos);
+  if (!data_.pointerDrag) return;
+  if (!data_.dragging &&
+      (!data_.useDragThreshold || glm::distance(pos, data_.pressPosition) >= pixelDragThreshold)) {
+    Execute<IBeginDragHandler>(data_.pointerDrag.get(), [this](IBeginDragHandler& h) { h.OnBeginDrag(data_); });
+    data_.dragging = true;
+  }
+  if (!data_.dragging) return;
+  if (data_.pointerPress && data_.pointerPress != data_.pointerDrag) {
+    Execute<IPointerUpHandler>(data_.pointerPress.get(), [this](IPointerUpHandler& h) { h.OnPointerUp(data_); });
+    data_.eligibleForClick = false;
+    data_.pointerPress.reset();
+    data_.rawPointerPress.reset();
+  }
+  Execute<IDragHandler>(data_.pointerDrag.get(), [this](IDragHandler& h) { h.OnDrag(data_); });
+}
+
+void EventSystem::Release(glm::vec2 pos, bool cancelled) {
+  pressActive_ = false;
+  data_.delta = pos - data_.position;
+  data_.position = pos;
+  SceneObject* hit = cancelled ? nullptr : RaycastTop(pos);
+  data_.pointerCurrentRaycast = hit;
+  if (data_.pointerPress)
+    Execute<IPointerUpHandler>(data_.pointerPress.get(), [this](IPointerUpHandler& h) { h.OnPointerUp(data_); });
+  SceneObject* clickHandler = GetEventHandler<IPointerClickHandler>(hit);
+  if (data_.pointerPress && data_.pointerPress.get() == clickHandler && data_.eligibleForClick) {
+    ++data_.clickCount;
+    Execute<IPointerClickHandler>(clickHandler, [this](IPointerClickHandler& h) { h.OnPointerClick(data_); });
+  } else if (data_.dragging && hit) {
+    if (SceneObject* drop = GetEventHandler<IDropHandler>(hit))
+      Execute<IDropHandler>(drop, [this](IDropHandler& h) { h.OnDrop(data_); });
+  }
+  if (data_.dragging && data_.pointerDrag)
+    Execute<IEndDragHandler>(data_.pointerDrag.get(), [this](IEndDragHandler& h) { h.OnEndDrag(data_); });
+  data_.dragging = false;
+  data_.pointerPress.reset();
+  data_.rawPointerPress.reset();
+  data_.pointerDrag.reset();
+}
+
+SPANFOLK_REGISTER_COMPONENT(RectMask2D);
+
+}  // namespace engine

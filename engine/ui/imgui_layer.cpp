@@ -1,0 +1,112 @@
+#include "engine/ui/imgui_layer.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <backends/imgui_impl_sdlrenderer.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/font.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+ImGuiLayer::ImGuiLayer(World& world) : WorldSystem(world) {
+  world.GetSystem<InputSystem>();
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no imgui.ini next to the game
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsDark();
+  ImGui::SetCurrentContext(previous ? previous : context_);
+}
+
+ImGuiLayer::~ImGuiLayer() {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context_);
+  if (bound_) ImGui_ImplSDLRenderer_Shutdown();
+  ImGui::DestroyContext(context_);
+  ImGui::SetCurrentContext(previous == context_ ? nullptr : previous);
+}
+
+void ImGuiLayer::Add(const void* owner, std::function<void()> gui) { guis_.push_back({owner, std::move(gui)}); }
+
+void ImGuiLayer::Remove(const void* owner) {
+  std::erase_if(guis_, [owner](const Entry& e) { return e.owner == owner; });
+}
+
+void ImGuiLayer::SetFontSize(float pixels) {
+  if (!(pixels >= 6 && pixels <= 96)) return;
+  fontSize_ = pixels;
+  fontDirty_ = true;
+}
+
+void ImGuiLayer::Bind(SDL_Renderer* sdl) {
+  if (bound_ == sdl) return;
+  if (bound_) ImGui_ImplSDLRenderer_Shutdown();
+  bound_ = nullptr;
+  if (sdl && ImGui_ImplSDLRenderer_Init(sdl)) bound_ = sdl;
+  fontDirty_ = true;
+}
+
+void ImGuiLayer::Draw(Renderer& renderer) {
+  if (guis_.empty()) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context_);
+  Bind(renderer.sdl());
+  if (!bound_) {
+    ImGui::SetCurrentContext(previous);
+    return;
+  }
+  ImGuiIO& io = ImGui::GetIO();
+  if (fontDirty_) {
+    fontDirty_ = false;
+    ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    io.Fonts->Clear();
+    const auto file = FindFontFile("DejaVu Sans", "Bold");
+    if (file.empty() || !io.Fonts->AddFontFromFileTTF(file.string().c_str(), fontSize_)) {
+      ImFontConfig cfg;
+      cfg.SizePixels = fontSize_;
+      io.Fonts->AddFontDefault(&cfg);
+    }
+    ImGui_ImplSDLRenderer_CreateFontsTexture();
+  }
+  int w = 0, h = 0;
+  SDL_RenderGetLogicalSize(renderer.sdl(), &w, &h);
+  if (w == 0 || h == 0) SDL_GetRendererOutputSize(renderer.sdl(), &w, &h);
+  io.DisplaySize = ImVec2(static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));
+  const double now = world_.realtimeSinceStartup();
+  io.DeltaTime = lastTime_ >= 0 && now > lastTime_ ? static_cast<float>(now - lastTime_) : 1.0f / 60.0f;
+  lastTime_ = now;
+  if (const auto* in = world_.FindSystem<InputSystem>()) {
+    // Screen pixels (bottom-left origin) to target pixels (top-left origin).
+    const glm::vec2 p = in->pointerPosition();
+    io.MousePos = ImVec2(p.x * io.DisplaySize.x / Screen::width(), (Screen::height() - p.y) * io.DisplaySize.y / Screen::height());
+    io.MouseDown[0] = in->pointerHeld() || in->pointerDown();
+  }
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui::NewFrame();
+  const auto guis = guis_;
+  bool failed = false;
+  for (const Entry& e : guis) {
+    try {
+      e.gui();
+    } catch (const std::exception& ex) {
+      LogError(std::string("Exception in a GUI callback: ") + ex.what());
+      failed = true;
+    }
+  }
+  // A callback that threw may have left windows open; close them so the frame still ends cleanly.
+  if (failed) ImGui::ErrorCheckEndFrameRecover(nullptr, nullptr);
+  ImGui::Render();
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  wantsPointer_ = io.WantCaptureMouse;
+  ImGui::SetCurrentContext(previous == context_ ? context_ : previous);
+}
+
+}  // namespace engine
