@@ -104,21 +104,21 @@ TEST_F(GameplayRender, LevelOneAtLoadShowsBanksGridHeroAndSky) {
   renderer.Draw(world);
   auto* stage = Spanfolk::Gameplay::GameplayController::Instance->currentBridgeController();
   ASSERT_TRUE(stage && stage->grid);
-  const glm::vec2 grid = stage->grid->startPos;  // bottom-left of the 2 × 2 grid; the road runs at grid.y + 1
+  const glm::vec2 grid = stage->grid->startPos;  // bottom-left of the 2 × 1 grid; the road runs along its bottom edge
 
   // Banks either side of the gap, ground under them, water in the gap, sky above.
-  EXPECT_TRUE(Near(At({grid.x - 1.5f, grid.y + 0.5f}), kBank)) << Describe(At({grid.x - 1.5f, grid.y + 0.5f}));
-  EXPECT_TRUE(Near(At({grid.x + 3.5f, grid.y + 0.5f}), kBank));
+  EXPECT_TRUE(Near(At({grid.x - 1.5f, grid.y - 0.5f}), kBank)) << Describe(At({grid.x - 1.5f, grid.y - 0.5f}));
+  EXPECT_TRUE(Near(At({grid.x + 3.5f, grid.y - 0.5f}), kBank));
   EXPECT_TRUE(Near(At({grid.x - 1.5f, grid.y - 6}), kGround));
   EXPECT_TRUE(Near(At({grid.x + 1, grid.y - 3}), kWater)) << Describe(At({grid.x + 1, grid.y - 3}));
   EXPECT_TRUE(Near(At({grid.x + 1, grid.y + 6}), kSky)) << Describe(At({grid.x + 1, grid.y + 6}));
 
   // The grid's dotted lines: its top edge and its middle upright are drawn, the cell beside them is sky.
-  const glm::ivec2 l = Pixel({grid.x + 0.2f, grid.y + 2}), r = Pixel({grid.x + 1.8f, grid.y + 2});
+  const glm::ivec2 l = Pixel({grid.x + 0.2f, grid.y + 1}), r = Pixel({grid.x + 1.8f, grid.y + 1});
   EXPECT_GT(Coverage(canvas, {l.x, l.y - 2}, {r.x, l.y + 3}, kLine), 0.3f);
-  const glm::ivec2 t = Pixel({grid.x + 2, grid.y + 1.9f}), b = Pixel({grid.x + 2, grid.y + 1.1f});
+  const glm::ivec2 t = Pixel({grid.x + 2, grid.y + 0.9f}), b = Pixel({grid.x + 2, grid.y + 0.2f});
   EXPECT_GT(Coverage(canvas, {t.x - 2, t.y}, {t.x + 3, b.y}, kLine), 0.3f);
-  EXPECT_TRUE(Near(At({grid.x + 1, grid.y + 1.5f}), kSky));
+  EXPECT_TRUE(Near(At({grid.x + 1, grid.y + 0.5f}), kSky));
 
   // The hero stands on the left bank: his parts fill a box about 0.5 wide and 1.5 high above his feet.
   auto* hero = Spanfolk::Gameplay::Character::CharacterController::Instance.get();
