@@ -8,6 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/bridge_test_util.h"
 #include "game/gameplay/character/alligator.h"
@@ -184,7 +186,8 @@ TEST(PassBridgeCelebrateTest, BannerSoundAndWordsOfTheStageIndexNothingBeyondThe
   test_support::TempDataFolder data;
   engine::World w;
   auto* obj = w.CreateObject("Celebrate");
-  auto* img = obj->AddComponent<engine::SpriteRenderer>();
+  obj->AddComponent<engine::RectTransform>();
+  auto* img = obj->AddComponent<engine::Image>();
   auto* source = obj->AddComponent<engine::AudioSource>();
   auto* confetti = w.CreateObject("Confetti")->AddComponent<engine::ParticleSystem>();
   auto* banner = obj->AddComponent<PassBridgeCelebrate>();
@@ -201,7 +204,7 @@ TEST(PassBridgeCelebrateTest, BannerSoundAndWordsOfTheStageIndexNothingBeyondThe
   banner->ShowCelebrateText(1);
   EXPECT_EQ(img->sprite, "Banner1");
   EXPECT_TRUE(img->enabled());
-  EXPECT_EQ(img->color.a, 0);
+  EXPECT_EQ(img->color().a, 0);
   EXPECT_TRUE(confetti->isPlaying());
   auto cheer = rec.Of(Kind::OneShot, "Cheer1");
   ASSERT_EQ(cheer.size(), 1u);
@@ -216,10 +219,10 @@ TEST(PassBridgeCelebrateTest, BannerSoundAndWordsOfTheStageIndexNothingBeyondThe
     peak = std::max(peak, obj->transform().localScale().x);
   }
   EXPECT_NEAR(peak, 1.7f, 0.05f);
-  EXPECT_FLOAT_EQ(img->color.a, 1);
+  EXPECT_FLOAT_EQ(img->color().a, 1);
   bridge_test::Steps(w, 60);
   EXPECT_NEAR(obj->transform().localScale().x, 1.5f, 1e-4f);
-  EXPECT_FLOAT_EQ(img->color.a, 0);
+  EXPECT_FLOAT_EQ(img->color().a, 0);
 
   rec.Clear();
   banner->ShowCelebrateText(2);  // the default index, beyond these arrays
