@@ -213,6 +213,13 @@ TEST_F(PortalStage, GatesOpenOnlyWhileEveryBankPairIsJoinedAndTheHeroCrossesThro
   EXPECT_EQ(r.outcome, "crossed");
   EXPECT_TRUE(portal->isTransporting);
   EXPECT_FALSE(GroundIgnored());
+
+  // Every later check: a plank taken away locks the gates again.
+  for (auto& p : std::vector(stage->allBuiltObject))
+    if (p && p->objectType == ObjectType::ROAD_HORIZONTAL && p->startPoint.x > 9) stage->RemoveBuildObject(*p);
+  EXPECT_FALSE(stage->CheckRoad(false, false));
+  EXPECT_EQ(gate(), "Portal/Portal_lock");
+  EXPECT_EQ(stage->portalPointsRenderer[0]->sprite, portal->spr_PortalLockPoint);
 }
 
 }  // namespace
