@@ -92,7 +92,7 @@ std::vector<int> ShippedLevels() {
 
 TEST(ShippedLevels, SolutionWinsNoPiecesLoseAndRoadsAloneBreakWhereMoreIsNeeded) {
   const std::vector<int> levels = ShippedLevels();
-  ASSERT_GE(levels.size(), 5u);
+  ASSERT_GE(levels.size(), 10u);
   int bracedStages = 0;
   for (int level : levels) {
     SCOPED_TRACE("level " + std::to_string(level));
