@@ -58,9 +58,13 @@ class LossCounter : public GameplayController {
   void BridgeBreak() override { ++breaks; }
 };
 
+// Extra bracing of a two-plank span's joint by diagonal struts from anchors under the two bank ends.
+enum class Diagonals { None, Single, Pair };
+
 struct Span {
   int planks = 0;
   bool braced = false;
+  Diagonals diagonals = Diagonals::None;
   float length = 0;
   BridgeController* stage = nullptr;
   LossCounter* gc = nullptr;
@@ -70,7 +74,7 @@ struct Span {
 };
 
 // The test stage's node, widened to `length` with its anchors and banks moved to suit.
-inline engine::json StageNode(float length, bool lowAnchors, const Options& opt) {
+inline engine::json StageNode(float length, bool lowAnchors, const Options& opt, bool endAnchors = false) {
   auto text = engine::Resources::LoadText("Stage/TestStage");
   engine::json node = text ? engine::json::parse(*text, nullptr, false) : engine::json();
   if (!node.is_object()) return node;
@@ -81,6 +85,10 @@ inline engine::json StageNode(float length, bool lowAnchors, const Options& opt)
   if (lowAnchors)
     for (float x = 2; x < length - 0.5f; x += 2)
       anchors.push_back({{"template", "Anchor"}, {"name", "AnchorLow"}, {"position", {x, -1}}});
+  if (endAnchors) {
+    anchors.push_back({{"template", "Anchor"}, {"name", "AnchorLowLeft"}, {"position", {0, -1}}});
+    anchors.push_back({{"template", "Anchor"}, {"name", "AnchorLowRight"}, {"position", {length, -1}}});
+  }
   auto& add = node["add"];
   add["Grid/Fixed_hinges"] = anchors;
   for (auto& obj : add["Banks"]) {
@@ -114,12 +122,14 @@ inline BuildObject* Place(engine::World& w, BridgeController& stage, const std::
 }
 
 // Builds the stage, its pieces (kinematic, as while building) and the walker standing on the left bank.
-inline Span Build(engine::World& w, int planks, bool braced, const Options& opt) {
+inline Span Build(engine::World& w, int planks, bool braced, const Options& opt,
+                  Diagonals diagonals = Diagonals::None) {
   Span s;
   s.planks = planks;
   s.braced = braced;
+  s.diagonals = planks == 2 ? diagonals : Diagonals::None;
   s.length = 2.0f * static_cast<float>(planks);
-  engine::json node = StageNode(s.length, braced, opt);
+  engine::json node = StageNode(s.length, braced, opt, s.diagonals != Diagonals::None);
   if (!node.is_object()) {
     engine::LogError("bridge span: no Stage/TestStage template");
     return s;
@@ -142,6 +152,8 @@ inline Span Build(engine::World& w, int planks, bool braced, const Options& opt)
   for (int i = 0; i < planks; ++i) s.roads.push_back(Place(w, *s.stage, "RoadHorizontal", {2.0f * i, 0}));
   if (braced)
     for (int i = 1; i < planks; ++i) s.struts.push_back(Place(w, *s.stage, "ConnectionVertical", {2.0f * i, 0}));
+  if (s.diagonals != Diagonals::None) s.struts.push_back(Place(w, *s.stage, "ConnectionDiagonalUp", {0, -1}));
+  if (s.diagonals == Diagonals::Pair) s.struts.push_back(Place(w, *s.stage, "ConnectionDiagonalDown", {2, 0}));
 
   // The road surface: the top of a plank's collider.
   float surface = 0;

@@ -73,13 +73,13 @@ struct Result {
   std::vector<std::pair<std::string, float>> peaks;
 };
 
-Result Run(int n, bool braced, const Options& opt) {
+Result Run(int n, bool braced, const Options& opt, bridge_span::Diagonals diagonals = bridge_span::Diagonals::None) {
   World w;
   auto& physics = w.GetSystem<PhysicsWorld2D>();
   physics.SetVelocityIterations(opt.velocityIterations);
   physics.SetPositionIterations(opt.positionIterations);
   physics.SetSubSteps(opt.subSteps);
-  bridge_span::Span s = bridge_span::Build(w, n, braced, opt.span);
+  bridge_span::Span s = bridge_span::Build(w, n, braced, opt.span, diagonals);
   Result r{n, braced, false, "-", {}};
   if (!s.stage) {
     r.broke = "no stage";
@@ -206,5 +206,19 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", unfair == 0 ? "fair: every braced bridge held and every bare span broke"
                                   : "UNFAIR: see the rows above");
+  // For level design, not part of the verdict: a 1-in-2 diagonal alone pushes the plank beside its
+  // joint with about twice the joint's load; a pair from both sides cancels that push.
+  std::printf("two planks braced by diagonal struts from anchors under the bank ends (for information):\n");
+  for (auto d : {bridge_span::Diagonals::Pair, bridge_span::Diagonals::Single}) {
+    Result r = Run(2, false, opt, d);
+    std::string peaks;
+    for (auto& [name, f] : r.peaks) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "%s %.0f  ", name.c_str(), f);
+      peaks += buf;
+    }
+    std::printf("%-5d %-7s %-8s %-28s %s\n", 2, d == bridge_span::Diagonals::Pair ? "pair" : "single",
+                r.crossed ? "yes" : "no", r.broke.c_str(), peaks.c_str());
+  }
   return unfair == 0 ? 0 : 1;
 }

@@ -10,16 +10,16 @@ const T* At(const std::vector<T>& list, int index) {
   return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)] : nullptr;
 }
 
-engine::Tween FadeAlpha(engine::SpriteRenderer& image, float to, float seconds) {
-  engine::SpriteRenderer* img = &image;
-  return engine::tweens::Float(image, [img] { return img->color.a; }, [img](float a) { img->color.a = a; }, to,
-                               seconds);
+void SetAlpha(engine::Image& image, float a) {
+  glm::vec4 c = image.color();
+  c.a = a;
+  image.SetColor(c);
 }
 }  // namespace
 
 void PassBridgeCelebrate::Awake() {
   if (!Instance) Instance = this;
-  if (!imgCelebrate) imgCelebrate = GetComponent<engine::SpriteRenderer>();
+  if (!imgCelebrate) imgCelebrate = GetComponent<engine::Image>();
   if (imgCelebrate) imgCelebrate->SetEnabled(false);
 }
 
@@ -36,15 +36,15 @@ void PassBridgeCelebrate::ShowCelebrateText(int bridgeCount) { StartSequence(DoS
 engine::Sequence PassBridgeCelebrate::DoShowCelebrate(int bridgeCount) {
   const engine::Sprite* banner = At(sprCelebrates, bridgeCount);
   if (!banner || !imgCelebrate) co_return;
-  engine::SpriteRenderer& img = *imgCelebrate;
+  engine::Image& img = *imgCelebrate;
   engine::Transform& t = img.transform();
   engine::tweens::Kill(&img);
   engine::tweens::Kill(&t);
   img.sprite = *banner;
-  img.drawMode = engine::SpriteDrawMode::Simple;  // native size
-  img.color.a = 0;
+  img.SetNativeSize();
+  SetAlpha(img, 0);
   img.SetEnabled(true);
-  FadeAlpha(img, 1, 0.3f);
+  engine::tweens::Fade(img, 1, 0.3f);
   engine::tweens::Scale(t, 1.7f, 0.25f);
   if (fxConfetti) fxConfetti->Play();
   if (audioSource) {
@@ -59,7 +59,7 @@ engine::Sequence PassBridgeCelebrate::DoShowCelebrate(int bridgeCount) {
   co_await engine::Wait(0.25f);
   if (!imgCelebrate) co_return;
   engine::tweens::Scale(t, 1.5f, 0.25f);
-  FadeAlpha(img, 0, 0.6f)->SetEase(engine::Ease::InQuint);
+  engine::tweens::Fade(img, 0, 0.6f)->SetEase(engine::Ease::InQuint);
 }
 
 SPANFOLK_REGISTER_COMPONENT(PassBridgeCelebrate);

@@ -1,7 +1,7 @@
 #pragma once
-// The stage-crossed banner: a picture per stage index that pops up, bounces and fades, with a cheer,
-// spoken words and confetti. The banner is a sprite in front of the camera until the gameplay canvas
-// carries it; a stage index beyond the arrays has no banner (and no sound for what is missing).
+// The stage-crossed banner: a picture per stage index on the gameplay canvas that pops up, bounces and
+// fades, with a cheer, spoken words and confetti (a world particle effect in front of the camera). A
+// stage index beyond the arrays has no banner (and no sound for what is missing).
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -10,6 +10,7 @@
 #include "engine/reflect/type_info.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/image.h"
 #include "engine/time/sequence.h"
 
 namespace Spanfolk::Gameplay {
@@ -24,7 +25,7 @@ class PassBridgeCelebrate : public engine::Behaviour {
   engine::Ref<engine::AudioSource> audioSource;
   engine::Ref<engine::AudioSource> audioSource2;
   engine::Ref<engine::ParticleSystem> fxConfetti;
-  engine::Ref<engine::SpriteRenderer> imgCelebrate;
+  engine::Ref<engine::Image> imgCelebrate;
 
   void Awake() override;
   void Start() override;

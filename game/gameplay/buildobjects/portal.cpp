@@ -109,9 +109,13 @@ void Portal::OnTriggerStay2D(engine::Collider2D& other) {
 engine::Sequence Portal::Transport(engine::Ref<engine::Collider2D> heroCollider) {
   engine::SceneObject& hero = heroCollider->gameObject();
   engine::Ref<engine::SceneObject> heroRef = &hero;
+  // The collider's centre goes 0.1 right of the out-gate and (0.05 + half its height) above it, so the
+  // hero's feet come out just above the gate whatever his own origin (ours is at his feet).
+  const engine::Bounds2D bounds = heroCollider->bounds();
+  const float centreAboveOrigin = bounds.center().y - hero.transform().position().y;
   glm::vec3 target = portalOut->transform().position();
   target.x += kOutRight;
-  target.y += kOutLift + heroCollider->bounds().size().y / 2;
+  target.y += kOutLift + bounds.size().y / 2 - centreAboveOrigin;
   hero.SetActive(false);
   Play(SoundID::PORTAL_IN);
   co_await engine::Wait(kVanishSeconds);

@@ -1,6 +1,8 @@
 // Stage set-up and the joining of placed pieces to anchors and points.
 #include <gtest/gtest.h>
 
+#include "engine/ui/image.h"
+
 #include "bridge_test_util.h"
 #include "engine/core/log.h"
 #include "engine/render/sprite_renderer.h"
@@ -217,7 +219,7 @@ TEST(BridgeStage, StartsAndRemovesItsTutorialWhenItHasOne) {
 
   BridgeController* stage = SpawnStage(w, {20, 0, 0});
   auto* tutorial = stage->gameObject().AddComponent<CountingTutorial>();
-  auto* hand = w.CreateObject("Hand")->AddComponent<engine::SpriteRenderer>();
+  auto* hand = w.CreateObject("Hand")->AddComponent<engine::Image>();
   tutorial->img_hand = hand;
   stage->OnStart();
   EXPECT_EQ(tutorial->starts, 1);

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/gameplay/back_ground.h"
 #include "game/gameplay/bridge_controller.h"
@@ -103,30 +104,32 @@ class GameplayRender : public ::testing::Test {
 
 TEST_F(GameplayRender, LevelOneAtLoadShowsBanksGridHeroAndSky) {
   Load(1, 1.0f);  // the opening fade is over
+  // The world's art only: the gameplay canvases draw over the bottom of the view.
+  for (auto* c : world.FindObjectsOfType<engine::Canvas>()) c->gameObject().SetActive(false);
   renderer.Draw(world);
   auto* stage = Spanfolk::Gameplay::GameplayController::Instance->currentBridgeController();
   ASSERT_TRUE(stage && stage->grid);
-  const glm::vec2 grid = stage->grid->startPos;  // bottom-left of the 2 × 2 grid; the road runs at grid.y + 1
+  const glm::vec2 grid = stage->grid->startPos;  // bottom-left of the 2 × 1 grid; the road runs along its bottom edge
 
   // Banks either side of the gap with their grass row level with the road, earth under them; water
   // in the gap with its bed below; sky above.
   const struct {
     glm::vec2 at;
     glm::u8vec4 want;
-  } regions[] = {{{grid.x - 1.5f, grid.y + 0.5f}, kBank}, {{grid.x + 3.5f, grid.y + 0.5f}, kBank},
-                 {{grid.x - 1.5f, grid.y - 3}, kEarth},   {{grid.x + 3.5f, grid.y - 8}, kEarth},
-                 {{grid.x + 1, grid.y - 1.1f}, kWater},   {{grid.x + 1, grid.y - 3}, kDeep},
-                 {{grid.x + 1, grid.y - 7}, kBed},        {{grid.x + 1, grid.y + 6}, kSky},
-                 {{grid.x - 1.5f, grid.y + 1.5f}, kSky}};
+  } regions[] = {{{grid.x - 1.5f, grid.y - 0.5f}, kBank}, {{grid.x + 3.5f, grid.y - 0.5f}, kBank},
+                 {{grid.x - 1.5f, grid.y - 4}, kEarth},   {{grid.x + 3.5f, grid.y - 9}, kEarth},
+                 {{grid.x + 1, grid.y - 2.1f}, kWater},   {{grid.x + 1, grid.y - 4}, kDeep},
+                 {{grid.x + 1, grid.y - 8}, kBed},        {{grid.x + 1, grid.y + 5}, kSky},
+                 {{grid.x - 1.5f, grid.y + 0.5f}, kSky}};
   for (const auto& r : regions)
     EXPECT_TRUE(Near(At(r.at), r.want)) << r.at.x - grid.x << ", " << r.at.y - grid.y << ": " << Describe(At(r.at));
 
   // The grid's dotted lines: its top edge and its middle upright are drawn, the cell beside them is sky.
-  const glm::ivec2 l = Pixel({grid.x + 0.2f, grid.y + 2}), r = Pixel({grid.x + 1.8f, grid.y + 2});
+  const glm::ivec2 l = Pixel({grid.x + 0.2f, grid.y + 1}), r = Pixel({grid.x + 1.8f, grid.y + 1});
   EXPECT_GT(Coverage(canvas, {l.x, l.y - 2}, {r.x, l.y + 3}, kLine), 0.3f);
-  const glm::ivec2 t = Pixel({grid.x + 2, grid.y + 1.9f}), b = Pixel({grid.x + 2, grid.y + 1.1f});
+  const glm::ivec2 t = Pixel({grid.x + 2, grid.y + 0.9f}), b = Pixel({grid.x + 2, grid.y + 0.2f});
   EXPECT_GT(Coverage(canvas, {t.x - 2, t.y}, {t.x + 3, b.y}, kLine), 0.3f);
-  EXPECT_TRUE(Near(At({grid.x + 1, grid.y + 1.5f}), kSky));
+  EXPECT_TRUE(Near(At({grid.x + 1, grid.y + 0.5f}), kSky));
 
   // The hero stands on the left bank: his parts fill a box about 0.5 wide and 1.5 high above his feet.
   auto* hero = Spanfolk::Gameplay::Character::CharacterController::Instance.get();

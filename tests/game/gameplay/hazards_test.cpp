@@ -8,12 +8,16 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/bridge_test_util.h"
 #include "game/gameplay/character/alligator.h"
 #include "game/gameplay/character/character_controller.h"
 #include "game/gameplay/character/play_foot_step.h"
 #include "game/gameplay/character/test_alligator_anim.h"
+#include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/pass_bridge_celebrate.h"
 #include "game/gameplay/water_collision.h"
 #include "test_support.h"
@@ -182,7 +186,8 @@ TEST(PassBridgeCelebrateTest, BannerSoundAndWordsOfTheStageIndexNothingBeyondThe
   test_support::TempDataFolder data;
   engine::World w;
   auto* obj = w.CreateObject("Celebrate");
-  auto* img = obj->AddComponent<engine::SpriteRenderer>();
+  obj->AddComponent<engine::RectTransform>();
+  auto* img = obj->AddComponent<engine::Image>();
   auto* source = obj->AddComponent<engine::AudioSource>();
   auto* confetti = w.CreateObject("Confetti")->AddComponent<engine::ParticleSystem>();
   auto* banner = obj->AddComponent<PassBridgeCelebrate>();
@@ -199,7 +204,7 @@ TEST(PassBridgeCelebrateTest, BannerSoundAndWordsOfTheStageIndexNothingBeyondThe
   banner->ShowCelebrateText(1);
   EXPECT_EQ(img->sprite, "Banner1");
   EXPECT_TRUE(img->enabled());
-  EXPECT_EQ(img->color.a, 0);
+  EXPECT_EQ(img->color().a, 0);
   EXPECT_TRUE(confetti->isPlaying());
   auto cheer = rec.Of(Kind::OneShot, "Cheer1");
   ASSERT_EQ(cheer.size(), 1u);
@@ -214,10 +219,10 @@ TEST(PassBridgeCelebrateTest, BannerSoundAndWordsOfTheStageIndexNothingBeyondThe
     peak = std::max(peak, obj->transform().localScale().x);
   }
   EXPECT_NEAR(peak, 1.7f, 0.05f);
-  EXPECT_FLOAT_EQ(img->color.a, 1);
+  EXPECT_FLOAT_EQ(img->color().a, 1);
   bridge_test::Steps(w, 60);
   EXPECT_NEAR(obj->transform().localScale().x, 1.5f, 1e-4f);
-  EXPECT_FLOAT_EQ(img->color.a, 0);
+  EXPECT_FLOAT_EQ(img->color().a, 0);
 
   rec.Clear();
   banner->ShowCelebrateText(2);  // the default index, beyond these arrays
@@ -250,6 +255,49 @@ TEST(TestAlligatorAnimHarness, LogsTheTimingAndBitesOnlyALongEnoughFall) {
     EXPECT_EQ(harness->hasStartedEating, c.acts);
     EXPECT_EQ(player->activeSelf(), !c.acts);
   }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- level 7's first stage
+
+namespace {
+
+TEST(AlligatorStage, AGivingBridgeFeedsTheHeroToTheAlligatorAndTheReplayBringsHimBack) {
+  using Spanfolk::Data::ObjectType;
+  test_support::TempDataFolder data;
+  engine::World world{std::make_unique<engine::ManualClock>()};
+  Spanfolk::Gameplay::Development::HeadlessPlayer player{world};
+  std::string error;
+  ASSERT_TRUE(player.Begin(7, error)) << error;
+  auto* gc = Spanfolk::Gameplay::GameplayController::Instance.get();
+  auto* stage = gc->currentBridgeController();
+  for (int i = 0; i < 5; ++i) player.Frame();
+  engine::Ref<Alligator> alligator = stage->GetAlligator();
+  ASSERT_TRUE(alligator);
+  // A single diagonal strut gives way once the hero is on the planks.
+  Spanfolk::Gameplay::Development::StageSolution s;
+  s.pieces = {{ObjectType::ROAD_HORIZONTAL, {0, 1}}, {ObjectType::ROAD_HORIZONTAL, {2, 1}},
+              {ObjectType::CONNECTION_DIAGONAL_UP, {0, 0}}};
+  Spanfolk::Gameplay::Development::StageResult r;
+  ASSERT_TRUE(player.PlaceStage(0, s, r, error)) << error;
+  ASSERT_TRUE(player.PressStart());
+  player.RunStage(0, r);
+  ASSERT_EQ(r.outcome, "broken");
+  CharacterController* hero = CharacterController::Instance.get();
+  EXPECT_GT(hero->transform().position().x, 0);  // over the gap
+  ASSERT_TRUE(player.WaitFrames([&] { return alligator->hasStartedEating; }, 200));
+  ASSERT_TRUE(player.WaitFrames([&] { return !hero->gameObject().activeSelf(); }, 60));
+  EXPECT_FALSE(hero->currentRagdoll);
+  // The replay brings a fresh stage with a hidden alligator, and the hero back at the start.
+  ASSERT_TRUE(player.WaitFrames([&] { return !gc->bridgeBreak(); }, 200));
+  EXPECT_TRUE(hero->gameObject().activeSelf());
+  for (int i = 0; i < 2; ++i) player.Frame();  // the fresh alligator registers at its start
+  Alligator* fresh = gc->currentBridgeController()->GetAlligator();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, alligator.get());
+  EXPECT_FALSE(fresh->startActing);
+  EXPECT_FALSE(fresh->renderer->enabled());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "game/gameplay/bridge_test_util.h"
 #include "game/gameplay/buildobjects/portal.h"
 #include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/gameplay_controller.h"
 #include "test_support.h"
 
 namespace {
@@ -111,9 +113,10 @@ TEST_F(PortalTest, HeroLeftOfThePortalIsNotTakenThenTakenOnceOnThePassingStep) {
   ASSERT_TRUE(hero->gameObject().activeSelf());
   EXPECT_EQ(Played("Sounds/Out"), 1u);
   EXPECT_TRUE(hero->isWalking);
-  // Out-gate + 0.1 right, 0.05 + half the collider's height up; walked on a step or two since.
-  EXPECT_NEAR(hero->transform().position().x, 10.1f, 0.15f);
-  EXPECT_GT(hero->transform().position().y, 0.5f);
+  // The collider's centre 0.1 right of the out-gate and 0.05 + half its height up: his feet 0.05 above
+  // the gate (walked on a step since).
+  EXPECT_NEAR(hero->transform().position().x, 10.1f, 0.1f);
+  EXPECT_NEAR(hero->transform().position().y, 0.05f, 0.03f);
   EXPECT_TRUE(GroundIgnored());
 
   for (int i = 0; i < 200 && hero->transform().position().x < 12.5f; ++i) w.Step(0.02f);
@@ -162,6 +165,61 @@ TEST(PortalBadInput, MissingOutGateIsOneErrorLineAndThePortalStaysShut) {
   for (auto& e : log.entries()) errors += e.type == engine::LogType::Error;
   EXPECT_EQ(errors, 1u) << log.Joined();
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "no out-gate")) << log.Joined();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the portal stage of level 6
+
+namespace {
+
+class PortalStage : public test_support::DataFolderTest {
+ protected:
+  void Build(std::vector<Spanfolk::Gameplay::Development::PiecePlacement> pieces) {
+    Spanfolk::Gameplay::Development::StageSolution s;
+    s.pieces = std::move(pieces);
+    Spanfolk::Gameplay::Development::StageResult r;
+    std::string error;
+    ASSERT_TRUE(player.PlaceStage(0, s, r, error)) << error;
+  }
+  engine::World world{std::make_unique<engine::ManualClock>()};
+  Spanfolk::Gameplay::Development::HeadlessPlayer player{world};
+};
+
+TEST_F(PortalStage, GatesOpenOnlyWhileEveryBankPairIsJoinedAndTheHeroCrossesThroughThem) {
+  using Spanfolk::Data::ObjectType;
+  std::string error;
+  ASSERT_TRUE(player.Begin(6, error)) << error;
+  auto* stage = Spanfolk::Gameplay::GameplayController::Instance->currentBridgeController();
+  ASSERT_EQ(stage->portals.size(), 1u);
+  Portal* portal = stage->portals[0].get();
+  for (int i = 0; i < 10; ++i) player.Frame();
+  ASSERT_TRUE(portal->sprRenderGateIn);
+  auto gate = [&] { return portal->sprRenderGateIn->sprite; };
+  EXPECT_EQ(gate(), "Portal/Portal_lock");
+  ASSERT_EQ(stage->portalPointsRenderer.size(), 2u);  // the anchors under the gates
+
+  Build({{ObjectType::ROAD_HORIZONTAL, {0, 1}}});  // up to the in-gate only
+  EXPECT_EQ(gate(), "Portal/Portal_lock");
+  Build({{ObjectType::ROAD_HORIZONTAL, {8, 1}}, {ObjectType::ROAD_HORIZONTAL, {10, 1}},
+         {ObjectType::CONNECTION_VERTICAL, {10, 1}}});
+  EXPECT_EQ(gate(), "Portal/Portal_in");
+  EXPECT_EQ(portal->sprRenderGateOut->sprite, "Portal/Portal_out");
+  EXPECT_EQ(stage->portalPointsRenderer[0]->sprite, portal->spr_PortalOpenPoint);
+
+  ASSERT_TRUE(player.PressStart());
+  Spanfolk::Gameplay::Development::StageResult r;
+  player.RunStage(0, r);
+  EXPECT_EQ(r.outcome, "crossed");
+  EXPECT_TRUE(portal->isTransporting);
+  EXPECT_FALSE(GroundIgnored());
+
+  // Every later check: a plank taken away locks the gates again.
+  for (auto& p : std::vector(stage->allBuiltObject))
+    if (p && p->objectType == ObjectType::ROAD_HORIZONTAL && p->startPoint.x > 9) stage->RemoveBuildObject(*p);
+  EXPECT_FALSE(stage->CheckRoad(false, false));
+  EXPECT_EQ(gate(), "Portal/Portal_lock");
+  EXPECT_EQ(stage->portalPointsRenderer[0]->sprite, portal->spr_PortalLockPoint);
 }
 
 }  // namespace

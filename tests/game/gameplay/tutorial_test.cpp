@@ -1,0 +1,245 @@
+// The stage tutorials on the real "GameplayScene": the data-driven handler of level 8's first stage
+// (two road steps, then two diagonal struts) and the scripted hands of levels 1 and 4 and of the balloon
+// and weight lessons, played the way a finger plays them.
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/gameplay/bridge_controller.h"
+#include "game/gameplay/bridge_test_util.h"
+#include "game/gameplay/buildobjects/build_object.h"
+#include "game/gameplay/camera_controller.h"
+#include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/dragging_manager.h"
+#include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/tutorial/tutorial_bridge.h"
+#include "game/gameplay/tutorial/tutorial_handler.h"
+#include "game/gameplay/ui/item_slot.h"
+#include "game/gameplay/ui/ui_manager.h"
+#include "test_support.h"
+
+namespace {
+
+using Spanfolk::Data::ObjectType;
+using Spanfolk::Gameplay::BridgeController;
+using Spanfolk::Gameplay::CameraController;
+using Spanfolk::Gameplay::GameplayController;
+using Spanfolk::Gameplay::Development::HeadlessPlayer;
+using Spanfolk::Gameplay::Development::StageResult;
+using Spanfolk::Gameplay::Development::StageSolution;
+namespace T = Spanfolk::Gameplay::TutorialHandler;
+
+class Tutorials : public test_support::DataFolderTest {
+ protected:
+  void Begin(int level) {
+    std::string error;
+    ASSERT_TRUE(player.Begin(level, error)) << error;
+    gc = GameplayController::Instance.get();
+  }
+  void Build(const StageSolution& pieces) {
+    StageResult r;
+    std::string error;
+    ASSERT_TRUE(player.PlaceStage(gc->bridgeCount, pieces, r, error)) << error;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) player.Frame();
+  }
+  T::TutorialHandler* Handler() {
+    BridgeController* stage = gc->currentBridgeController();
+    return stage ? stage->GetComponent<T::TutorialHandler>() : nullptr;
+  }
+  // The hands the tutorials put straight under the gameplay canvas.
+  int Hands() {
+    int n = 0;
+    for (auto* c : Spanfolk::Gameplay::UI::UIManager::Instance->transform().children())
+      n += c->gameObject().name() == "Hand";
+    return n;
+  }
+
+  engine::World world{std::make_unique<engine::ManualClock>()};
+  HeadlessPlayer player{world};
+  GameplayController* gc = nullptr;
+};
+
+StageSolution Pieces(std::vector<std::pair<ObjectType, glm::vec2>> list) {
+  StageSolution s;
+  for (auto& [kind, at] : list) s.pieces.push_back({kind, at});
+  return s;
+}
+
+TEST_F(Tutorials, TwoStepsOfOneKindNeedTheirOwnTargetsAndAPieceOnALaterTargetIsNoStart) {
+  Begin(8);
+  T::TutorialHandler* h = Handler();
+  ASSERT_NE(h, nullptr);
+  Frames(40);
+  ASSERT_TRUE(h->handObj);
+  EXPECT_TRUE(h->handObj->activeSelf());
+  ASSERT_TRUE(h->targetSlot);
+  EXPECT_EQ(h->targetSlot->nameID, "RoadHorizontal");
+  EXPECT_EQ(h->inventoryCount, 4);
+
+  // The second plank's place first: step 0 is not done, and that plank is no start for the hand.
+  Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {2, 1}}}));
+  Frames(5);
+  EXPECT_EQ(h->inventoryCurrent, 0);
+  h->inventoryLastPos = {-7, -7};
+  EXPECT_EQ(h->MisplacedPiecePosition(), glm::vec3(-7, -7, 0));
+
+  // Step 0's place: both road steps are done, one physics step after the other.
+  Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {0, 1}}}));
+  Frames(3);
+  EXPECT_EQ(h->inventoryCurrent, 2);
+  ASSERT_TRUE(h->targetSlot);
+  EXPECT_EQ(h->targetSlot->nameID, "ConnectionDiagonalUp");
+
+  Build(Pieces({{ObjectType::CONNECTION_DIAGONAL_UP, {0, 0}}, {ObjectType::CONNECTION_DIAGONAL_DOWN, {2, 1}}}));
+  Frames(3);
+  EXPECT_FALSE(Handler());
+  EXPECT_EQ(Hands(), 0);
+}
+
+TEST_F(Tutorials, APieceAThousandthOffTheTargetDoesNotCompleteTheStep) {
+  Begin(8);
+  T::TutorialHandler* h = Handler();
+  Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {0, 1}}}));
+  Frames(2);
+  ASSERT_EQ(h->inventoryCurrent, 1);
+  Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {2, 1}}}));
+  // Put the second plank a thousandth off its target before the handler looks again.
+  BridgeController* stage = gc->currentBridgeController();
+  auto* plank = stage->allBuiltObject.back().get();
+  const glm::vec3 exact = plank->transform().position();
+  EXPECT_EQ(exact, h->inventoryPair[1].target);
+  plank->transform().SetPosition(exact + glm::vec3(0.001f, 0, 0));
+  EXPECT_FALSE(h->CurrentStepDone());
+  plank->transform().SetPosition(exact);
+  EXPECT_TRUE(h->CurrentStepDone());
+}
+
+TEST_F(Tutorials, AReplayStartsTheTutorialAgainFromItsFirstStepWithOneHand) {
+  Begin(8);
+  Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {0, 1}}}));
+  Frames(2);
+  ASSERT_EQ(Handler()->inventoryCurrent, 1);
+  gc->OnReplay();
+  Frames(40);
+  T::TutorialHandler* fresh = Handler();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->inventoryCurrent, 0);
+  EXPECT_EQ(Hands(), 1);
+  ASSERT_TRUE(fresh->handObj);
+  EXPECT_TRUE(fresh->handObj->activeSelf());
+}
+
+TEST_F(Tutorials, TheHandAndItsPictureVanishDuringACameraMoveAndComeBack) {
+  Begin(8);
+  Frames(40);
+  T::TutorialHandler* h = Handler();
+  ASSERT_TRUE(h->img_hand && h->img_hightlight);
+  CameraController::Instance->isOnCinematic = true;
+  Frames(1);
+  EXPECT_FALSE(h->img_hand->enabled());
+  EXPECT_FALSE(h->img_hightlight->enabled());
+  CameraController::Instance->isOnCinematic = false;
+  Frames(1);
+  EXPECT_TRUE(h->img_hand->enabled());
+  EXPECT_TRUE(h->img_hightlight->enabled());
+}
+
+TEST_F(Tutorials, TappingAndPointToPointHandlersShowNothingAndNeverEnd) {
+  for (auto type : {T::TutorialHandler::Type::TAPPING, T::TutorialHandler::Type::POINT_TO_POINT}) {
+    Begin(8);
+    // The stage's pristine copy carries the type into the stage a replay brings.
+    gc->bridgeCaches[0]->GetComponent<T::TutorialHandler>()->type = type;
+    gc->OnReplay();
+    Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {0, 1}}, {ObjectType::ROAD_HORIZONTAL, {2, 1}},
+                  {ObjectType::CONNECTION_DIAGONAL_UP, {0, 0}}, {ObjectType::CONNECTION_DIAGONAL_DOWN, {2, 1}}}));
+    Frames(100);
+    T::TutorialHandler* h = Handler();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->handObj);
+    EXPECT_FALSE(h->handObj->activeSelf());
+    EXPECT_FALSE(h->img_hightlight);
+  }
+}
+
+TEST_F(Tutorials, LevelOneHandGoesWhenThePlankLiesAtOneZeroOfItsHolder) {
+  Begin(1);
+  Frames(80);
+  auto* script = world.FindObjectOfType<T::TutorialBridge1>();
+  ASSERT_NE(script, nullptr);
+  ASSERT_TRUE(script->handObj);
+  EXPECT_TRUE(script->handObj->activeSelf());
+  engine::LogCapture log;
+  Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {0, 0}}}));
+  Frames(2);
+  EXPECT_TRUE(log.Contains("Found"));
+  EXPECT_EQ(world.FindObjectOfType<T::TutorialBridge1>(), nullptr);
+  EXPECT_EQ(Hands(), 0);
+}
+
+TEST_F(Tutorials, LevelFourHandGoesAtTheFirstDragAndTheBalloonAndWeightLessonsTakeTheirOwnPieces) {
+  Begin(4);
+  Frames(3);
+  auto* drag = world.FindObjectOfType<T::TutorialBridge4>();
+  ASSERT_NE(drag, nullptr);
+  ASSERT_TRUE(drag->handObj);
+  engine::Ref<T::TutorialBridge16> balloon = world.CreateObject("Lesson16")->AddComponent<T::TutorialBridge16>();
+  engine::Ref<T::TutorialBridge19> weight = world.CreateObject("Lesson19")->AddComponent<T::TutorialBridge19>();
+  Frames(80);
+  EXPECT_EQ(balloon->target, glm::vec2(2, 1));
+  EXPECT_TRUE(balloon->handObj && balloon->startPoint);  // the strip's balloon slot starts the gesture
+  EXPECT_TRUE(weight->handObj && weight->startPoint);
+
+  ASSERT_TRUE(Spanfolk::Gameplay::DraggingManager::Instance->BeginDragFromStrip(ObjectType::ROAD_HORIZONTAL));
+  Frames(1);
+  EXPECT_EQ(world.FindObjectOfType<T::TutorialBridge4>(), nullptr);
+  // While a piece is dragged the hands of the other lessons are hidden, their gestures going on.
+  EXPECT_FALSE(balloon->img_hand->enabled());
+  EXPECT_TRUE(balloon->handObj->activeSelf());
+
+  // Stand-ins placed straight into the stage, at the world points the lessons watch.
+  BridgeController* stage = gc->currentBridgeController();
+  auto* b = bridge_test::Place(world, *stage, "Balloon", {2, 1});
+  ASSERT_EQ(b->transform().position(), glm::vec3(2, 1, 0));
+  Frames(2);
+  EXPECT_FALSE(balloon);  // any piece at (2, 1)
+  EXPECT_TRUE(weight);    // a balloon is not a weight
+  engine::Destroy(&b->gameObject());
+  Frames(1);
+  bridge_test::Place(world, *stage, "Weight", {2, 1});
+  Frames(2);
+  EXPECT_FALSE(weight);
+}
+
+// ---------------------------------------------------------------- bad data
+
+TEST(TutorialData, AStoreEntryNamingNoPieceIsOneErrorLineAndTheRestIsKept) {
+  engine::LogCapture log;
+  const auto store = T::HighlightObject::FromJson(
+      R"({"_HLObjectDic": {"RoadHorizontal": "Sprites/HintRoadHorizontal", "Rope": "Sprites/Rope",
+                           "Balloon": "Sprites/HintBalloon"}})",
+      "store");
+  EXPECT_EQ(store._HLObjectDic.size(), 2u);
+  EXPECT_EQ(store._HLObjectDic.at("Balloon"), "Sprites/HintBalloon");
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_NE(log.entries()[0].message.find("\"Rope\" is not a piece kind"), std::string::npos);
+}
+
+TEST(TutorialData, AStepOffTheGridIsOneErrorLineAndTheOtherStepsStay) {
+  test_support::TempDataFolder data;
+  engine::World w;
+  BridgeController* stage = bridge_test::SpawnStage(w);
+  auto* h = stage->gameObject().AddComponent<T::TutorialHandler>();
+  h->inventoryPair = {{{1, 0, 0}, "RoadHorizontal"}, {{40, 0, 0}, "RoadHorizontal"}, {{3, 0, 0}, "RoadHorizontal"}};
+  engine::LogCapture log;
+  bridge_test::Steps(w, 2);
+  EXPECT_EQ(h->inventoryCount, 2);
+  EXPECT_EQ(h->inventoryPair[1].target, glm::vec3(3, 0, 0));
+  size_t errors = 0;
+  for (auto& e : log.entries()) errors += e.type == engine::LogType::Error;
+  EXPECT_EQ(errors, 1u) << log.Joined();
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "off the stage's grid"));
+}
+
+}  // namespace
