@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/net/reachability.h"
 #include "engine/physics/hinge_joint_2d.h"
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
@@ -189,7 +190,12 @@ std::shared_ptr<BreakLog> g_breaks;
 
 // ---------------------------------------------------------------- play
 
-HeadlessPlayer::~HeadlessPlayer() { DraggingManager::OnSuccessSnap.Unsubscribe(this); }
+HeadlessPlayer::HeadlessPlayer(engine::World& world) : world_(world) { engine::Reachability::Force(true); }
+
+HeadlessPlayer::~HeadlessPlayer() {
+  DraggingManager::OnSuccessSnap.Unsubscribe(this);
+  engine::Reachability::Force(std::nullopt);
+}
 
 void HeadlessPlayer::Frame() {
   world_.Step(kFrame);
