@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/imgui_layer.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 
@@ -123,8 +124,14 @@ SceneObject* EventSystem::RaycastTop(glm::vec2 screen) const {
 bool EventSystem::IsPointerOver(glm::vec2 screen) const { return RaycastTop(screen) != nullptr; }
 
 bool EventSystem::IsPointerOverGameObject() const {
+  if (GuiHasPointer()) return true;
   auto* in = world_.FindSystem<InputSystem>();
   return in && IsPointerOver(in->pointerPosition());
+}
+
+bool EventSystem::GuiHasPointer() const {
+  const auto* gui = world_.FindSystem<ImGuiLayer>();
+  return gui && gui->callbackCount() > 0 && gui->wantsPointer();
 }
 
 void EventSystem::OnSceneUnload() {
@@ -140,24 +147,28 @@ void EventSystem::BeginFrame() {
   }
   const InputSystem& in = world_.GetSystem<InputSystem>();
   const glm::vec2 pos = in.pointerPosition();
-  if (in.pointerDown()) {
-    if (pressActive_) Release(pos, true);
+  const bool onScreen = pos.x >= 0 && pos.y >= 0 && pos.x <= Screen::width() && pos.y <= Screen::height();
+  const bool down = in.pointerDown(), up = in.pointerUp(), held = in.pointerHeld();
+  // Input keeps one flag per kind a frame, so a quick finger can pack up-down(-up) into one frame.
+  if (down) {
+    if (pressActive_) Release(pos, !onScreen);  // its release came first in this frame
+    else if (up && held) {                      // down, up, down: a tap, then a new press
+      Press(pos);
+      Release(pos, !onScreen);
+    }
     Press(pos);
   }
   if (pressActive_ && pos != data_.position) Move(pos);
-  if (pressActive_ && in.pointerUp()) {
-    const bool onScreen = pos.x >= 0 && pos.y >= 0 && pos.x <= Screen::width() && pos.y <= Screen::height();
-    Release(pos, !onScreen);
-  } else if (pressActive_ && !in.pointerHeld()) {
-    Release(pos, true);
-  }
+  if (pressActive_ && up && !(down && held)) Release(pos, !onScreen);
+  else if (pressActive_ && !held) Release(pos, true);
 }
 
 void EventSystem::Press(glm::vec2 pos) {
   data_ = {};
   data_.position = data_.pressPosition = pos;
   data_.eligibleForClick = true;
-  SceneObject* hit = RaycastTop(pos);
+  // A developer GUI window under the pointer is on top of every canvas.
+  SceneObject* hit = GuiHasPointer() ? nullptr : RaycastTop(pos);
   data_.pointerCurrentRaycast = data_.pointerPressRaycast = hit;
   pressActive_ = true;
   if (!hit) return;
