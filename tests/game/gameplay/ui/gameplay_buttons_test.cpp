@@ -95,11 +95,6 @@ TEST_F(GameplayButtons, FastForwardDoublesTheSpeedWhileTheHeroWalksAndReplayEnds
   EXPECT_FALSE(ui.tgl_fastForward->gameObject().activeSelf());
 }
 
-}  // namespace
-}  // namespace gameplay_ui
-
-namespace gameplay_ui {
-namespace {
 
 TEST_F(GameplayButtons, AnEarnedSkipFliesTheHeroOverWithTheControlsHidden) {
   Load(1);
