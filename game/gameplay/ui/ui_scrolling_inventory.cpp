@@ -28,9 +28,6 @@ void UIScrollingInventory::OnEnable() {
 void UIScrollingInventory::OnDisable() {
   DraggingManager::OnSuccessSnap.Unsubscribe(this);
   DraggingManager::OnFinishDragging.Unsubscribe(this);
-  // A press cut short by the strip hiding (start pressed mid-press) must not pull later.
-  hasTarget = false;
-  isDragging = false;
 }
 
 void UIScrollingInventory::Start() {
