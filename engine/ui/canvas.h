@@ -15,14 +15,15 @@
 // The canvas's object needs a RectTransform (added before or with the canvas), as does every UI object
 // under it: an object without one breaks the layout chain below it.
 //
-// Drawing: after the world, root canvases in this order — ScreenSpaceCamera ones, then
-// ScreenSpaceOverlay ones, each group by sortingOrder (ties: creation order); inside a canvas the
+// Drawing: after the world, root canvases in this order — WorldSpace ones, ScreenSpaceCamera ones,
+// then ScreenSpaceOverlay ones, each group by sortingOrder (ties: creation order); inside a canvas the
 // hierarchy order (parents first, later siblings on top). A nested canvas with overrideSorting draws as
 // a root of its own with its own sortingOrder. In this 2D engine a camera canvas lays out and draws in
 // screen pixels exactly like an overlay; it only sorts below the overlays. WorldSpace canvases keep
 // their own Transform and RectTransform and draw through the main camera.
 // Template fields: "renderMode" ("ScreenSpaceOverlay" | "ScreenSpaceCamera" | "WorldSpace"),
-// "worldCamera", "planeDistance", "sortingOrder", "overrideSorting".
+// "worldCamera" (the camera of a WorldSpace canvas; default the main camera), "sortingOrder",
+// "overrideSorting".
 #include "engine/core/behaviour.h"
 #include "engine/reflect/type_info.h"
 #include "engine/render/camera.h"
@@ -39,7 +40,6 @@ class Canvas : public Behaviour {
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
-  float planeDistance = 100;
   int sortingOrder = 0;
   bool overrideSorting = false;
 
@@ -66,7 +66,6 @@ class Canvas : public Behaviour {
   static void Reflect(Fields<Canvas>& f) {
     f.Field("renderMode", &Canvas::renderMode)
         .Field("worldCamera", &Canvas::worldCamera)
-        .Field("planeDistance", &Canvas::planeDistance)
         .Field("sortingOrder", &Canvas::sortingOrder)
         .Field("overrideSorting", &Canvas::overrideSorting);
   }
