@@ -52,10 +52,6 @@ class Image : public Graphic {
 
   void Draw(UiPainter& painter, float alpha) override;
 
- private:
-  // Nine quads: corners at their own size, edges and middle stretched. False when it does not apply.
-  bool DrawSliced(UiPainter& painter, glm::vec4 color);
-
   static void Reflect(Fields<Image>& f) {
     ReflectGraphic(f);
     f.Field("sprite", &Image::sprite)
@@ -66,6 +62,10 @@ class Image : public Graphic {
         .Field("fillAmount", &Image::fillAmount)
         .Field("border", &Image::border);
   }
+
+ private:
+  // Nine quads: corners at their own size, edges and middle stretched. False when it does not apply.
+  bool DrawSliced(UiPainter& painter, glm::vec4 color);
 };
 
 }  // namespace engine
