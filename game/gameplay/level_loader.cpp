@@ -1,7 +1,5 @@
 #include "game/gameplay/level_loader.h"
 
-#include "game/gameplay/ui/endcard_manager.h"
-
 #include <filesystem>
 
 #include "engine/assets/asset_store.h"
@@ -10,6 +8,8 @@
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/level_map.h"
+#include "game/gameplay/ui/endcard_manager.h"
+#include "game/gameplay/ui/ui_manager.h"
 #include "game/home/data_manager.h"
 
 namespace Spanfolk::Gameplay {
@@ -111,6 +111,8 @@ bool LevelLoader::IniLevel() {
   }
   if (BridgeController* stage = gameplayController->currentBridgeController()) stage->OnStart();
   if (UI::EndcardManager* card = UI::EndcardManager::Instance.get()) card->hasStoryNext = gameplayController->hasStory;
+  if (UI::UIManager* ui = UI::UIManager::Instance.get())
+    ui->ShowStageMarkers(static_cast<int>(gameplayController->BridgeStages.size()));
   engine::Log("Level loader: " + path + " loaded with " + std::to_string(gameplayController->BridgeStages.size()) +
               " stage(s)");
   return true;

@@ -28,7 +28,7 @@ class SolutionReplay {
   const std::string& outcome() const { return outcome_; }
 
  private:
-  enum class Step { WaitStage, Pause, Press, Grab, Drag, Release, Landed, Start, Watch, Done };
+  enum class Step { WaitStage, Pause, Press, Drag, Release, Landed, Start, Watch, Done };
   void Finish(std::string outcome);
 
   engine::World& world_;
