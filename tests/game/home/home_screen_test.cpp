@@ -119,15 +119,16 @@ TEST_F(HomeScreenTest, PlayFadesForOneSecondBeforeTheLevelShows) {
 }
 
 TEST_F(HomeScreenTest, LevelBeyondTheLastOpensTheMaxLevelPanel) {
-  Returning(6);
+  Returning(11);  // one past the ten shipped levels
   Open();
   auto* ui = world->FindObjectOfType<Spanfolk::Home::HomeUI::UIManager>();
+  ASSERT_NE(ui, nullptr);
   EXPECT_FALSE(ui->maxLevelPanel->activeSelf());
   Home()->OnTouchToPlay();
   Run(2.0f);
   EXPECT_TRUE(ui->maxLevelPanel->activeSelf());
   EXPECT_EQ(Scene(), "HomeScene");
-  EXPECT_EQ(DataManager::CurrentLevel(), 6);
+  EXPECT_EQ(DataManager::CurrentLevel(), 11);
 }
 
 TEST_F(HomeScreenTest, AMiniGameNextStaysHomeWithOneLineWhileItsSceneIsMissing) {

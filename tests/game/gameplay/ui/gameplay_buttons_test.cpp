@@ -36,7 +36,7 @@ TEST(GameplayStart, ChecksTheNetworkFirstThenTheRoad) {
     ASSERT_TRUE(p.WaitFrames([] { return Spanfolk::Gameplay::Development::StageTakesPieces(0); }, 500));
     if (c.road) {
       Spanfolk::Gameplay::Development::StageResult r;
-      ASSERT_TRUE(p.PlaceStage(0, {{{ObjectType::ROAD_HORIZONTAL, {0, 1}}}}, r, error)) << error;
+      ASSERT_TRUE(p.PlaceStage(0, {{{ObjectType::ROAD_HORIZONTAL, {0, 0}}}}, r, error)) << error;
     }
     engine::Reachability::Force(c.online);
     engine::LogCapture log;
@@ -130,7 +130,7 @@ TEST_F(GameplayButtons, AnEarnedSkipFliesTheHeroOverWithTheControlsHidden) {
 TEST_F(GameplayButtons, ADragLeavingTheWindowEndsOffTheGrid) {
   Load(1);
   ItemSlot* roads = Slot(ObjectType::ROAD_HORIZONTAL);
-  const glm::vec2 from = Centre(roads->gameObject()), over = DropScreen(ObjectType::ROAD_HORIZONTAL, {0, 1});
+  const glm::vec2 from = Centre(roads->gameObject()), over = DropScreen(ObjectType::ROAD_HORIZONTAL, {0, 0});
   input().Press(from);
   Frames(1);
   input().MoveTo(from + glm::vec2(0, PixelsPerUnit()));

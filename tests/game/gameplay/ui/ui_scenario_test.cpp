@@ -28,7 +28,7 @@ TEST_F(UiScenario, LevelOneIsWonThroughTheWidgetsAndNextOpensLevelTwo) {
   TapWidget(go);  // no road yet: nothing happens
   EXPECT_FALSE(CharacterController::Instance->isWalking);
 
-  DragFromStrip(ObjectType::ROAD_HORIZONTAL, {0, 1});
+  DragFromStrip(ObjectType::ROAD_HORIZONTAL, {0, 0});
   ASSERT_EQ(Stage().allBuiltObject.size(), 1u);
   EXPECT_EQ(Slot(ObjectType::ROAD_HORIZONTAL)->currentStack(), 1);
   Frames(2);
