@@ -42,11 +42,10 @@ namespace {
 
 using Spanfolk::Gameplay::Development::ScratchDataFolder;
 
-// The level label over the scene (the gameplay screen's own widgets come with the UI).
-void SetOverlay(engine::Renderer& renderer, int level, const std::string& note) {
+// A line over the scene while the solution replay drives the pointer (the level label is the UI's own).
+void SetOverlay(engine::Renderer& renderer, const std::string& note) {
   renderer.overlay.clear();
-  renderer.overlay.push_back({"Level " + std::to_string(level), {360, 40}, 44, {1, 1, 1, 1}, true});
-  if (!note.empty()) renderer.overlay.push_back({note, {360, 100}, 26, {1, 1, 1, 0.9f}, true});
+  if (!note.empty()) renderer.overlay.push_back({note, {360, 200}, 26, {1, 1, 1, 0.9f}, true});
 }
 using Spanfolk::Home::GameManager::DataManager;
 
@@ -72,7 +71,6 @@ int PlayHeadless(int level, const Options& o) {
     return 2;
   }
   engine::Renderer renderer(canvas.renderer());
-  SetOverlay(renderer, level, "");
   bool captured = false;
   std::string captureError;
   auto capture = [&](engine::World& world) {
@@ -153,7 +151,7 @@ int PlayWindowed(const Options& o) {
       replay->Tick();
       if (replay->done()) note = replay->outcome();
     }
-    SetOverlay(*window.renderer(), level, note);
+    SetOverlay(*window.renderer(), note);
   });
   engine::Log("Closed after " + std::to_string(window.framesPresented()) + " frames");
   return status;
