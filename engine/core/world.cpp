@@ -64,6 +64,7 @@ World::~World() {
     o->MarkDestroyed();
   }
   behaviours_.clear();
+  for (auto& list : frameLists_) list.clear();
   objects_.clear();
   roots_.clear();
   scenes_.reset();
@@ -272,24 +273,31 @@ void World::RegisterBehaviour(Behaviour& b) {
   pendingBehaviours_.push_back(&b);
 }
 
+// Keeps a list sorted by execution order then registration; most arrive last.
+void World::InsertOrdered(std::vector<Behaviour*>& list, Behaviour* b) {
+  if (list.empty() || !Before(b, b->order_, b->seq_, list.back()->order_, list.back()->seq_)) {
+    list.push_back(b);
+    return;
+  }
+  auto it = std::upper_bound(list.begin(), list.end(), b, [](const Behaviour* x, const Behaviour* y) {
+    return Before(x, x->order_, x->seq_, y->order_, y->seq_);
+  });
+  list.insert(it, b);
+}
+
 void World::MergePending() {
   if (iterating_ > 0) return;
   if (behavioursDirty_) {
     std::erase(behaviours_, nullptr);
+    for (auto& list : frameLists_) std::erase(list, nullptr);
     behavioursDirty_ = false;
   }
   if (pendingBehaviours_.empty()) return;
   for (Behaviour* b : pendingBehaviours_) {
     if (!b || b->destroyed_) continue;
-    if (behaviours_.empty() ||
-        !Before(b, b->order_, b->seq_, behaviours_.back()->order_, behaviours_.back()->seq_)) {
-      behaviours_.push_back(b);
-    } else {
-      auto it = std::upper_bound(behaviours_.begin(), behaviours_.end(), b, [](const Behaviour* x, const Behaviour* y) {
-        return Before(x, x->order_, x->seq_, y->order_, y->seq_);
-      });
-      behaviours_.insert(it, b);
-    }
+    InsertOrdered(behaviours_, b);
+    for (size_t c = 0; c < frameLists_.size(); ++c)
+      if (b->typeInfo().HasFrameCall(static_cast<FrameCall>(c))) InsertOrdered(frameLists_[c], b);
   }
   pendingBehaviours_.clear();
 }
@@ -396,18 +404,29 @@ void World::RunStarts() {
 }
 
 template <class Fn>
-void World::ForEachLive(Fn&& fn) {
+void World::ForEachIn(const std::vector<Behaviour*>& list, Fn&& fn) {
   MergePending();
   struct Iterating {
     int& depth;
     explicit Iterating(int& d) : depth(d) { ++depth; }
     ~Iterating() { --depth; }
   } iterating(iterating_);
-  const size_t n = behaviours_.size();
+  // While iterating_ is up nothing is merged or collected: the list keeps its length and entries.
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = list[i];
     if (b && b->live_ && b->started_) fn(*b);
   }
+}
+
+template <class Fn>
+void World::ForEachLive(Fn&& fn) {
+  ForEachIn(behaviours_, std::forward<Fn>(fn));
+}
+
+template <class Fn>
+void World::ForEachLive(FrameCall call, Fn&& fn) {
+  ForEachIn(frameLists_[static_cast<size_t>(call)], std::forward<Fn>(fn));
 }
 
 void World::DestroyNow(SceneObject& obj) {
@@ -518,6 +537,7 @@ void World::CollectGarbage() {
   // Lists of raw pointers drop destroyed behaviours before their memory goes.
   auto gone = [](const Behaviour* b) { return !b || b->destroyed_; };
   std::erase_if(behaviours_, gone);
+  for (auto& list : frameLists_) std::erase_if(list, gone);
   std::erase_if(pendingBehaviours_, gone);
   std::erase_if(startQueue_, gone);
   behavioursDirty_ = false;
@@ -607,19 +627,19 @@ void World::Step(float realDt) {
     if (t.fixedAccumulator < 0) t.fixedAccumulator = 0;
     t.fixedTime += fixed;
     t.inFixedStep = true;
-    ForEachLive([](Behaviour& b) { CallGuarded(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
+    ForEachLive(FrameCall::FixedUpdate, [](Behaviour& b) { CallGuarded(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
     ForEachSystem("fixed step", [fixed](WorldSystem& sys) { sys.FixedStep(fixed); });
     ResumeSequences(WaitCondition::Kind::FixedStep);
     t.inFixedStep = false;
   }
 
   RunStarts();
-  ForEachLive([](Behaviour& b) { CallGuarded(b, "Update", [&] { b.Update(); }); });
+  ForEachLive(FrameCall::Update, [](Behaviour& b) { CallGuarded(b, "Update", [&] { b.Update(); }); });
   ResumeSequences(WaitCondition::Kind::NextFrame);
   ForEachSystem("frame update", [&t](WorldSystem& sys) { sys.FrameUpdate(t.deltaTime, t.unscaledDeltaTime); });
-  ForEachLive([](Behaviour& b) { CallGuarded(b, "LateUpdate", [&] { b.LateUpdate(); }); });
+  ForEachLive(FrameCall::LateUpdate, [](Behaviour& b) { CallGuarded(b, "LateUpdate", [&] { b.LateUpdate(); }); });
   ForEachSystem("render", [](WorldSystem& sys) { sys.Render(); });
-  ForEachLive([](Behaviour& b) { CallGuarded(b, "OnPostRender", [&] { b.OnPostRender(); }); });
+  ForEachLive(FrameCall::PostRender, [](Behaviour& b) { CallGuarded(b, "OnPostRender", [&] { b.OnPostRender(); }); });
   ResumeSequences(WaitCondition::Kind::EndOfFrame);
   ProcessDestroys();
   scenes_->ProcessPending();

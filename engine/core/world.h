@@ -5,6 +5,7 @@
 //   for the fixed step) → start calls → per-frame calls → sequences waiting a frame, seconds or a
 //   condition → systems' frame update (tweens) → after-frame calls → render → end-of-frame sequences →
 //   deferred destroys → scene switch.
+#include <array>
 #include <functional>
 #include <memory>
 #include <random>
@@ -137,6 +138,7 @@ class World {
   void DisableObjects(const std::vector<SceneObject*>& objects);
   void RunStarts();
   void MergePending();
+  static void InsertOrdered(std::vector<Behaviour*>& list, Behaviour* b);
   void DestroyNow(SceneObject& obj);
   void DestroyComponentNow(Behaviour& b);
   void ProcessDestroys();
@@ -146,6 +148,11 @@ class World {
   bool Ready(SequenceState& s, WaitCondition::Kind phase);
   template <class Fn>
   void ForEachLive(Fn&& fn);
+  // Over the behaviours whose class overrides the call, as ForEachLive walks all of them.
+  template <class Fn>
+  void ForEachLive(FrameCall call, Fn&& fn);
+  template <class Fn>
+  void ForEachIn(const std::vector<Behaviour*>& list, Fn&& fn);
   void Guard(const Behaviour& b, const char* what, const std::function<void()>& call);
   template <class Fn>
   void ForEachSystem(const char* what, Fn&& fn);
@@ -163,6 +170,8 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> objects_;  // all objects, roots and children
   std::vector<SceneObject*> roots_;
   std::vector<Behaviour*> behaviours_;  // awake behaviours, by execution order then creation
+  // Per frame call, the part of behaviours_ whose class overrides it, in the same order.
+  std::array<std::vector<Behaviour*>, static_cast<size_t>(FrameCall::Count)> frameLists_;
   std::vector<Behaviour*> pendingBehaviours_;
   std::vector<Behaviour*> startQueue_;
   int iterating_ = 0;

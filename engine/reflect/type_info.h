@@ -8,6 +8,7 @@
 //     static void Reflect(engine::Fields<Door>& f) { f.Field("speed", &Door::speed).Field("target", &Door::target); }
 //   };
 //   SPANFOLK_REGISTER_COMPONENT(Door);
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,12 +129,19 @@ void LoadFields(const std::vector<FieldInfo>& fields, void* obj, const json& j, 
 json DumpFields(const std::vector<FieldInfo>& fields, const void* obj, DumpContext& ctx);
 void CopyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src, const RemapContext& ctx);
 
+// The per-frame calls; a class's mask tells which of them it overrides, so the World walks only those.
+enum class FrameCall : uint8_t { FixedUpdate, Update, LateUpdate, PostRender, Count };
+constexpr uint8_t FrameCallBit(FrameCall c) { return uint8_t(1u << static_cast<unsigned>(c)); }
+constexpr uint8_t kAllFrameCalls = (1u << static_cast<unsigned>(FrameCall::Count)) - 1;
+
 struct TypeInfo {
   std::string name;  // dotted, e.g. "Spanfolk.Home.GameManager.DataManager"
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Behaviour>()> create;
   std::vector<FieldInfo> fields;
   int executionOrder = 0;
+  uint8_t frameCalls = kAllFrameCalls;  // a type not built by TypeOf gets every call
+  bool HasFrameCall(FrameCall c) const { return (frameCalls & FrameCallBit(c)) != 0; }
 };
 
 std::string DottedTypeName(const std::type_info& type);
@@ -148,6 +156,23 @@ class TypeRegistry {
 template <class T>
 concept HasExecutionOrder = requires { T::kExecutionOrder; };
 
+namespace detail {
+// &T::Update names the class that declared it last: Behaviour's own means T keeps the empty default.
+// Whatever cannot be told that way (overloads, a private override) counts as overridden.
+#define SPANFOLK_KEEPS_DEFAULT(T, fn) \
+  requires { requires std::is_same_v<decltype(&T::fn), void (::engine::Behaviour::*)()>; }
+template <class T>
+constexpr uint8_t FrameCallsOf() {
+  uint8_t calls = 0;
+  if constexpr (!SPANFOLK_KEEPS_DEFAULT(T, FixedUpdate)) calls |= FrameCallBit(FrameCall::FixedUpdate);
+  if constexpr (!SPANFOLK_KEEPS_DEFAULT(T, Update)) calls |= FrameCallBit(FrameCall::Update);
+  if constexpr (!SPANFOLK_KEEPS_DEFAULT(T, LateUpdate)) calls |= FrameCallBit(FrameCall::LateUpdate);
+  if constexpr (!SPANFOLK_KEEPS_DEFAULT(T, OnPostRender)) calls |= FrameCallBit(FrameCall::PostRender);
+  return calls;
+}
+#undef SPANFOLK_KEEPS_DEFAULT
+}  // namespace detail
+
 template <class T>
 const TypeInfo& TypeOf() {
   static const TypeInfo info = [] {
@@ -158,6 +183,7 @@ const TypeInfo& TypeOf() {
       t.create = [] { return std::unique_ptr<Behaviour>(new T()); };
     t.fields = FieldsOf<T>();
     if constexpr (HasExecutionOrder<T>) t.executionOrder = T::kExecutionOrder;
+    t.frameCalls = detail::FrameCallsOf<T>();
     return t;
   }();
   return info;

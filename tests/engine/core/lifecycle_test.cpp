@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -240,6 +243,89 @@ TEST_F(LifecycleTest, TransformsComposeThroughParents) {
   child->transform().SetParent(nullptr, true);
   EXPECT_NEAR(child->transform().localPosition().y, 1, 1e-5);
   EXPECT_NEAR(child->transform().localEulerAngles().z, 90, 1e-3);
+}
+
+// Classes that leave some per-frame calls at the default: the World walks only those that override one.
+struct LateOnly : Behaviour {
+  std::string label = "l";
+  std::function<void(LateOnly&)> onLate;
+  void LateUpdate() override {
+    calls.push_back(label + ".LateUpdate");
+    if (onLate) onLate(*this);
+  }
+};
+struct EarlyLateOnly : LateOnly {
+  static constexpr int kExecutionOrder = -50;
+};
+struct Quiet : Behaviour {
+  void Start() override { calls.push_back("quiet.Start"); }
+};
+class HiddenUpdate : public Behaviour {
+  void Update() override {}
+};
+struct OtherUpdate : Behaviour {
+  void Update(int) {}
+};
+
+TEST(FrameCallMask, FollowsWhatTheClassOverrides) {
+  auto bit = [](FrameCall c) { return FrameCallBit(c); };
+  const uint8_t probe = bit(FrameCall::FixedUpdate) | bit(FrameCall::Update) | bit(FrameCall::LateUpdate);
+  struct Case {
+    const TypeInfo& type;
+    uint8_t expected;
+  } cases[] = {
+      {TypeOf<Quiet>(), 0},
+      {TypeOf<Probe>(), probe},
+      {TypeOf<Early>(), probe},  // inherited overrides count
+      {TypeOf<LateOnly>(), bit(FrameCall::LateUpdate)},
+      {TypeOf<EarlyLateOnly>(), bit(FrameCall::LateUpdate)},
+      // What cannot be told apart from an override is walked.
+      {TypeOf<HiddenUpdate>(), bit(FrameCall::Update)},
+      {TypeOf<OtherUpdate>(), bit(FrameCall::Update)},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.type.frameCalls, c.expected) << c.type.name;
+}
+
+TEST_F(LifecycleTest, PerFrameCallsKeepExecutionOrderAcrossClassesThatSkipSome) {
+  world.CreateObject("A")->AddComponent<Probe>()->label = "a";
+  world.CreateObject("Q")->AddComponent<Quiet>();
+  world.CreateObject("L")->AddComponent<LateOnly>()->label = "l";
+  world.CreateObject("E")->AddComponent<EarlyLateOnly>()->label = "e";
+  world.CreateObject("B")->AddComponent<Early>()->label = "b";
+  world.Step(0.0f);
+  Take();
+  world.Step(0.02f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"b.FixedUpdate", "a.FixedUpdate", "b.Update", "a.Update",
+                                              "b.LateUpdate", "e.LateUpdate", "a.LateUpdate", "l.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, BehavioursChangedDuringALateWalkFollowTheUsualRules) {
+  auto* first = world.CreateObject("First")->AddComponent<LateOnly>();
+  first->label = "first";
+  auto* doomed = world.CreateObject("Doomed")->AddComponent<LateOnly>();
+  doomed->label = "doomed";
+  auto* paused = world.CreateObject("Paused")->AddComponent<LateOnly>();
+  paused->label = "paused";
+  SceneObject* spawnHost = world.CreateObject("Spawn");
+  bool once = true;
+  first->onLate = [&](LateOnly&) {
+    if (!std::exchange(once, false)) return;
+    world.DestroyImmediate(&doomed->gameObject());
+    paused->SetEnabled(false);
+    // Added mid-walk: woken now, walked once it has started.
+    spawnHost->AddComponent<EarlyLateOnly>()->label = "spawned";
+  };
+  world.Step(0.0f);
+  auto got = Take();
+  EXPECT_EQ(std::count(got.begin(), got.end(), "first.LateUpdate"), 1);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "doomed.LateUpdate"), 0);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "paused.LateUpdate"), 0);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "spawned.LateUpdate"), 0);
+  world.Step(0.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"spawned.LateUpdate", "first.LateUpdate"}));
+  paused->SetEnabled(true);
+  world.Step(0.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"spawned.LateUpdate", "first.LateUpdate", "paused.LateUpdate"}));
 }
 
 }  // namespace
