@@ -94,7 +94,9 @@ TEST_F(CharacterControllerTest, FearOnPlanksWithTheCreakAtMostEvery2Point1Second
   bool wasOnBridge = false;
   for (int i = 0; i < 400 && hero->transform().position().x < 6.5f; ++i) {
     w.Step(0.02f);
-    if (hero->onBridge) EXPECT_TRUE(hero->isFear);
+    if (hero->onBridge) {
+      EXPECT_TRUE(hero->isFear);
+    }
     // The first contact only marks the fear; the fearful walk starts with the contact's next step.
     if (hero->onBridge && wasOnBridge) {
       EXPECT_TRUE(OneOf(hero->currentAnimation, hero->walkFearHorizontal))
