@@ -2,6 +2,9 @@
 //   spanfolk-bridges                                  the window, at the player's current level
 //   spanfolk-bridges --level N [--solution FILE]      the window at level N (a scratch record); with a
 //                                                     solution, it is placed piece by piece and played
+//   spanfolk-bridges --headless --scene NAME [--level N] [--next minigame|bridge] [--press OBJECT]...
+//                    [--screenshot out.png] [--at SECONDS]   runs a scene (Splash, HomeScene) without a
+//                                                     window and captures it at SECONDS of game time
 //   spanfolk-bridges --headless --level N [--solution FILE] [--screenshot out.png --at SECONDS]
 //                                                     plays at fixed steps without a window and prints one
 //                                                     JSON line; optionally captures the frame at SECONDS
@@ -31,6 +34,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/development/headless_scene.h"
 #include "game/gameplay/development/solution_replay.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
@@ -45,6 +49,7 @@ struct Options {
   std::optional<int> level;
   std::optional<std::string> solution, screenshot;
   std::optional<double> at;
+  Spanfolk::Gameplay::Development::SceneShot sceneShot;  // with --scene
 };
 
 // The scratch folder when the caller gave none, so a played level never touches the player's record.
@@ -180,6 +185,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       o.at = v;
+    } else if (std::strcmp(a, "--scene") == 0 && hasValue) {
+      o.sceneShot.scene = argv[++i];
+    } else if (std::strcmp(a, "--next") == 0 && hasValue) {
+      o.sceneShot.next = argv[++i];
+    } else if (std::strcmp(a, "--press") == 0 && hasValue) {
+      o.sceneShot.press.push_back(argv[++i]);
     } else if (std::strcmp(a, "--fps") == 0 && hasValue) {
       if (!ParseNumber(argv[++i], 1, 1000, v)) {
         engine::LogError(std::string("--fps takes 1 to 1000 frames per second, not ") + argv[i]);
@@ -190,6 +201,14 @@ int main(int argc, char** argv) {
       engine::LogError(std::string("Unknown argument: ") + a);
       return usage();
     }
+  }
+  if (o.headless && !o.sceneShot.scene.empty()) {
+    auto& shot = o.sceneShot;
+    shot.level = o.level;
+    shot.screenshot = o.screenshot.value_or("");
+    shot.at = o.at.value_or(shot.at);
+    shot.useDataFolder = o.haveData;
+    return Spanfolk::Gameplay::Development::RunSceneHeadless(shot);
   }
   if ((o.screenshot || o.at) && !(o.headless && o.screenshot)) {
     engine::LogError("--screenshot and --at go with --headless");
