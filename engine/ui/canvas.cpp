@@ -13,6 +13,8 @@ namespace engine {
 void Canvas::Awake() {
   // The event system reads the pointer after the input system has applied it: make sure both exist.
   world().GetSystem<EventSystem>();
+  // Placed at once, so objects made with it can be read in screen space before the next frame.
+  if (isRootCanvas() && rectTransform()) rectTransform()->ApplyLayoutTree();
 }
 
 bool Canvas::isRootCanvas() const {

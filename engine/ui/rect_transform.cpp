@@ -26,7 +26,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   glm::vec2 parentSize(0);
   if (const RectTransform* p = parentRect()) parentSize = p->rect().size;
   sizeDelta_[i] = size - parentSize[i] * (anchorMax_[i] - anchorMin_[i]);
-  ApplyLayout();
+  ApplyLayoutTree();
 }
 
 void RectTransform::SetSize(glm::vec2 size) {
@@ -39,7 +39,7 @@ void RectTransform::StretchToParent() {
   anchorMax_ = glm::vec2(1);
   anchoredPosition_ = glm::vec2(0);
   sizeDelta_ = glm::vec2(0);
-  ApplyLayout();
+  ApplyLayoutTree();
 }
 
 void RectTransform::ApplyLayout() {
@@ -57,6 +57,20 @@ void RectTransform::ApplyLayout() {
   const glm::vec2 anchorRef = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
   const glm::vec2 pos = pr.min + pr.size * anchorRef + anchoredPosition_;
   transform().SetLocalPosition({pos, transform().localPosition().z});
+}
+
+namespace {
+void LayoutBelow(Transform& t) {
+  for (Transform* child : t.children()) {
+    if (auto* rt = child->gameObject().GetComponent<RectTransform>()) rt->ApplyLayout();
+    LayoutBelow(*child);
+  }
+}
+}  // namespace
+
+void RectTransform::ApplyLayoutTree() {
+  ApplyLayout();
+  LayoutBelow(transform());
 }
 
 std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {

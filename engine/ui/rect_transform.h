@@ -43,12 +43,13 @@ class RectTransform : public Behaviour {
   glm::vec2 pivot() const { return pivot_; }
   glm::vec2 anchoredPosition() const { return anchoredPosition_; }
   glm::vec2 sizeDelta() const { return sizeDelta_; }
-  void SetAnchorMin(glm::vec2 v) { anchorMin_ = v; ApplyLayout(); }
-  void SetAnchorMax(glm::vec2 v) { anchorMax_ = v; ApplyLayout(); }
-  void SetAnchors(glm::vec2 min, glm::vec2 max) { anchorMin_ = min; anchorMax_ = max; ApplyLayout(); }
-  void SetPivot(glm::vec2 v) { pivot_ = v; ApplyLayout(); }
+  // Setters lay out at once: this object and, when its size or pivot changed, everything below it.
+  void SetAnchorMin(glm::vec2 v) { anchorMin_ = v; ApplyLayoutTree(); }
+  void SetAnchorMax(glm::vec2 v) { anchorMax_ = v; ApplyLayoutTree(); }
+  void SetAnchors(glm::vec2 min, glm::vec2 max) { anchorMin_ = min; anchorMax_ = max; ApplyLayoutTree(); }
+  void SetPivot(glm::vec2 v) { pivot_ = v; ApplyLayoutTree(); }
   void SetAnchoredPosition(glm::vec2 v) { anchoredPosition_ = v; ApplyLayout(); }
-  void SetSizeDelta(glm::vec2 v) { sizeDelta_ = v; ApplyLayout(); }
+  void SetSizeDelta(glm::vec2 v) { sizeDelta_ = v; ApplyLayoutTree(); }
   // Sets the size along one axis whatever the anchors (sizeDelta absorbs the difference).
   void SetSizeWithCurrentAnchors(Axis axis, float size);
   void SetSize(glm::vec2 size);
@@ -70,6 +71,10 @@ class RectTransform : public Behaviour {
   // Writes the Transform's local position from the anchors (after the parent's). Called by the setters
   // and once a frame for every canvas; cheap.
   void ApplyLayout();
+  // ApplyLayout here and on every RectTransform below.
+  void ApplyLayoutTree();
+
+  void Awake() override { ApplyLayout(); }
 
   static void Reflect(Fields<RectTransform>& f) {
     f.Field("anchorMin", &RectTransform::anchorMin_)

@@ -1,6 +1,7 @@
 // Rect transform layout under a scaled screen-space canvas, and the scaler's match.
 #include <gtest/gtest.h>
 
+#include "engine/ui/rect_transform_utility.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -121,6 +122,40 @@ TEST_F(LayoutTest, LoadsFromTemplateFields) {
   const auto corners = start->gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners();
   EXPECT_NEAR(corners[0].x, 280, 0.01f);
   EXPECT_NEAR(corners[0].y, 100, 0.01f);
+}
+
+TEST_F(LayoutTest, ATemplateCopyIsLaidOutBeforeItsFirstFrame) {
+  test_support::TempAssets assets;
+  assets.Write("Resources/Popup.json", R"({ "name": "Popup", "components": [
+      { "type": "RectTransform" }, { "type": "Canvas" } ],
+    "children": [ { "name": "Panel", "components": [
+      { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-100, -100] } ],
+      "children": [ { "name": "Close", "components": [
+        { "type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [80, 80] } ] } ] } ] })");
+  engine::SceneObject* ui = world.Instantiate(*world.assets().Load("Popup"));
+  ASSERT_NE(ui, nullptr);
+  // No frame has run: the close button's top-right corner already sits 50 px inside the screen's.
+  const glm::vec3 p = ui->transform().Find("Panel/Close")->position();
+  EXPECT_NEAR(p.x, 670, 0.01f);
+  EXPECT_NEAR(p.y, 1230, 0.01f);
+  // Resizing the panel moves its children at once.
+  ui->transform().Find("Panel")->gameObject().GetComponent<engine::RectTransform>()->SetSizeDelta({-300, -100});
+  EXPECT_NEAR(ui->transform().Find("Panel/Close")->position().x, 570, 0.01f);
+}
+
+TEST_F(LayoutTest, ScreenPointsConvertToAndFromRectangles) {
+  auto& root = MakeCanvas("Canvas", 0, {720, 1280})->gameObject();
+  auto* card = MakeRect("Card", root, {0.5f, 0.5f}, {0, 0}, {0, 0}, {200, 100});
+  card->transform().SetLocalEulerAngles({0, 0, 90});
+  glm::vec2 local;
+  // Rotated a quarter turn about its bottom-left corner at the screen centre: local +x points up.
+  ASSERT_TRUE(engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*card, {350, 700}, nullptr, local));
+  EXPECT_NEAR(local.x, 60, 1e-3f);
+  EXPECT_NEAR(local.y, 10, 1e-3f);
+  EXPECT_TRUE(engine::RectTransformUtility::RectangleContainsScreenPoint(*card, {350, 700}));
+  EXPECT_FALSE(engine::RectTransformUtility::RectangleContainsScreenPoint(*card, {370, 700}));
+  card->transform().SetLocalScale({0, 1, 1});
+  EXPECT_FALSE(engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*card, {350, 700}, nullptr, local));
 }
 
 }  // namespace
