@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/home/data_manager.h"
+#include "game/ultils/cheat_setting.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_action.h"
@@ -64,7 +65,9 @@ void LevelManager::LoadLevel(int level, bool isMinigame) {
 
 void LevelManager::OpenLevelPanel() {
   if (levelPanel) levelPanel->SetActive(true);
-  // The cheat panel's switches arrive with the developer tools; until then the toggles keep their state.
+  if (rewardToggle) rewardToggle->SetIsOn(Ultils::CheatSetting::rewardAdsOn);
+  if (interToggle) interToggle->SetIsOn(Ultils::CheatSetting::interAdsOn);
+  if (debugToggle) debugToggle->SetIsOn(Ultils::CheatSetting::debugOn);
 }
 
 void LevelManager::CloseLevelPanel() {
