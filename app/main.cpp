@@ -1,5 +1,6 @@
 // The game executable.
-//   spanfolk-bridges                                  the window, at the player's current level
+//   spanfolk-bridges                                  the window, from the splash to the home screen (or,
+//                                                     on a first run, straight into level 1)
 //   spanfolk-bridges --level N [--solution FILE]      the window at level N (a scratch record); with a
 //                                                     solution, it is placed piece by piece and played
 //   spanfolk-bridges --headless --scene NAME [--level N] [--next minigame|bridge] [--press OBJECT]...
@@ -126,9 +127,11 @@ int PlayWindowed(const Options& o) {
   engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": level " + std::to_string(level) + " (data in " +
               engine::DataFolder::Path().string() + ")");
   engine::World world;
-  DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
-  if (!world.scenes().LoadSceneNow("GameplayScene")) {
-    engine::LogError("The scene \"GameplayScene\" cannot be loaded");
+  // A chosen level plays at once; otherwise the app starts at the first scene of the build.
+  const std::string first = o.level ? "GameplayScene" : world.scenes().buildList().empty() ? "" : world.scenes().buildList()[0];
+  if (o.level) DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
+  if (!world.scenes().LoadSceneNow(first)) {
+    engine::LogError("The scene \"" + first + "\" cannot be loaded");
     return 2;
   }
   std::optional<Spanfolk::Gameplay::Development::SolutionReplay> replay;
