@@ -55,6 +55,10 @@ void HomeManager::OnTouchToPlay() {
   }
   switch (gameType) {
     case GameType::TEST:
+      if (engine::Scenes().BuildIndexOf("QorinGameplayTest") < 0) {
+        engine::LogWarning("Scene \"QorinGameplayTest\" is not in this build; staying on the home screen");
+        return;
+      }
       engine::Scenes().LoadScene("QorinGameplayTest");
       return;
     case GameType::OFFICIAL:
@@ -85,7 +89,19 @@ engine::Sequence HomeManager::LoadWhenFaded(std::string scene) {
   co_await engine::NextFrame();
   auto op = engine::Scenes().LoadSceneAsync(scene);
   op->allowSceneActivation = false;
-  while (!transitionDone) co_await engine::Wait(kActivationPoll);
+  while (!transitionDone && !op->failed) co_await engine::Wait(kActivationPoll);
+  if (op->failed) {
+    // The scene file could not be read (its loader said why): lift the fade and stay.
+    if (transitionImage) {
+      engine::tweens::Kill(transitionImage.get());
+      glm::vec4 c = transitionImage->color();
+      c.a = 0;
+      transitionImage->SetColor(c);
+      transitionImage->gameObject().SetActive(false);
+    }
+    playing_ = false;
+    co_return;
+  }
   op->allowSceneActivation = true;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/platform/device_info.h"
 #include "engine/platform/link_opener.h"
 #include "engine/prefs/prefs.h"
+#include "game/home/character_movement.h"
 #include "game/home/data_manager.h"
 #include "game/home/development/level_manager.h"
 #include "game/home/gameplay_setting_ui.h"
@@ -183,6 +184,44 @@ TEST_F(HomeScreenTest, AColourThatDoesNotParseKeepsTheBackgroundWithOneLine) {
   EXPECT_EQ(road->currentBg->color(), before);
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "#EA67Z7"));
   EXPECT_EQ(road->text_level->text, "LEVEL 2");
+}
+
+TEST_F(HomeScreenTest, AStoredRecordOfAnUnknownShapePlaysTheDefaults) {
+  // A next-play mode no version of this game writes, and a level below the first.
+  Returning(0, "mode_story");
+  engine::LogCapture log;
+  Open();
+  auto* road = world->FindObjectOfType<Spanfolk::Home::HomeUI::LevelFrameDisplay>();
+  EXPECT_EQ(road->text_level->text, "LEVEL 1");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "below 1"));
+  Home()->OnTouchToPlay();
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "mode_story"));
+  Run(1.6f);
+  EXPECT_EQ(Scene(), "GameplayScene");
+  EXPECT_EQ(DataManager::CurrentLevel(), 1);
+}
+
+TEST_F(HomeScreenTest, TheCharacterPacesBothWaysForEver) {
+  Returning(2);
+  Open();
+  auto* pacer = world->FindObjectOfType<Spanfolk::Home::HomeUI::CharacterMovement>();
+  ASSERT_TRUE(pacer && pacer->mainRect);
+  const float x0 = pacer->startAnchorPosX;
+  auto x = [&] { return pacer->mainRect->anchoredPosition().x - x0; };
+  auto facing = [&] { return pacer->mainRect->transform().localScale().x; };
+  // Times from start, when each walk has ended and each turn has been made.
+  struct Mark {
+    float at, x, facing;
+  } marks[] = {{1.45f, 169, 1},   {1.55f, 175, -1}, {4.05f, 0, -1},   {6.45f, -169, -1}, {6.55f, -175, 1},
+               {9.05f, 0, 1},     {11.45f, 169, 1}, {11.55f, 175, -1}, {14.05f, 0, -1},  {16.55f, -175, 1}};
+  float now = 0;
+  for (const auto& m : marks) {
+    Run(m.at - now);
+    now = m.at;
+    SCOPED_TRACE(m.at);
+    EXPECT_NEAR(x(), m.x, 3.0f);  // mid-walk marks land within a frame of their time
+    EXPECT_EQ(facing(), m.facing);
+  }
 }
 
 TEST_F(HomeScreenTest, LevelBeyondTheLastOpensTheMaxLevelPanel) {
