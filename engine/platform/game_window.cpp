@@ -87,6 +87,18 @@ bool GameWindow::Open(const Options& options, std::string* why) {
   return true;
 }
 
+namespace {
+// Where the mouse really is, against the window's area on the desktop (event coordinates are mapped
+// to the logical size and may be clamped to it).
+bool PointerInsideWindow(SDL_Window* window) {
+  int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(window, &wx, &wy);
+  SDL_GetWindowSize(window, &ww, &wh);
+  return gx >= wx && gy >= wy && gx < wx + ww && gy < wy + wh;
+}
+}  // namespace
+
 void GameWindow::Handle(World& world, const SDL_Event& e) {
   auto& input = world.GetSystem<InputSystem>();
   const float H = static_cast<float>(options_.logicalHeight);
@@ -120,6 +132,11 @@ void GameWindow::Handle(World& world, const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (e.type == SDL_MOUSEBUTTONUP && window_ && !PointerInsideWindow(window_)) {
+        // A drag that left the window ends there: the release lands off the screen.
+        input.FeedMouseButton(false, {-1, -1});
+        break;
+      }
       input.FeedMouseButton(e.type == SDL_MOUSEBUTTONDOWN, flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       if (options_.logInput)
         Log(std::string("Input: pointer ") + (e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up") + " at " +

@@ -12,6 +12,9 @@
 //   scaler->referenceResolution = {720, 1280};
 //   scaler->matchWidthOrHeight = 0.5f;
 //
+// The canvas's object needs a RectTransform (added before or with the canvas), as does every UI object
+// under it: an object without one breaks the layout chain below it.
+//
 // Drawing: after the world, root canvases in this order — ScreenSpaceCamera ones, then
 // ScreenSpaceOverlay ones, each group by sortingOrder (ties: creation order); inside a canvas the
 // hierarchy order (parents first, later siblings on top). A nested canvas with overrideSorting draws as

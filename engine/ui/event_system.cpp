@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/imgui_layer.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 
@@ -123,8 +124,14 @@ SceneObject* EventSystem::RaycastTop(glm::vec2 screen) const {
 bool EventSystem::IsPointerOver(glm::vec2 screen) const { return RaycastTop(screen) != nullptr; }
 
 bool EventSystem::IsPointerOverGameObject() const {
+  if (GuiHasPointer()) return true;
   auto* in = world_.FindSystem<InputSystem>();
   return in && IsPointerOver(in->pointerPosition());
+}
+
+bool EventSystem::GuiHasPointer() const {
+  const auto* gui = world_.FindSystem<ImGuiLayer>();
+  return gui && gui->callbackCount() > 0 && gui->wantsPointer();
 }
 
 void EventSystem::OnSceneUnload() {
@@ -157,7 +164,8 @@ void EventSystem::Press(glm::vec2 pos) {
   data_ = {};
   data_.position = data_.pressPosition = pos;
   data_.eligibleForClick = true;
-  SceneObject* hit = RaycastTop(pos);
+  // A developer GUI window under the pointer is on top of every canvas.
+  SceneObject* hit = GuiHasPointer() ? nullptr : RaycastTop(pos);
   data_.pointerCurrentRaycast = data_.pointerPressRaycast = hit;
   pressActive_ = true;
   if (!hit) return;

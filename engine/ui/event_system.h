@@ -23,7 +23,8 @@
 //     input reset), ends the press with no click and no drop.
 // Handlers on inactive objects or disabled behaviours receive nothing.
 //
-// Game code that also reads the pointer asks IsPointerOverGameObject() first.
+// A press over a developer GUI window (ImGuiLayer) reaches no canvas. Game code that also reads the
+// pointer asks IsPointerOverGameObject() first (true over a touch target or a GUI window).
 #include <functional>
 #include <glm/glm.hpp>
 #include <vector>
@@ -127,6 +128,7 @@ class EventSystem : public WorldSystem {
   static void Walk(Canvas& root, UiVisitor& visitor);
 
  private:
+  bool GuiHasPointer() const;
   void Press(glm::vec2 pos);
   void Move(glm::vec2 pos);
   void Release(glm::vec2 pos, bool cancelled);

@@ -21,10 +21,9 @@
 #include "engine/ui/enum_field.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scrollbar.h"
 
 namespace engine {
-
-class Scrollbar;
 
 enum class MovementType { Unrestricted, Elastic, Clamped };
 SPANFOLK_ENUM_FIELD(MovementType, "Unrestricted", "Elastic", "Clamped");

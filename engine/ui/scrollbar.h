@@ -34,7 +34,10 @@ class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandl
   float size() const { return size_; }
   void SetSize(float s);
 
-  void Start() override { UpdateHandle(); }
+  void Start() override {
+    Selectable::Start();
+    UpdateHandle();
+  }
   void OnPointerDown(PointerEventData& e) override;
   void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
   void OnBeginDrag(PointerEventData& e) override;

@@ -8,6 +8,7 @@ namespace engine {
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::InteractableAt(gameObject()); }
 
 void Selectable::Awake() {
+  // Again at start: a graphic added after the widget in code is found then.
   if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 

@@ -36,6 +36,7 @@ class Selectable : public Behaviour, public IPointerDownHandler, public IPointer
   bool isPressed() const { return pressed_; }
 
   void Awake() override;
+  void Start() override { Awake(); }
   void OnDisable() override;
   void LateUpdate() override { ApplyTint(); }
   void OnPointerDown(PointerEventData& e) override;

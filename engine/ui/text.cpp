@@ -72,6 +72,17 @@ Text::Layout Text::LayOut(FontCache& fonts, float ppu) const {
   const RectTransform* rt = rectTransform();
   const glm::vec2 box = rt ? rt->rect().size : glm::vec2(0);
   if (!(ppu > 0) || !std::isfinite(ppu)) return out;
+  const LayoutKey key{text, font, fontStyle, fontSize, resizeTextMinSize, resizeTextMaxSize,
+                      horizontalOverflow == HorizontalWrapMode::Wrap, resizeTextForBestFit, lineSpacing, ppu, box, &fonts};
+  if (hasCache_ && key == cachedKey_) return cached_;
+  out = LayOutUncached(fonts, ppu, box);
+  cachedKey_ = key;
+  cached_ = out;
+  hasCache_ = true;
+  return out;
+}
+
+Text::Layout Text::LayOutUncached(FontCache& fonts, float ppu, glm::vec2 box) const {
   auto build = [&](int size) {
     Layout l;
     l.size = size;

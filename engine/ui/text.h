@@ -57,6 +57,23 @@ class Text : public Graphic {
 
   void Draw(UiPainter& painter, float alpha) override;
 
+ private:
+  Layout LayOutUncached(FontCache& fonts, float pixelsPerUnit, glm::vec2 box) const;
+  // The last layout and what it was made from: text is laid out again only when one of these changes.
+  struct LayoutKey {
+    std::string text, font, style;
+    int fontSize = 0, minSize = 0, maxSize = 0;
+    bool wrap = false, bestFit = false;
+    float lineSpacing = 0, ppu = 0;
+    glm::vec2 box{0};
+    const FontCache* fonts = nullptr;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  mutable LayoutKey cachedKey_;
+  mutable Layout cached_;
+  mutable bool hasCache_ = false;
+
+ public:
   static void Reflect(Fields<Text>& f) {
     ReflectGraphic(f);
     f.Field("text", &Text::text)

@@ -23,7 +23,10 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void SetIsOn(bool on);
   void SetIsOnWithoutNotify(bool on);
 
-  void Start() override { ShowGraphic(); }
+  void Start() override {
+    Selectable::Start();
+    ShowGraphic();
+  }
   void OnPointerClick(PointerEventData& e) override;
   // A click from code: same checks as a real one.
   void Press();

@@ -73,6 +73,9 @@ TEST_F(PointerTest, DisabledHiddenAndNonInteractableWidgetsIgnorePresses) {
 
   b->SetInteractable(false);
   Tap({360, 640});
+  auto* img = b->GetComponent<engine::Image>();
+  EXPECT_EQ(img->stateTint, b->disabledColor) << "a disabled button looks disabled";
+  EXPECT_EQ(img->color(), glm::vec4(1)) << "its own colour is left alone";
   b->SetInteractable(true);
   holder->interactable = false;
   Tap({360, 640});

@@ -9,7 +9,9 @@
 #include "engine/ui/imgui_layer.h"
 #include "game/home/data_manager.h"
 #include "game/ultils/btn_click_effect.h"
+#include "engine/assets/scene_manager.h"
 #include "game/ultils/cheat_setting.h"
+#include "game/ultils/click_for_next_scene.h"
 #include "game/ultils/console.h"
 #include "game/ultils/fix_resolution_canvas.h"
 #include "game/ultils/scale_up_down_anim.h"
@@ -173,6 +175,31 @@ TEST_F(UiUtilitiesTest, TheConsoleKeepsTheLatestLineAndDrawsItOnTheSoftwareCanva
   EXPECT_EQ(world.GetSystem<engine::ImGuiLayer>().callbackCount(), 0u);
   engine::Log("after");
   EXPECT_EQ(console->myLog, "\n [Warning] : bridge held") << "no longer listening";
+}
+
+TEST_F(UiUtilitiesTest, TheSceneCyclerMovesOnWhileHeldAfterASecondAndStaysSingle) {
+  test_support::TempAssets assets;
+  assets.Write("Scenes/build.json", R"({ "scenes": ["A", "B", "C"] })");
+  for (const char* name : {"A", "B", "C"})
+    assets.Write(std::string("Scenes/") + name + ".json",
+                 R"({ "objects": [ { "name": "Cycler", "components": [ { "type": "Spanfolk.Ultils.ClickForNextScene" } ] } ] })");
+  ASSERT_TRUE(world.scenes().LoadSceneNow("A"));
+  Frame();
+  auto* cycler = Spanfolk::Ultils::ClickForNextScene::instance.get();
+  ASSERT_NE(cycler, nullptr);
+  input().Press({10, 10});
+  for (int i = 0; i < 40; ++i) Frame();  // 0.8 s held: too early
+  EXPECT_EQ(world.scenes().activeScene().name, "A");
+  for (int i = 0; i < 12; ++i) Frame();
+  EXPECT_EQ(world.scenes().activeScene().name, "B");
+  EXPECT_EQ(cycler->lvl, 1);
+  // The copy in the new scene removed itself; the first one lives on.
+  EXPECT_EQ(world.FindObjectsOfType<Spanfolk::Ultils::ClickForNextScene>().size(), 1u);
+  EXPECT_EQ(Spanfolk::Ultils::ClickForNextScene::instance.get(), cycler);
+  input().Release();
+  Frame();
+  world.Quit();
+  EXPECT_FALSE(Spanfolk::Ultils::ClickForNextScene::instance);
 }
 
 }  // namespace
