@@ -15,7 +15,10 @@
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/point.h"
+#include "game/gameplay/ui/item_view.h"
 #include "game/gameplay/ui/ui_manager.h"
+#include "game/gameplay/ui/ui_scrolling_inventory.h"
+#include "engine/ui/event_system.h"
 #include "game/gameplay/vibration_manager.h"
 
 namespace Spanfolk::Gameplay {
@@ -330,7 +333,12 @@ void DraggingManager::Update() {
   }
 
   bool skipToDrop = false;
-  if (Input::GetMouseButtonDown(0) && !isDrag && !currentDragObject) {
+  // A press on the gameplay UI (a button, the strip) is not a touch on the bridge behind it.
+  const engine::EventSystem* events = engine::EventSystem::current();
+  const bool overUi = events && events->IsPointerOver(glm::vec2(Input::mousePosition()));
+  if (Input::GetMouseButtonDown(0) && !isDrag && !currentDragObject && overUi) {
+    skipToDrop = true;
+  } else if (Input::GetMouseButtonDown(0) && !isDrag && !currentDragObject) {
     TouchPlacedPiece(pointer);
     skipToDrop = !isDrag;
   }
@@ -370,9 +378,11 @@ void DraggingManager::TouchPlacedPiece(glm::vec3 pointer) {
     objectTemp = &picked->gameObject();
     if (pressedBefore_ && now - lastClickTime <= kDoubleTapSeconds) {
       const bool road = picked->type == BuildObject::ROAD;
+      Record({PlacementRecord::Remove, picked->objectType, glm::vec2(picked->transform().position()), {}});
       picked->OnBreak();
+      const std::string name = picked->gameObject().name();
       RemoveFromStructure(*picked);
-      // The strip takes the piece back once it exists (ItemView.ReturnToPool).
+      if (UI::ItemView* view = UI::ItemView::Instance.get()) view->ReturnToPool(name);
       objectTemp = nullptr;
       isDrag = false;
       if (road) RunRoadCheck(false, false);
@@ -398,6 +408,7 @@ void DraggingManager::LiftTouchedPiece(glm::vec3 pointer) {
   SceneObject* copy = engine::Instantiate(*tpl, objectTemp->transform().position(), tpl->transform().localEulerAngles());
   if (!copy) return;
   if (auto* piece = copy->GetComponent<BuildObject>()) piece->isBuild = true;
+  liftedFrom_ = glm::vec2(objectTemp->transform().position());
   OnSelectedObject(*copy);
   RemoveFromStructure(*touched);
   PlaySound(SoundID::WOOD_TAKE_OUT);
@@ -429,7 +440,7 @@ void DraggingManager::Drag(glm::vec3 pointer) {
 }
 
 void DraggingManager::Drop() {
-  // The strip hears of every release (UIScrollingInventory.UnDragging) once it exists.
+  if (UI::UIScrollingInventory* strip = UI::UIScrollingInventory::Instance.get()) strip->UnDragging();
   if (!currentDragObject) {
     ResetDrag();
     return;
@@ -441,7 +452,10 @@ void DraggingManager::Drop() {
     held.transform().SetPosition(glm::vec3(snappedPos, held.transform().position().z));
     SetPieceEnds(*piece, snappedPos);
     if (NotValidSnapPosition(*piece)) {
-      // A lifted piece goes back to the strip (ItemView.ReturnToPool) once the strip exists.
+      if (piece->isBuild) {
+        Refund(held);
+        Record({PlacementRecord::Remove, piece->objectType, liftedFrom_, {}});
+      }
       engine::Destroy(&held);
       RunRoadCheck(true, false);
     } else {
@@ -453,11 +467,17 @@ void DraggingManager::Drop() {
         if (stage->objHolder) held.transform().SetParent(&stage->objHolder->transform());
       }
       if (currentCollider) currentCollider->SetEnabled(true);
+      if (piece->isBuild) Record({PlacementRecord::Move, piece->objectType, snappedPos, liftedFrom_});
+      else Record({PlacementRecord::Place, piece->objectType, snappedPos, {}});
       if (!piece->isBuild) OnSuccessSnap.Raise();
       if (piece->type == BuildObject::ROAD) RunRoadCheck(true, false);
       // The road ripple (RoadEffect) starts here once the bridge effects exist.
     }
   } else {
+    if (piece && piece->isBuild) {
+      Refund(held);
+      Record({PlacementRecord::Remove, piece->objectType, liftedFrom_, {}});
+    }
     RunRoadCheck(true, false);
     engine::Destroy(&held);
   }
@@ -473,6 +493,87 @@ void DraggingManager::ResetDrag() {
   SetSnapHintVisible(false);
   isDrag = false;
   snappedPos = {0, 0};
+}
+
+void DraggingManager::Refund(SceneObject& piece) {
+  if (UI::ItemView* view = UI::ItemView::Instance.get()) view->ReturnToPool(piece);
+}
+
+void DraggingManager::Record(PlacementRecord record) {
+  if (historyStage_.get() != currentBridgeController.get()) history_.clear();
+  historyStage_ = currentBridgeController;
+  history_.push_back(record);
+}
+
+BuildObjects::BuildObject* DraggingManager::PlacedAt(ObjectType kind, glm::vec2 position) const {
+  BridgeController* stage = currentBridgeController.get();
+  if (!stage) return nullptr;
+  for (auto& ref : stage->allBuiltObject)
+    if (ref && ref->objectType == kind && !ref->isFixed() &&
+        Data::SamePosition(glm::vec2(ref->transform().position()), position))
+      return ref.get();
+  return nullptr;
+}
+
+BuildObjects::BuildObject* DraggingManager::PlaceNew(ObjectType kind, glm::vec2 position) {
+  BridgeController* stage = currentBridgeController.get();
+  SceneObject* tpl = TemplateOf(kind);
+  if (!stage || !tpl) return nullptr;
+  SceneObject* copy = engine::Instantiate(*tpl, glm::vec3(position, 0), tpl->transform().localEulerAngles());
+  auto* piece = copy ? copy->GetComponent<BuildObject>() : nullptr;
+  if (!piece) {
+    if (copy) engine::Destroy(copy);
+    return nullptr;
+  }
+  piece->isBuild = true;
+  SetPieceEnds(*piece, position);
+  if (NotValidSnapPosition(*piece)) {
+    engine::Destroy(copy);
+    return nullptr;
+  }
+  stage->UpdateBridge(*piece);
+  if (piece->IsAlive() && stage->objHolder) copy->transform().SetParent(&stage->objHolder->transform());
+  return piece;
+}
+
+bool DraggingManager::Undo() {
+  if (!canDrag || isDrag || !CanUndo()) return false;
+  if (historyStage_.get() != currentBridgeController.get()) {
+    history_.clear();
+    return false;
+  }
+  const PlacementRecord last = history_.back();
+  history_.pop_back();
+  auto takeOut = [&](glm::vec2 at) {
+    BuildObject* piece = PlacedAt(last.type, at);
+    if (!piece) return false;
+    RemoveFromStructure(*piece);
+    return true;
+  };
+  bool done = false;
+  switch (last.kind) {
+    case PlacementRecord::Place:
+      if ((done = takeOut(last.at)))
+        if (SceneObject* tpl = TemplateOf(last.type))
+          if (UI::ItemView* view = UI::ItemView::Instance.get()) view->ReturnToPool(tpl->name() + "(Clone)");
+      break;
+    case PlacementRecord::Move:
+      if ((done = takeOut(last.at))) PlaceNew(last.type, last.from);
+      break;
+    case PlacementRecord::Remove:
+      if ((done = PlaceNew(last.type, last.at) != nullptr))
+        if (UI::ItemView* view = UI::ItemView::Instance.get())
+          if (UI::ItemSlot* slot = view->SlotOf(last.type)) slot->ItemTakenOut();
+      break;
+  }
+  if (!done) {
+    engine::LogWarning("DraggingManager: the change to take back is no longer on the bridge; history cleared");
+    history_.clear();
+    return false;
+  }
+  PlaySound(last.kind == PlacementRecord::Place ? SoundID::WOOD_TAKE_OUT : SoundID::WOOD_IN);
+  RunRoadCheck(true, false);
+  return true;
 }
 
 void DraggingManager::RemoveFromStructure(BuildObject& piece) {

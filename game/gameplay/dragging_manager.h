@@ -106,6 +106,21 @@ class DraggingManager : public engine::Behaviour {
   // The pointer in world units, from the main camera; false without a camera.
   static bool PointerWorldPosition(glm::vec3& out);
 
+  // ---- undo while building ----
+  // One change to the current stage's structure made by a finger.
+  struct PlacementRecord {
+    enum Kind { Place, Move, Remove };
+    Kind kind = Place;
+    ObjectType type = ObjectType::ROAD_HORIZONTAL;
+    glm::vec2 at{0};    // where the piece is now (Place, Move) or was (Remove)
+    glm::vec2 from{0};  // where a moved piece came from
+  };
+  bool CanUndo() const { return !history_.empty() && historyStage_.get() == currentBridgeController.get(); }
+  const std::vector<PlacementRecord>& history() const { return history_; }
+  // Takes back the last placement, move or removal, strip counts included. False when there is
+  // nothing to take back or building is not allowed now.
+  bool Undo();
+
   static void Reflect(engine::Fields<DraggingManager>& f);
 
  private:
@@ -123,8 +138,17 @@ class DraggingManager : public engine::Behaviour {
   void RunRoadCheck(bool startFoundAction, bool startNotFoundAction);
   engine::SceneObject* TemplateOf(ObjectType kind) const;
   void SetSnapHintVisible(bool visible);
+  // Gives a piece that had been placed back to the strip.
+  void Refund(engine::SceneObject& piece);
+  // A copy of the kind's template put straight into the structure at `position` (an undo).
+  BuildObject* PlaceNew(ObjectType kind, glm::vec2 position);
+  BuildObject* PlacedAt(ObjectType kind, glm::vec2 position) const;
+  void Record(PlacementRecord record);
 
   bool warnedNoCamera_ = false;
+  std::vector<PlacementRecord> history_;
+  engine::Ref<BridgeController> historyStage_;  // the history belongs to this stage
+  glm::vec2 liftedFrom_{0};
   bool pressedBefore_ = false;  // a double tap needs an earlier press, not just a press near scene load
 };
 

@@ -18,7 +18,13 @@
 #include "game/gameplay/character/character_controller.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/point.h"
+#include "game/gameplay/tutorial/hand_guide_effect.h"
+#include "game/gameplay/ui/endcard_manager.h"
+#include "game/gameplay/ui/item_view.h"
 #include "game/gameplay/ui/ui_manager.h"
+#include "game/gameplay/ui/ui_scrolling_inventory.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_action.h"
 #include "game/gameplay/vibration_manager.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
@@ -72,7 +78,8 @@ void GameplayController::SetCurrentBridgeController(BridgeController* stage) {
     hero->startWeight = stage->characterMass;
   }
   OnChangeBridge.Raise();
-  Missing("inventory strip (ItemView)");
+  if (UI::ItemView* view = UI::ItemView::Instance.get()) view->IniInventory();
+  else Missing("inventory strip (ItemView)");
 }
 
 void GameplayController::SetGameHold(bool v) {
@@ -83,7 +90,8 @@ void GameplayController::SetGameHold(bool v) {
     if (ui) ui->TurnOffGameplayUI();
   } else {
     if (ui) ui->TurnOnGameplayUI();
-    Missing("inventory strip layout (UIScrollingInventory)");
+    if (UI::UIScrollingInventory* strip = UI::UIScrollingInventory::Instance.get()) strip->UpdateInventoryUI(true);
+    else Missing("inventory strip layout (UIScrollingInventory)");
   }
 }
 
@@ -210,7 +218,10 @@ void GameplayController::OnNextBridge() {
     }
     After(inter, [this] { Missing("advertising facade (interstitial \"On winning level\")"); });
     if (rate) After(rateAt, [this] { Missing("rating prompt"); });
-    After(endcard, [this] { Missing("end card"); });
+    After(endcard, [this] {
+      if (UI::EndcardManager* card = UI::EndcardManager::Instance.get()) card->ShowEndcard();
+      else Missing("end card");
+    });
     return;
   }
 
@@ -251,6 +262,7 @@ void GameplayController::BridgeBreak() {
 
 void GameplayController::OnReplay() {
   if (_gameHold) return;
+  if (UI::UIManager* ui = UI::UIManager::Instance.get()) ui->ResetSpeed();
   StopAllSequences();
   BridgeController* stage = currentBridgeController();
   if (!stage || bridgeCount < 0 || bridgeCount >= static_cast<int>(bridgeCaches.size()) ||
@@ -322,7 +334,6 @@ std::string GameplayController::NextSceneName() {
 void GameplayController::LoadNextLevel() { StartSequence(LoadNextLevelSequence()); }
 
 engine::Sequence GameplayController::LoadNextLevelSequence() {
-  Missing("end card");
   const std::string target = NextSceneName();
   if (img_transition) {
     glm::vec4 c = img_transition->color;
@@ -336,6 +347,7 @@ engine::Sequence GameplayController::LoadNextLevelSequence() {
 }
 
 void GameplayController::ReturnHome() {
+  if (UI::UIManager* ui = UI::UIManager::Instance.get()) ui->ResetSpeed();
   Missing("advertising facade (interstitial \"On return home\")");
   LoadSceneIfPresent("HomeScene");
 }
@@ -349,8 +361,13 @@ void GameplayController::ReloadScene() {
 
 void GameplayController::CanGo(bool canGo) {
   btnGoInteractable_ = canGo;
-  if (DataManager::CurrentLevel() == 1) Missing("guide hand on the start button");
-  if (obj_btnGo) Missing("start button widget and its pulse");
+  if (!obj_btnGo) return;
+  if (auto* button = obj_btnGo->GetComponent<engine::Button>()) button->SetInteractable(canGo);
+  if (DataManager::CurrentLevel() == 1)
+    if (auto* hand = obj_btnGo->GetComponentInChildren<TutorialHandler::HandGuideEffect>(true)) {
+      if (canGo) hand->StartEffect();
+      else hand->StopEffect();
+    }
 }
 
 // ---------------------------------------------------------------- helpers
@@ -386,5 +403,8 @@ bool GameplayController::LoadSceneIfPresent(const std::string& name) {
 }
 
 SPANFOLK_REGISTER_COMPONENT(GameplayController);
+SPANFOLK_UI_ACTION(GameplayController, OnReplay);
+SPANFOLK_UI_ACTION(GameplayController, ReturnHome);
+SPANFOLK_UI_ACTION(GameplayController, LoadNextLevel);
 
 }  // namespace Spanfolk::Gameplay

@@ -1,5 +1,7 @@
 #include "game/gameplay/level_loader.h"
 
+#include "game/gameplay/ui/endcard_manager.h"
+
 #include <filesystem>
 
 #include "engine/assets/asset_store.h"
@@ -108,8 +110,7 @@ bool LevelLoader::IniLevel() {
     return false;
   }
   if (BridgeController* stage = gameplayController->currentBridgeController()) stage->OnStart();
-  // The end card and the story handler come with their own screens.
-  engine::Log("Level loader: no end card in this scene yet; hasStoryNext not handed over");
+  if (UI::EndcardManager* card = UI::EndcardManager::Instance.get()) card->hasStoryNext = gameplayController->hasStory;
   engine::Log("Level loader: " + path + " loaded with " + std::to_string(gameplayController->BridgeStages.size()) +
               " stage(s)");
   return true;

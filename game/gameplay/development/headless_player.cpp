@@ -27,7 +27,12 @@
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/level_loader.h"
+#include "game/gameplay/ui/item_slot.h"
+#include "game/gameplay/ui/item_view.h"
 #include "game/gameplay/ui/ui_manager.h"
+#include "game/gameplay/ui/ui_scrolling_inventory.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "game/home/data_manager.h"
 
 namespace Spanfolk::Gameplay::Development {
@@ -200,6 +205,58 @@ bool StageTakesPieces(int index) {
 
 glm::vec2 StripPoint() { return {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.06f}; }
 
+glm::vec2 ScreenCentre(const engine::RectTransform& rect) {
+  const auto c = rect.GetWorldCorners();
+  return glm::vec2(c[0] + c[2]) * 0.5f;
+}
+
+bool HeadlessPlayer::Tap(glm::vec2 screen) {
+  auto& input = world_.GetSystem<engine::InputSystem>();
+  input.Press(screen);
+  Frame();
+  input.Release(screen);
+  Frame();
+  return true;
+}
+
+bool HeadlessPlayer::TapButton(engine::SceneObject* button) {
+  auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect || !button->activeInHierarchy()) return false;
+  return Tap(ScreenCentre(*rect));
+}
+
+bool HeadlessPlayer::WaitFrames(const std::function<bool()>& until, int limit) {
+  for (int i = 0; i < limit; ++i) {
+    if (until()) return true;
+    Frame();
+  }
+  return until();
+}
+
+UI::ItemSlot* HeadlessPlayer::SlotInView(ObjectType kind, std::string& error) {
+  UI::ItemView* view = UI::ItemView::Instance.get();
+  UI::UIScrollingInventory* strip = UI::UIScrollingInventory::Instance.get();
+  UI::ItemSlot* slot = view ? view->SlotOf(kind) : nullptr;
+  if (!slot || !strip || !slot->gameObject().activeInHierarchy()) {
+    error = "the strip shows no slot of that kind";
+    return nullptr;
+  }
+  auto* viewport = strip->scrollRect && strip->scrollRect->viewport ? strip->scrollRect->viewport.get()
+                                                                     : strip->GetComponent<engine::RectTransform>();
+  // Scrolled by the slide buttons, as a finger would.
+  for (int tries = 0; tries < 12; ++tries) {
+    auto* rect = slot->GetComponent<engine::RectTransform>();
+    const auto v = viewport->GetWorldCorners();
+    const float x = ScreenCentre(*rect).x, half = rect->rect().size.x * 0.5f;
+    if (x - half * 0.5f >= v[0].x && x + half * 0.5f <= v[2].x) return slot;
+    engine::Button* slide = (x < v[0].x + half) ? strip->btnLeftSlide.get() : strip->btnRightSlide.get();
+    if (!slide || !TapButton(&slide->gameObject())) break;
+    for (int i = 0; i < 20; ++i) Frame();
+  }
+  error = "the slot could not be scrolled into view";
+  return nullptr;
+}
+
 bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error) {
   DraggingManager* dm = DraggingManager::Instance.get();
   BridgeController* stage = dm ? dm->currentBridgeController.get() : nullptr;
@@ -313,21 +370,34 @@ bool HeadlessPlayer::PlacePiece(const PiecePlacement& piece, glm::vec2 origin, s
     return false;
   }
 
-  // The finger: down on the strip, the slot's drag entry, a move up to the spot, the release.
-  const glm::vec2 strip = StripPoint();
+  // The finger: down on the kind's slot, pulled up out of the strip, moved to the spot, released.
+  if (!WaitFrames([&] { return dm.canDrag && !dm.isDrag; }, 200)) {
+    error = what + ": building is not allowed";
+    return false;
+  }
+  UI::ItemSlot* slot = SlotInView(piece.kind, why);
+  if (!slot) {
+    error = what + ": " + why;
+    return false;
+  }
+  const glm::vec2 strip = ScreenCentre(*slot->GetComponent<engine::RectTransform>());
   const glm::vec2 spot = glm::vec2(cam->WorldToScreenPoint(glm::vec3(target - glm::vec2(0, DraggingManager::kFingerLift), 0)));
+  const float pixelsPerUnit = engine::Screen::height() / (2 * cam->orthographicSize());
   const int before = snaps_;
   input.Press(strip);
   Frame();
-  if (!dm.BeginDragFromStrip(piece.kind)) {
-    input.Release(strip);
+  const glm::vec2 pulled = strip + glm::vec2(0, pixelsPerUnit * (UI::UIScrollingInventory::kPullDistance + 0.3f));
+  input.MoveTo(pulled);
+  Frame();
+  if (!dm.isDrag) {
+    input.Release(pulled);
     Frame();
-    error = what + ": the strip could not start a drag";
+    error = what + ": the pull out of the strip started no drag";
     return false;
   }
   constexpr int kMoves = 4;
   for (int k = 1; k <= kMoves; ++k) {
-    input.MoveTo(strip + (spot - strip) * (static_cast<float>(k) / kMoves));
+    input.MoveTo(pulled + (spot - pulled) * (static_cast<float>(k) / kMoves));
     Frame();
   }
   input.Release(spot);

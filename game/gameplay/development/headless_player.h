@@ -18,6 +18,11 @@
 
 namespace engine {
 class World;
+class SceneObject;
+}
+
+namespace Spanfolk::Gameplay::UI {
+class ItemSlot;
 }
 
 namespace Spanfolk::Gameplay::Development {
@@ -105,6 +110,13 @@ class HeadlessPlayer {
   std::function<void()> afterFrame;
   // Runs the live stage `index` to its outcome.
   void RunStage(int index, StageResult& result);
+  // A finger's press and release at a screen point, and on a widget's centre (false when hidden).
+  bool Tap(glm::vec2 screen);
+  bool TapButton(engine::SceneObject* button);
+  // Frames until `until` holds, at most `limit`; whether it held.
+  bool WaitFrames(const std::function<bool()>& until, int limit);
+  // The strip's slot of `kind`, scrolled into view with the slide buttons.
+  UI::ItemSlot* SlotInView(Data::ObjectType kind, std::string& error);
 
   uint64_t frames() const { return frames_; }
   double gameSeconds() const { return frames_ * static_cast<double>(kFrame); }

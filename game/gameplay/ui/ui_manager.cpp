@@ -2,8 +2,14 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/time/time.h"
+#include "engine/ui/ui_action.h"
 #include "game/gameplay/bridge_controller.h"
+#include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
+#include "game/home/connectivity_manager.h"
+#include "game/home/data_manager.h"
 
 namespace Spanfolk::Gameplay::UI {
 
@@ -21,8 +27,24 @@ void UIManager::Awake() {
   Instance = this;
 }
 
+void UIManager::Start() {
+  CurrentBridge("LEVEL " + std::to_string(Home::GameManager::DataManager::CurrentLevel()));
+  if (btn_undo) btn_undo->onClick.Subscribe(this, [this] { OnUndoButton(); });
+  if (tgl_fastForward) {
+    tgl_fastForward->SetIsOnWithoutNotify(false);
+    tgl_fastForward->onValueChanged.Subscribe(this, [this](bool on) { OnFastForward(on); });
+    tgl_fastForward->gameObject().SetActive(false);
+  }
+}
+
+void UIManager::OnDestroy() {
+  // The time scale outlives the scene: leaving mid-walk must not leave the next scene fast.
+  if (speeding_) engine::Time::SetTimeScale(1);
+  if (Instance.get() == this) Instance = nullptr;
+}
+
 void UIManager::OnStartButton() {
-  // The connectivity check comes first once the connectivity manager exists.
+  if (auto* net = Home::GameManager::ConnectivityManager::Instance.get(); net && !net->HasInternet()) return;
   GameplayController* gc = GameplayController::Instance.get();
   BridgeController* stage = gc ? gc->currentBridgeController() : nullptr;
   if (!stage) {
@@ -59,10 +81,54 @@ void UIManager::OnFinishBridge(int bridgeIndex) {
   SetActive(bridgeLevelFrame[static_cast<size_t>(bridgeIndex)], true);
 }
 
-void UIManager::DisableRaycastTarget() { raycastTargetIsEnable = false; }
+void UIManager::CurrentBridge(const std::string& level) {
+  if (currentLevel) currentLevel->SetText(level);
+}
 
-void UIManager::EnableRaycastTarget() { raycastTargetIsEnable = true; }
+void UIManager::DisableRaycastTarget() {
+  if (!raycastTargetIsEnable) return;
+  raycastTargetIsEnable = false;
+  for (auto& img : raycastTargetButtons)
+    if (img) img->raycastTarget = false;
+}
+
+void UIManager::EnableRaycastTarget() {
+  if (raycastTargetIsEnable) return;
+  raycastTargetIsEnable = true;
+  for (auto& img : raycastTargetButtons)
+    if (img) img->raycastTarget = true;
+}
+
+void UIManager::OnUndoButton() {
+  if (DraggingManager* dm = DraggingManager::Instance.get()) dm->Undo();
+}
+
+void UIManager::OnFastForward(bool on) {
+  speeding_ = on;
+  engine::Time::SetTimeScale(on ? kFastForwardScale : 1.0f);
+}
+
+void UIManager::ResetSpeed() {
+  if (speeding_) engine::Time::SetTimeScale(1);
+  speeding_ = false;
+  if (tgl_fastForward) tgl_fastForward->SetIsOnWithoutNotify(false);
+}
+
+void UIManager::LateUpdate() {
+  DraggingManager* dm = DraggingManager::Instance.get();
+  if (btn_undo) btn_undo->SetInteractable(dm && dm->canDrag && !dm->isDrag && dm->CanUndo());
+  if (!tgl_fastForward) return;
+  // The switch is there only while the hero walks a live bridge; when he stops (crossed, won, fell,
+  // replayed) the game is back at normal speed.
+  auto* hero = Character::CharacterController::Instance.get();
+  GameplayController* gc = GameplayController::Instance.get();
+  const bool walking = hero && hero->isWalking && gc && !gc->bridgeBreak() && dm && !dm->canDrag;
+  if (!walking && speeding_) ResetSpeed();
+  if (tgl_fastForward->gameObject().activeSelf() != walking) tgl_fastForward->gameObject().SetActive(walking);
+}
 
 SPANFOLK_REGISTER_COMPONENT(UIManager);
+SPANFOLK_UI_ACTION(UIManager, OnStartButton);
+SPANFOLK_UI_ACTION(UIManager, OnUndoButton);
 
 }  // namespace Spanfolk::Gameplay::UI

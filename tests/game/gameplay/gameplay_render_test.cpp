@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/gameplay/back_ground.h"
 #include "game/gameplay/bridge_controller.h"
@@ -98,6 +99,8 @@ class GameplayRender : public ::testing::Test {
 
 TEST_F(GameplayRender, LevelOneAtLoadShowsBanksGridHeroAndSky) {
   Load(1, 1.0f);  // the opening fade is over
+  // The world's art only: the gameplay canvases draw over the bottom of the view.
+  for (auto* c : world.FindObjectsOfType<engine::Canvas>()) c->gameObject().SetActive(false);
   renderer.Draw(world);
   auto* stage = Spanfolk::Gameplay::GameplayController::Instance->currentBridgeController();
   ASSERT_TRUE(stage && stage->grid);

@@ -25,6 +25,7 @@
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/level_loader.h"
+#include "game/gameplay/ui/endcard_manager.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "test_support.h"
@@ -353,10 +354,12 @@ TEST_F(LevelFlow, BossLevelFramesTheThirdStageOneRightAndWinsOnTheLongerDelays) 
   EXPECT_FALSE(log.Contains("interstitial \"On winning level\""));
   Frames(FramesFor(0.2f));
   EXPECT_TRUE(log.Contains("interstitial \"On winning level\""));
+  auto* card = Spanfolk::Gameplay::UI::EndcardManager::Instance.get();
+  ASSERT_TRUE(card);
   Frames(FramesFor(0.7f));
-  EXPECT_FALSE(log.Contains("no end card"));
+  EXPECT_FALSE(card->endcardIsShow);
   Frames(FramesFor(0.2f));
-  EXPECT_TRUE(log.Contains("no end card"));
+  EXPECT_TRUE(card->endcardIsShow);
 }
 
 TEST_F(LevelFlow, ReplayButtonWhileBuildingClearsTheStageAndKeepsTheHeroAtItsStart) {
@@ -453,16 +456,18 @@ TEST_F(LevelFlow, LastStageWonRaisesTheCountersAndAppliesTheNextLevelRule) {
     EXPECT_NE(std::find(hero->happy.begin(), hero->happy.end(), hero->currentAnimation), hero->happy.end());
     EXPECT_EQ(GameplayController::NextSceneName(), c.scene);
 
-    // Interstitial after 1 s and the end card after 2 s (both still absent from this scene).
+    // Interstitial after 1 s (still absent from this scene) and the end card after 2 s.
+    auto* card = Spanfolk::Gameplay::UI::EndcardManager::Instance.get();
+    ASSERT_NE(card, nullptr);
     Frames(FramesFor(0.9f));
     EXPECT_FALSE(log.Contains("interstitial \"On winning level\""));
-    EXPECT_FALSE(log.Contains("no end card"));
+    EXPECT_FALSE(card->endcardIsShow);
     Frames(FramesFor(0.2f));
     EXPECT_TRUE(log.Contains("interstitial \"On winning level\""));
     Frames(FramesFor(0.8f));
-    EXPECT_FALSE(log.Contains("no end card"));
+    EXPECT_FALSE(card->endcardIsShow);
     Frames(FramesFor(0.3f));
-    EXPECT_TRUE(log.Contains("no end card"));
+    EXPECT_TRUE(card->endcardIsShow);
     // A won level is never replayed.
     gc->OnReplay();
     EXPECT_EQ(gc->currentBridgeController(), gc->BridgeStages[0].get());

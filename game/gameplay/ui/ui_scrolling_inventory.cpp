@@ -1,0 +1,161 @@
+#include "game/gameplay/ui/ui_scrolling_inventory.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_tweens.h"
+#include "game/gameplay/audio_manager.h"
+#include "game/gameplay/dragging_manager.h"
+#include "game/gameplay/ui/item_slot.h"
+
+namespace Spanfolk::Gameplay::UI {
+
+void UIScrollingInventory::Awake() {
+  if (!Instance) Instance = this;
+}
+
+void UIScrollingInventory::OnEnable() {
+  DraggingManager::OnSuccessSnap.Subscribe(this, [this] { BuildSuccess(); });
+  DraggingManager::OnFinishDragging.Subscribe(this, [this] { TurnOnHorizontal(); });
+}
+
+void UIScrollingInventory::OnDisable() {
+  DraggingManager::OnSuccessSnap.Unsubscribe(this);
+  DraggingManager::OnFinishDragging.Unsubscribe(this);
+  // A press cut short by the strip hiding (start pressed mid-press) must not pull later.
+  hasTarget = false;
+  isDragging = false;
+}
+
+void UIScrollingInventory::Start() {
+  minLeftScroll = maxRightScroll = -scrollWidth / 2 - padLeft;
+  if (scrollRect) scrollRect->decelerationRate = kDecelerationRate;
+  if (btnLeftSlide) btnLeftSlide->onClick.Subscribe(this, [this] { SlideLeft(); });
+  if (btnRightSlide) btnRightSlide->onClick.Subscribe(this, [this] { SlideRight(); });
+}
+
+float UIScrollingInventory::anchorX() const { return contentRect ? contentRect->anchoredPosition().x : 0; }
+
+float UIScrollingInventory::ContentWidth(int n) const {
+  return std::clamp(padLeft + step() * static_cast<float>(n), padLeft + step() * kVisibleSlots,
+                    padLeft + step() * kMaxWidthSlots);
+}
+
+float UIScrollingInventory::MaxRightScrollFor(int n) const {
+  if (n > kVisibleSlots) return -scrollWidth / 2 - step() * static_cast<float>(n - kVisibleSlots) - padLeft;
+  return minLeftScroll;
+}
+
+void UIScrollingInventory::OnTargetPointerDown(ItemSlot* target, glm::vec2 pos) {
+  targetSlot = target;
+  hasTarget = true;
+  isDragging = true;
+  pointerStartPos = pos;
+  startAnchorX = anchorX();
+}
+
+void UIScrollingInventory::UnDragging() { isDragging = false; }
+
+void UIScrollingInventory::BuildSuccess() {
+  if (targetSlot) targetSlot->ItemTakenOut();
+}
+
+void UIScrollingInventory::TurnOnHorizontal() { SetHorizontal(true); }
+
+void UIScrollingInventory::UpdateInventoryUI(bool immidiately) { StartSequence(OnUpdateInventory(immidiately)); }
+
+engine::Sequence UIScrollingInventory::OnUpdateInventory(bool immidiately) {
+  if (immidiately) co_await engine::EndOfFrame();
+  else co_await engine::Wait(0);
+  if (!contentRect) co_return;
+  int n = 0;
+  for (auto* child : contentRect->transform().children())
+    if (child->gameObject().activeSelf()) ++n;
+  maxRightScroll = MaxRightScrollFor(n);
+  if (n == 0) {
+    isEmpty = true;
+    if (scrollFrame) engine::tweens::Fade(*scrollFrame, 0, 0.3f);
+  } else if (isEmpty) {
+    isEmpty = false;
+    if (scrollFrame) engine::tweens::Fade(*scrollFrame, 1, 0.3f);
+  }
+  engine::tweens::Kill(contentRect.get());
+  engine::tweens::SizeDelta(*contentRect, {ContentWidth(n), contentRect->sizeDelta().y}, 0.2f);
+}
+
+void UIScrollingInventory::Update() {
+  if (!hasTarget || !isDragging) return;
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  const glm::vec2 p(cam->ScreenToWorldPoint(engine::Input::mousePosition()));
+  if (p.y <= pointerStartPos.y) {
+    pointerStartPos.y = p.y;
+    return;
+  }
+  if (p.y - pointerStartPos.y <= kPullDistance) return;
+  ItemSlot* slot = targetSlot.get();
+  DraggingManager* dm = DraggingManager::Instance.get();
+  hasTarget = false;
+  if (!slot || !slot->itemToSpawn || !dm) {
+    engine::LogError("UIScrollingInventory: the pressed slot has no piece to hand out");
+    return;
+  }
+  if (AudioManager* audio = AudioManager::Instance.get()) audio->PlaySound(SoundID::WOOD_TAKE_TO_FIELD, 1);
+  engine::SceneObject& tpl = *slot->itemToSpawn;
+  if (engine::SceneObject* piece = engine::Instantiate(tpl, glm::vec3(p, 0), tpl.transform().localEulerAngles()))
+    dm->OnSelectedObject(*piece);
+  SetHorizontal(false);
+  if (contentRect) {
+    engine::tweens::Kill(contentRect.get());
+    engine::tweens::AnchorPosX(*contentRect, startAnchorX, 0.2f);
+  }
+}
+
+void UIScrollingInventory::LateUpdate() {
+  if (!contentRect) return;
+  float x = anchorX();
+  if (x - minLeftScroll > 1 && !isDragging) {
+    x += (minLeftScroll - x) * 0.8f;
+    glm::vec2 at = contentRect->anchoredPosition();
+    contentRect->SetAnchoredPosition({x, at.y});
+    SetInertia(false);
+  } else {
+    SetInertia(true);
+  }
+  const float half = step() / 2;
+  auto show = [](engine::Ref<engine::Button>& btn, bool on) {
+    if (btn && btn->gameObject().activeSelf() != on) btn->gameObject().SetActive(on);
+  };
+  show(btnLeftSlide, std::fabs(x - minLeftScroll) > half);
+  show(btnRightSlide, std::fabs(x - maxRightScroll) > half);
+}
+
+void UIScrollingInventory::Slide(float limit, float direction) {
+  if (!contentRect) return;
+  engine::tweens::Kill(contentRect.get());
+  const float x = anchorX();
+  const float d = std::fabs(x - limit);
+  const float by = d >= step() ? step() : d;
+  engine::tweens::AnchorPosX(*contentRect, x + direction * by, 0.3f);
+}
+
+void UIScrollingInventory::SlideLeft() { Slide(minLeftScroll, +1); }
+
+void UIScrollingInventory::SlideRight() { Slide(maxRightScroll, -1); }
+
+void UIScrollingInventory::SetHorizontal(bool on) {
+  if (scrollRect) scrollRect->horizontal = on;
+}
+
+void UIScrollingInventory::SetInertia(bool on) {
+  if (scrollRect) scrollRect->inertia = on;
+}
+
+SPANFOLK_REGISTER_COMPONENT(UIScrollingInventory);
+
+}  // namespace Spanfolk::Gameplay::UI
