@@ -2,12 +2,15 @@
 
 #include "engine/core/log.h"
 #include "engine/net/reachability.h"
+#include "game/home/connectivity_manager.h"
 
 namespace Spanfolk::Home::HomeConnectivity {
 
 bool HasNetwork() { return engine::Reachability::IsReachable(); }
 
-// The connectivity panel is not in this build yet; the refusal is at least logged.
-void TurnOnPanel() { engine::LogWarning("No network: play needs a connection"); }
+void TurnOnPanel() {
+  if (GameManager::ConnectivityManager::Instance) GameManager::ConnectivityManager::Instance->TurnOnPanel();
+  else engine::LogWarning("No network, and no connectivity panel to say so");
+}
 
 }  // namespace Spanfolk::Home::HomeConnectivity

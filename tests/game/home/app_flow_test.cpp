@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/level_loader.h"
+#include "game/home/connectivity_manager.h"
 #include "game/home/data_manager.h"
 #include "game/home/game_manager.h"
 #include "game/home/home_audio_manager.h"
@@ -78,6 +79,7 @@ TEST_F(AppFlowTest, EveryStartCreatesTheSurvivingServicesAndFailsQuietlyOffline)
   EXPECT_EQ(world->FindObjectsOfType<NetMonobehavior>().size(), 1u);
   EXPECT_TRUE(DataManager::Instance);
   EXPECT_TRUE(Spanfolk::Home::GameManager::GameManager::Instance);
+  EXPECT_EQ(world->FindObjectsOfType<Spanfolk::Home::GameManager::ConnectivityManager>(true).size(), 1u);
   EXPECT_EQ(world->FindObjectsOfType<DataManager>().size(), 1u);  // the home scene's copy removed itself
   EXPECT_TRUE(log.Contains("CSNotifyUser"));
   EXPECT_TRUE(log.Contains("remote_config.jsp"));

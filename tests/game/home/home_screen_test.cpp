@@ -16,6 +16,7 @@
 #include "engine/platform/link_opener.h"
 #include "engine/prefs/prefs.h"
 #include "game/home/character_movement.h"
+#include "game/home/connectivity_manager.h"
 #include "game/home/data_manager.h"
 #include "game/home/development/level_manager.h"
 #include "game/home/gameplay_setting_ui.h"
@@ -134,7 +135,8 @@ TEST_F(HomeScreenTest, WithoutNetworkPlayLoadsNothing) {
   Run(2.0f);
   EXPECT_EQ(Scene(), "HomeScene");
   EXPECT_FALSE(Home()->transitionDone);
-  EXPECT_TRUE(log.Contains("No network"));
+  ASSERT_TRUE(Spanfolk::Home::GameManager::ConnectivityManager::Instance);
+  EXPECT_TRUE(Spanfolk::Home::GameManager::ConnectivityManager::Instance->panel_main->activeSelf());
 }
 
 TEST_F(HomeScreenTest, RoadLabelColoursAndCoinsOfTheStoredRecord) {
