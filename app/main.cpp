@@ -10,6 +10,7 @@
 //                                                     plays at fixed steps without a window and prints one
 //                                                     JSON line; optionally captures the frame at SECONDS
 //                                                     of game time through the software renderer
+//                                                     (--size WxH: the screen in pixels, 720x1280 unless given)
 // Other options: --data DIR (the data folder), --fps N (target frame rate), --log-input.
 // Without a display the window mode says so and plays the level's stored solution headless.
 #include <SDL2/SDL.h>
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
   auto usage = [] {
     engine::LogError(
         "Use [--level N [--solution FILE]] [--data DIR] [--fps N] [--log-input], or "
-        "--headless --level N [--solution FILE] [--screenshot out.png --at SECONDS] [--data DIR]");
+        "--headless --level N [--solution FILE] [--screenshot out.png --at SECONDS] [--size WxH] [--data DIR]");
     return 2;
   };
   for (int i = 1; i < argc; ++i) {
@@ -180,6 +181,14 @@ int main(int argc, char** argv) {
       o.level = static_cast<int>(v);
     } else if (std::strcmp(a, "--solution") == 0 && hasValue) {
       o.solution = argv[++i];
+    } else if (std::strcmp(a, "--size") == 0 && hasValue) {
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        engine::LogError(std::string("--size takes WIDTHxHEIGHT in pixels, not ") + argv[i]);
+        return 2;
+      }
+      engine::Screen::SetSize(w, h);
     } else if (std::strcmp(a, "--screenshot") == 0 && hasValue) {
       o.screenshot = argv[++i];
     } else if (std::strcmp(a, "--at") == 0 && hasValue) {

@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/net/reachability.h"
 #include "engine/physics/hinge_joint_2d.h"
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
@@ -189,7 +190,12 @@ std::shared_ptr<BreakLog> g_breaks;
 
 // ---------------------------------------------------------------- play
 
-HeadlessPlayer::~HeadlessPlayer() { DraggingManager::OnSuccessSnap.Unsubscribe(this); }
+HeadlessPlayer::HeadlessPlayer(engine::World& world) : world_(world) { engine::Reachability::Force(true); }
+
+HeadlessPlayer::~HeadlessPlayer() {
+  DraggingManager::OnSuccessSnap.Unsubscribe(this);
+  engine::Reachability::Force(std::nullopt);
+}
 
 void HeadlessPlayer::Frame() {
   world_.Step(kFrame);
@@ -498,6 +504,8 @@ PlayResult HeadlessPlayer::Play(int level, const Solution& solution) {
     static const StageSolution kEmpty;
     const StageSolution& pieces = i < static_cast<int>(solution.stages.size()) ? solution.stages[i] : kEmpty;
     if (!PlaceStage(i, pieces, st, r.error)) return finish();
+    // A finger looks at the bridge before pressing start (the guide hand shows on level 1 meanwhile).
+    for (int f = 0; f < kPauseBeforeStartFrames; ++f) Frame();
     if (!PressStart()) {
       st.outcome = "no_road";
       r.stages.push_back(st);

@@ -89,9 +89,12 @@ class HeadlessPlayer {
  public:
   static constexpr float kFrame = 0.02f;
   static constexpr float kStageTimeLimit = 60.0f;
+  static constexpr int kPauseBeforeStartFrames = 25;
 
-  // Uses `world` (fresh, current) and the data folder already chosen by the caller.
-  explicit HeadlessPlayer(engine::World& world) : world_(world) {}
+  // Uses `world` (fresh, current) and the data folder already chosen by the caller. Plays as if the
+  // device were online, so a machine without a network plays the same; a caller may force the answer
+  // otherwise after construction. The forced answer is cleared again at destruction.
+  explicit HeadlessPlayer(engine::World& world);
   ~HeadlessPlayer();
   HeadlessPlayer(const HeadlessPlayer&) = delete;
   HeadlessPlayer& operator=(const HeadlessPlayer&) = delete;

@@ -17,7 +17,11 @@ void ItemView::Awake() {
 }
 
 void ItemView::IniInventory() {
-  for (auto* child : std::vector<engine::Transform*>(transform().children())) engine::Destroy(&child->gameObject());
+  // Off the content at once, so a layout in this frame counts only the new slots.
+  for (auto* child : std::vector<engine::Transform*>(transform().children())) {
+    child->SetParent(nullptr);
+    engine::Destroy(&child->gameObject());
+  }
   itemSlots.clear();
   if (!inventory) {
     engine::LogError("ItemView: no piece catalogue; the strip stays empty");
