@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/net/reachability.h"
+#include "engine/platform/application.h"
 #include "engine/ui/image.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/level_loader.h"
@@ -35,6 +36,7 @@ class AppFlowTest : public test_support::DataFolderTest {
     Spanfolk::Home::HomeUI::UpdateManager::hasCheck = false;
     RemoteConfigManager::Forget();
     engine::Reachability::Force(true);
+    engine::Application::SetTargetFrameRate(-1);
   }
   void TearDown() override {
     if (world) world->Quit();
@@ -79,6 +81,7 @@ TEST_F(AppFlowTest, EveryStartCreatesTheSurvivingServicesAndFailsQuietlyOffline)
   EXPECT_EQ(world->FindObjectsOfType<NetMonobehavior>().size(), 1u);
   EXPECT_TRUE(DataManager::Instance);
   EXPECT_TRUE(Spanfolk::Home::GameManager::GameManager::Instance);
+  EXPECT_EQ(engine::Application::targetFrameRate(), 60);
   EXPECT_EQ(world->FindObjectsOfType<Spanfolk::Home::GameManager::ConnectivityManager>(true).size(), 1u);
   EXPECT_EQ(world->FindObjectsOfType<DataManager>().size(), 1u);  // the home scene's copy removed itself
   EXPECT_TRUE(log.Contains("CSNotifyUser"));
