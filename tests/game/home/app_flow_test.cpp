@@ -11,7 +11,10 @@
 #include "engine/net/reachability.h"
 #include "engine/platform/application.h"
 #include "engine/ui/image.h"
+#include "engine/ui/button.h"
+#include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/ui/endcard_manager.h"
 #include "game/gameplay/level_loader.h"
 #include "game/home/connectivity_manager.h"
 #include "game/home/data_manager.h"
@@ -51,6 +54,37 @@ class AppFlowTest : public test_support::DataFolderTest {
     for (float t = 0; t < seconds - 1e-4f; t += frame) world->Step(frame);
   }
   std::string Scene() const { return world->scenes().activeScene().name; }
+  void Press(const char* object) {
+    engine::SceneObject* obj = world->Find(object);
+    ASSERT_TRUE(obj && obj->GetComponent<engine::Button>()) << object;
+    obj->GetComponent<engine::Button>()->Press();
+  }
+  // Plays the level now in "GameplayScene" with its shipped solution, then presses the end card's next.
+  void WinAndPressNext() {
+    using namespace Spanfolk::Gameplay::Development;
+    ASSERT_TRUE(LevelLoader::Instance);
+    const int level = LevelLoader::Instance->currentLevel;
+    std::string why;
+    auto solution = LoadSolutionFile(
+        (engine::AssetStore::Root() / "Solutions" / ("Level" + std::to_string(level) + ".json")).string(), &why);
+    ASSERT_TRUE(solution) << why;
+    HeadlessPlayer player(*world);
+    ASSERT_TRUE(player.Join(why)) << why;
+    for (size_t i = 0; i < solution->stages.size(); ++i) {
+      StageResult result;
+      ASSERT_TRUE(player.PlaceStage(static_cast<int>(i), solution->stages[i], result, why)) << why;
+      ASSERT_TRUE(player.PressStart());
+      player.RunStage(static_cast<int>(i), result);
+      ASSERT_EQ(result.outcome, "crossed") << "level " << level << " stage " << i;
+    }
+    auto* card = Spanfolk::Gameplay::UI::EndcardManager::Instance.get();
+    ASSERT_TRUE(card);
+    for (int i = 0; i < 600 && !card->endcardIsShow; ++i) player.Frame();
+    ASSERT_TRUE(card->endcardIsShow);
+    Run(3.0f);  // the count-up
+    ASSERT_TRUE(card->btn_nextLevel);
+    card->btn_nextLevel->Press();
+  }
 
   std::unique_ptr<engine::World> world;
 };
@@ -111,6 +145,31 @@ TEST_F(AppFlowTest, AStoredRecordStopsAtTheHomeScreenShowingIt) {
   EXPECT_EQ(road->text_level->text, "LEVEL 2");
   EXPECT_EQ(DataManager::CurrentLevel(), 2);
   EXPECT_EQ(DataManager::Coin(), 45);
+}
+
+TEST_F(AppFlowTest, HomeToALevelThroughTheEndCardToTheNextAndHomeBeforeAMiniGame) {
+  DataManager::SetFirstTimePlaying(0);
+  DataManager::SetCurrentLevel(2);
+  Launch();
+  Run(1.5f);
+  ASSERT_EQ(Scene(), "HomeScene");
+  Press("BtnPlay");
+  Run(1.6f);
+  ASSERT_EQ(Scene(), "GameplayScene");
+  ASSERT_NO_FATAL_FAILURE(WinAndPressNext());
+  Run(2.0f);
+  ASSERT_EQ(Scene(), "GameplayScene");
+  EXPECT_EQ(LevelLoader::Instance->currentLevel, 3);
+  ASSERT_NO_FATAL_FAILURE(WinAndPressNext());
+  Run(2.0f);
+  // A mini-game follows level 3; until its scene is in the build the next button leads home.
+  ASSERT_EQ(Scene(), "HomeScene");
+  auto* road = world->FindObjectOfType<Spanfolk::Home::HomeUI::LevelFrameDisplay>();
+  EXPECT_EQ(road->text_level->text, "Minigame 1");
+  EXPECT_EQ(DataManager::CurrentLevel(), 3);
+  Press("BtnPlay");
+  Run(2.0f);
+  EXPECT_EQ(Scene(), "HomeScene");
 }
 
 }  // namespace
