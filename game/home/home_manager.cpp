@@ -3,10 +3,11 @@
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/net/reachability.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_action.h"
 #include "game/home/data_manager.h"
-#include "game/home/home_connectivity.h"
+#include "game/home/connectivity_manager.h"
 #include "game/home/home_ui_manager.h"
 #include "game/home/level_mode.h"
 #include "game/ultils/action_helper.h"
@@ -43,8 +44,9 @@ std::string HomeManager::NextPlayScene() {
 }
 
 void HomeManager::OnTouchToPlay() {
-  if (!HomeConnectivity::HasNetwork()) {
-    HomeConnectivity::TurnOnPanel();
+  if (!engine::Reachability::IsReachable()) {
+    if (GameManager::ConnectivityManager::Instance) GameManager::ConnectivityManager::Instance->TurnOnPanel();
+    else engine::LogWarning("No network, and no connectivity panel to say so");
     return;
   }
   const int level = DataManager::CurrentLevel();
