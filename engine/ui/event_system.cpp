@@ -147,17 +147,20 @@ void EventSystem::BeginFrame() {
   }
   const InputSystem& in = world_.GetSystem<InputSystem>();
   const glm::vec2 pos = in.pointerPosition();
-  if (in.pointerDown()) {
-    if (pressActive_) Release(pos, true);
+  const bool onScreen = pos.x >= 0 && pos.y >= 0 && pos.x <= Screen::width() && pos.y <= Screen::height();
+  const bool down = in.pointerDown(), up = in.pointerUp(), held = in.pointerHeld();
+  // Input keeps one flag per kind a frame, so a quick finger can pack up-down(-up) into one frame.
+  if (down) {
+    if (pressActive_) Release(pos, !onScreen);  // its release came first in this frame
+    else if (up && held) {                      // down, up, down: a tap, then a new press
+      Press(pos);
+      Release(pos, !onScreen);
+    }
     Press(pos);
   }
   if (pressActive_ && pos != data_.position) Move(pos);
-  if (pressActive_ && in.pointerUp()) {
-    const bool onScreen = pos.x >= 0 && pos.y >= 0 && pos.x <= Screen::width() && pos.y <= Screen::height();
-    Release(pos, !onScreen);
-  } else if (pressActive_ && !in.pointerHeld()) {
-    Release(pos, true);
-  }
+  if (pressActive_ && up && !(down && held)) Release(pos, !onScreen);
+  else if (pressActive_ && !held) Release(pos, true);
 }
 
 void EventSystem::Press(glm::vec2 pos) {

@@ -28,8 +28,6 @@ ImGuiLayer::ImGuiLayer(World& world) : WorldSystem(world) {
 
 ImGuiLayer::~ImGuiLayer() {
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(context_);
-  if (bound_) ImGui_ImplSDLRenderer_Shutdown();
   ImGui::DestroyContext(context_);
   ImGui::SetCurrentContext(previous == context_ ? nullptr : previous);
 }
@@ -46,27 +44,19 @@ void ImGuiLayer::SetFontSize(float pixels) {
   fontDirty_ = true;
 }
 
-void ImGuiLayer::Bind(SDL_Renderer* sdl) {
-  if (bound_ == sdl) return;
-  if (bound_) ImGui_ImplSDLRenderer_Shutdown();
-  bound_ = nullptr;
-  if (sdl && ImGui_ImplSDLRenderer_Init(sdl)) bound_ = sdl;
-  fontDirty_ = true;
-}
-
 void ImGuiLayer::Draw(Renderer& renderer) {
   if (guis_.empty()) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(context_);
-  Bind(renderer.sdl());
-  if (!bound_) {
+  // The backend is bound for this frame only: the renderer (and the font texture it makes) may be
+  // gone by the next one, and textures of a destroyed renderer must not be touched.
+  if (!ImGui_ImplSDLRenderer_Init(renderer.sdl())) {
     ImGui::SetCurrentContext(previous);
     return;
   }
   ImGuiIO& io = ImGui::GetIO();
   if (fontDirty_) {
     fontDirty_ = false;
-    ImGui_ImplSDLRenderer_DestroyFontsTexture();
     io.Fonts->Clear();
     const auto file = FindFontFile("DejaVu Sans", "Bold");
     if (file.empty() || !io.Fonts->AddFontFromFileTTF(file.string().c_str(), fontSize_)) {
@@ -74,7 +64,6 @@ void ImGuiLayer::Draw(Renderer& renderer) {
       cfg.SizePixels = fontSize_;
       io.Fonts->AddFontDefault(&cfg);
     }
-    ImGui_ImplSDLRenderer_CreateFontsTexture();
   }
   int w = 0, h = 0;
   SDL_RenderGetLogicalSize(renderer.sdl(), &w, &h);
@@ -105,6 +94,7 @@ void ImGuiLayer::Draw(Renderer& renderer) {
   if (failed) ImGui::ErrorCheckEndFrameRecover(nullptr, nullptr);
   ImGui::Render();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  ImGui_ImplSDLRenderer_Shutdown();
   wantsPointer_ = io.WantCaptureMouse;
   ImGui::SetCurrentContext(previous == context_ ? context_ : previous);
 }

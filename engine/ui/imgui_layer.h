@@ -40,14 +40,12 @@ class ImGuiLayer : public WorldSystem {
   void Draw(Renderer& renderer);
 
  private:
-  void Bind(SDL_Renderer* sdl);
   struct Entry {
     const void* owner;
     std::function<void()> gui;
   };
   std::vector<Entry> guis_;
   ImGuiContext* context_ = nullptr;
-  SDL_Renderer* bound_ = nullptr;
   float fontSize_ = 20;
   bool fontDirty_ = true;
   bool wantsPointer_ = false;

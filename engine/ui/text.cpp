@@ -13,6 +13,7 @@ namespace engine {
 
 namespace {
 constexpr int kMaxLines = 64;
+constexpr int kMaxFontSize = 256;
 
 std::vector<std::string> SplitLines(const std::string& s) {
   std::vector<std::string> out(1);
@@ -104,7 +105,8 @@ Text::Layout Text::LayOutUncached(FontCache& fonts, float ppu, glm::vec2 box) co
   };
   if (!resizeTextForBestFit) return build(fontSize);
   // Largest size that fits, searched downward (sizes are small integers).
-  const int hi = std::max(resizeTextMaxSize, 1), lo = std::clamp(resizeTextMinSize, 1, hi);
+  // Sizes past the largest glyph size drawn are pointless; the cap also bounds the search.
+  const int hi = std::clamp(resizeTextMaxSize, 1, kMaxFontSize), lo = std::clamp(resizeTextMinSize, 1, hi);
   for (int s = hi; s > lo; --s) {
     Layout l = build(s);
     if (l.total.x <= box.x + 0.01f && l.total.y <= box.y + 0.01f) return l;

@@ -24,6 +24,7 @@
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
 #include "engine/ui/button.h"
+#include "game/ultils/scale_up_down_anim.h"
 #include "engine/ui/ui_action.h"
 #include "game/gameplay/vibration_manager.h"
 #include "game/home/data_manager.h"
@@ -363,6 +364,7 @@ void GameplayController::CanGo(bool canGo) {
   btnGoInteractable_ = canGo;
   if (!obj_btnGo) return;
   if (auto* button = obj_btnGo->GetComponent<engine::Button>()) button->SetInteractable(canGo);
+  if (auto* pulse = obj_btnGo->GetComponent<Ultils::ScaleUpDownAnim>()) pulse->SetEnabled(canGo);
   if (DataManager::CurrentLevel() == 1)
     if (auto* hand = obj_btnGo->GetComponentInChildren<TutorialHandler::HandGuideEffect>(true)) {
       if (canGo) hand->StartEffect();

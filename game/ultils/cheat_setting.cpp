@@ -2,6 +2,9 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include <imgui.h>
+
+#include "engine/ui/imgui_layer.h"
 #include "engine/ui/ui_action.h"
 #include "game/ultils/console.h"
 
@@ -18,7 +21,7 @@ void CheatSetting::Start() {
   btn = GetComponent<engine::Button>();
   if (btn) btn->onClick.Subscribe(this, [this] { OnClick(); });
   if (cheatOn) {
-    if (levelPanel) levelPanel->SetActive(true);
+    ShowPanel();
   } else if (Console* console = DebugConsole()) {
     console->gameObject().SetActive(false);
   }
@@ -32,8 +35,37 @@ void CheatSetting::OnClick() {
   ++totalClick;
   if (totalClick >= kClicksToOpen && !cheatOn) {
     cheatOn = true;
-    if (levelPanel) levelPanel->SetActive(true);
+    ShowPanel();
   }
+}
+
+void CheatSetting::ShowPanel() {
+  if (levelPanel) {
+    levelPanel->SetActive(true);
+  } else if (!guiShown_) {
+    guiShown_ = true;
+    world().GetSystem<engine::ImGuiLayer>().Add(this, [this] { OnGUI(); });
+  }
+}
+
+void CheatSetting::OnGUI() {
+  ImGui::SetNextWindowPos(ImVec2(10, 160), ImGuiCond_FirstUseEver);
+  ImGui::Begin("Developer", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  bool inter = interAdsOn, reward = rewardAdsOn, debug = debugOn;
+  if (ImGui::Checkbox("Interstitial ads", &inter)) ToggleInterAds(inter);
+  if (ImGui::Checkbox("Rewarded ads", &reward)) ToggleRewardAds(reward);
+  if (ImGui::Checkbox("Debug log", &debug)) ToggleDebug(debug);
+  ImGui::End();
+}
+
+void CheatSetting::OnEnable() {
+  if (hasStarted() && cheatOn) ShowPanel();
+}
+
+void CheatSetting::OnDisable() {
+  if (!guiShown_) return;
+  guiShown_ = false;
+  if (auto* gui = world().FindSystem<engine::ImGuiLayer>()) gui->Remove(this);
 }
 
 void CheatSetting::ToggleInterAds(bool value) { interAdsOn = value; }

@@ -121,13 +121,22 @@ TEST_F(PointerTest, AReleaseAwayFromTheButtonOrOutsideTheWindowIsNoClick) {
     EXPECT_EQ(clicks, c.clicks) << c.releaseAt.x << "," << c.releaseAt.y;
     EXPECT_EQ(ups, ++n) << "the press always ends with an up";
   }
+  // Two taps inside one frame each click: the second press's frame also carries the first release.
+  input().Press({360, 640});
+  Frame();
+  input().Release({360, 640});
+  input().Press({360, 640});
+  input().Release({360, 640});
+  Frame();
+  EXPECT_EQ(clicks, 3);
+  n += 2;
   // A press held while the input is reset (focus lost) ends without a click.
   input().Press({360, 640});
   Frame();
   input().Reset();
   Frame();
   EXPECT_EQ(ups, n + 1);
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicks, 3);
   EXPECT_FALSE(world.GetSystem<engine::EventSystem>().pressActive());
 }
 

@@ -2,6 +2,7 @@
 // says, text is drawn inside its button, fills, masks and group alpha.
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "support/render_fixture.h"
@@ -112,6 +113,31 @@ TEST_F(UiRenderTest, FillMaskAndGroupAlphaShapeWhatIsDrawn) {
   EXPECT_LT(Coverage(canvas, oa, ob, kRed), 0.02f) << "clipped by the viewport";
   auto [ga, gb] = Box({100, 200}, {300, 300});
   EXPECT_LT(Coverage(canvas, ga, gb, kWhite), 0.02f);
+}
+
+TEST_F(UiRenderTest, AWorldSpaceCanvasDrawsAndTakesTouchesThroughTheMainCamera) {
+  auto* camObj = world.CreateObject("Main Camera");
+  camObj->SetTag("MainCamera");
+  camObj->transform().SetPosition({0, 0, -10});
+  camObj->AddComponent<engine::Camera>()->SetOrthographicSize(5);  // 128 pixels per unit
+  auto* obj = world.CreateObject("Sign");
+  obj->transform().SetPosition({1, 2, 0});
+  auto* rt = obj->AddComponent<engine::RectTransform>();
+  rt->SetSizeDelta({2, 1});  // world units
+  auto* c = obj->AddComponent<engine::Canvas>();
+  c->renderMode = engine::RenderMode::WorldSpace;
+  obj->AddComponent<engine::Image>()->SetColor({0, 0, 1, 1});
+  int clicks = 0;
+  obj->AddComponent<engine::Button>()->onClick.Subscribe(&clicks, [&clicks] { ++clicks; });
+  Draw();
+  // x 0..2, y 1.5..2.5 in the world: pixels 360..616 across, 640 + 192..320 up.
+  auto [a, b] = Box({360, 832}, {616, 960});
+  EXPECT_GT(Coverage(canvas, a, b, kBlue), 0.95f);
+  auto [oa, ob] = Box({200, 832}, {355, 960});
+  EXPECT_LT(Coverage(canvas, oa, ob, kBlue), 0.02f);
+  Tap({500, 900});
+  Tap({300, 900});
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

@@ -127,6 +127,10 @@ TEST_F(WidgetsTest, TextWrapsToItsWidthAndBestFitShrinksItIntoItsBox) {
   EXPECT_LT(fit.size, 40);
   EXPECT_LE(fit.total.y, 60.5f);
   EXPECT_LE(fit.total.x, 300.5f);
+  // A size range from bad data neither hangs nor breaks the layout.
+  text->resizeTextMaxSize = 2000000000;
+  text->resizeTextMinSize = -5;
+  EXPECT_GE(text->LayOut(fonts, 1).size, 1);
 }
 
 }  // namespace

@@ -113,6 +113,41 @@ TEST_F(UiUtilitiesTest, TheCheatPanelOpensAtTheThirdClickAndStaysOpenInLaterScen
   EXPECT_TRUE(console2->gameObject().activeSelf()) << "an open panel leaves the console alone";
 }
 
+TEST_F(UiUtilitiesTest, WithoutAPanelTheSwitchesOpenInTheDeveloperGui) {
+  auto& root = MakeCanvas()->gameObject();
+  engine::Button* hidden = MakeButton("Cheat", root, {40, 1240}, {80, 80}, nullptr);
+  hidden->gameObject().AddComponent<CheatSetting>();
+  Frame();
+  auto& gui = world.GetSystem<engine::ImGuiLayer>();
+  for (int i = 0; i < 3; ++i) Tap({40, 1240});
+  EXPECT_EQ(gui.callbackCount(), 1u);
+  engine::SoftwareCanvas canvas(720, 1280);
+  engine::Renderer renderer(canvas.renderer());
+  renderer.clearColor = {0, 0, 0, 1};
+  renderer.Draw(world);  // a new auto-sized window shows from its second frame
+  renderer.Draw(world);
+  std::string why;
+  EXPECT_TRUE(canvas.SavePng(std::string(SPANFOLK_TEST_BINARY_DIR) + "/ui_developer_gui.png", &why)) << why;
+  EXPECT_LT(test_support::Coverage(canvas, {12, 162}, {60, 180}, {0, 0, 0, 255}, 4), 0.5f) << "the window is drawn";
+  // A tap on the debug switch, with the pointer fed to the GUI as to the canvases.
+  const glm::vec2 debugBox{30, 1280 - 267};
+  input().MoveTo(debugBox);
+  Frame();
+  renderer.Draw(world);
+  input().Press(debugBox);
+  Frame();
+  renderer.Draw(world);
+  EXPECT_TRUE(world.GetSystem<engine::EventSystem>().IsPointerOverGameObject()) << "the GUI holds the pointer";
+  input().Release(debugBox);
+  Frame();
+  renderer.Draw(world);
+  EXPECT_TRUE(CheatSetting::debugOn);
+  hidden->gameObject().SetActive(false);
+  EXPECT_EQ(gui.callbackCount(), 0u);
+  hidden->gameObject().SetActive(true);
+  EXPECT_EQ(gui.callbackCount(), 1u);
+}
+
 TEST_F(UiUtilitiesTest, ThePulseSwingsBetweenOneAndScaleUpAndStopsAtItsOwnScale) {
   auto& root = MakeCanvas()->gameObject();
   auto* rt = MakeRect("Start", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});

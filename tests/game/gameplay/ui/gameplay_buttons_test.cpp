@@ -1,0 +1,98 @@
+// The gameplay screen's buttons: the start button's checks in their order, the level label, the touch
+// switch during drags, and the fast-forward switch while the hero walks.
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/net/reachability.h"
+#include "engine/ui/button.h"
+#include "engine/ui/toggle.h"
+#include "game/gameplay/character/character_controller.h"
+#include "game/home/connectivity_manager.h"
+#include "gameplay_ui_fixture.h"
+
+namespace gameplay_ui {
+namespace {
+
+using Spanfolk::Gameplay::Character::CharacterController;
+using Spanfolk::Home::GameManager::ConnectivityManager;
+
+class GameplayButtons : public GameplayUiTest {};
+
+TEST(GameplayStart, ChecksTheNetworkFirstThenTheRoad) {
+  struct Case {
+    bool online, road;
+    bool panel, roadChecked, walks;
+  };
+  const Case cases[] = {{false, true, true, false, false}, {false, false, true, false, false},
+                        {true, false, false, true, false}, {true, true, false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "online " << c.online << ", road " << c.road);
+    test_support::TempDataFolder fresh;
+    engine::World w{std::make_unique<engine::ManualClock>()};
+    HeadlessPlayer p{w};
+    std::string error;
+    ASSERT_TRUE(p.Begin(1, error)) << error;
+    ASSERT_TRUE(p.WaitFrames([] { return Spanfolk::Gameplay::Development::StageTakesPieces(0); }, 500));
+    if (c.road) {
+      Spanfolk::Gameplay::Development::StageResult r;
+      ASSERT_TRUE(p.PlaceStage(0, {{{ObjectType::ROAD_HORIZONTAL, {0, 1}}}}, r, error)) << error;
+    }
+    engine::Reachability::Force(c.online);
+    engine::LogCapture log;
+    auto* hero = CharacterController::Instance.get();
+    const glm::vec3 before = hero->transform().position();
+    UIManager::Instance->OnStartButton();
+    p.Frame();
+    EXPECT_EQ(ConnectivityManager::Instance->panel_main->activeSelf(), c.panel);
+    // A failed road check says so; a passed one starts the walk.
+    EXPECT_EQ(log.Contains("Cant found path") || hero->isWalking, c.roadChecked);
+    EXPECT_EQ(hero->isWalking, c.walks);
+    EXPECT_EQ(UIManager::Instance->inventory->activeSelf(), !c.walks);
+    if (!c.walks) EXPECT_EQ(hero->transform().position().x, before.x);
+    ConnectivityManager::Instance->TurnOffPanel();
+    w.Quit();
+  }
+}
+
+TEST_F(GameplayButtons, LabelTouchSwitchAndUndoButtonState) {
+  Load(3);
+  UIManager& ui = *UIManager::Instance;
+  EXPECT_EQ(ui.currentLevel->GetText(), "LEVEL 3");
+  ASSERT_FALSE(ui.raycastTargetButtons.empty());
+  ui.DisableRaycastTarget();
+  ui.DisableRaycastTarget();
+  for (auto& img : ui.raycastTargetButtons) EXPECT_FALSE(img->raycastTarget);
+  ui.EnableRaycastTarget();
+  for (auto& img : ui.raycastTargetButtons) EXPECT_TRUE(img->raycastTarget);
+
+  EXPECT_FALSE(ui.btn_undo->IsInteractable());  // nothing to take back yet
+  DragFromStrip(ObjectType::ROAD_HORIZONTAL, {0, 1});
+  Frames(1);
+  EXPECT_TRUE(ui.btn_undo->IsInteractable());
+  TapWidget(ui.btn_undo->gameObject());
+  EXPECT_TRUE(Stage().allBuiltObject.empty());
+  EXPECT_FALSE(ui.btn_undo->IsInteractable());
+}
+
+TEST_F(GameplayButtons, FastForwardDoublesTheSpeedWhileTheHeroWalksAndReplayEndsIt) {
+  Load(3);
+  UIManager& ui = *UIManager::Instance;
+  EXPECT_FALSE(ui.tgl_fastForward->gameObject().activeSelf());
+  // A road the hero falls through: the walk lasts until the break.
+  DragFromStrip(ObjectType::ROAD_HORIZONTAL, {0, 1});
+  DragFromStrip(ObjectType::ROAD_HORIZONTAL, {2, 1});
+  DragFromStrip(ObjectType::ROAD_HORIZONTAL, {4, 1});
+  ui.OnStartButton();
+  Frames(2);
+  ASSERT_TRUE(ui.tgl_fastForward->gameObject().activeSelf());
+  TapWidget(ui.tgl_fastForward->gameObject());
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 2);
+  GameplayController::Instance->OnReplay();
+  Frames(2);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
+  EXPECT_FALSE(ui.tgl_fastForward->isOn());
+  EXPECT_FALSE(ui.tgl_fastForward->gameObject().activeSelf());
+}
+
+}  // namespace
+}  // namespace gameplay_ui
