@@ -11,6 +11,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/net/reachability.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/link_opener.h"
@@ -124,6 +126,32 @@ TEST_F(HomeScreenTest, PlayFadesForOneSecondBeforeTheLevelShows) {
   Run(0.7f);
   EXPECT_EQ(Scene(), "GameplayScene");
   EXPECT_EQ(DataManager::CurrentLevel(), 5);
+}
+
+TEST_F(HomeScreenTest, TapsOnTheScreenReachTheSettingsAndPlay) {
+  Returning(2);
+  Open();
+  auto tap = [&](const char* object) {
+    engine::SceneObject* obj = world->Find(object);
+    ASSERT_TRUE(obj) << object;
+    const auto corners = obj->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    const glm::vec2 centre = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
+    auto& input = world->GetSystem<engine::InputSystem>();
+    input.Press(centre);
+    Run(kFrame);
+    input.Release(centre);
+    Run(kFrame);
+  };
+  tap("BtnSettings");
+  auto* settings = world->FindObjectOfType<GameplaySettingUI>();
+  ASSERT_TRUE(settings->settingPanel->activeSelf());
+  tap("BtnMusic");
+  EXPECT_EQ(DataManager::MusicStatus(), 0);
+  tap("Canvas/SettingPanel/Panel/BtnClose");
+  EXPECT_FALSE(settings->settingPanel->activeSelf());
+  tap("BtnPlay");
+  Run(1.6f);
+  EXPECT_EQ(Scene(), "GameplayScene");
 }
 
 TEST_F(HomeScreenTest, WithoutNetworkPlayLoadsNothing) {
