@@ -239,24 +239,38 @@ bool HeadlessPlayer::WaitFrames(const std::function<bool()>& until, int limit) {
   return until();
 }
 
-UI::ItemSlot* HeadlessPlayer::SlotInView(ObjectType kind, std::string& error) {
+StripReach ReachSlot(ObjectType kind) {
+  StripReach out;
   UI::ItemView* view = UI::ItemView::Instance.get();
   UI::UIScrollingInventory* strip = UI::UIScrollingInventory::Instance.get();
   UI::ItemSlot* slot = view ? view->SlotOf(kind) : nullptr;
-  if (!slot || !strip || !slot->gameObject().activeInHierarchy()) {
-    error = "the strip shows no slot of that kind";
-    return nullptr;
-  }
+  if (!slot || !strip || !slot->gameObject().activeInHierarchy()) return out;
+  out.slot = slot;
   auto* viewport = strip->scrollRect && strip->scrollRect->viewport ? strip->scrollRect->viewport.get()
                                                                      : strip->GetComponent<engine::RectTransform>();
+  auto* rect = slot->GetComponent<engine::RectTransform>();
+  const auto v = viewport->GetWorldCorners();
+  const float x = ScreenCentre(*rect).x, quarter = rect->rect().size.x * 0.25f;
+  out.at = ScreenCentre(*rect);
+  if (x - quarter >= v[0].x && x + quarter <= v[2].x) {
+    out.inView = true;
+  } else {
+    engine::Button* slide = x < v[0].x + quarter ? strip->btnLeftSlide.get() : strip->btnRightSlide.get();
+    if (slide && slide->gameObject().activeInHierarchy()) out.slide = &slide->gameObject();
+  }
+  return out;
+}
+
+UI::ItemSlot* HeadlessPlayer::SlotInView(ObjectType kind, std::string& error) {
   // Scrolled by the slide buttons, as a finger would.
   for (int tries = 0; tries < 12; ++tries) {
-    auto* rect = slot->GetComponent<engine::RectTransform>();
-    const auto v = viewport->GetWorldCorners();
-    const float x = ScreenCentre(*rect).x, half = rect->rect().size.x * 0.5f;
-    if (x - half * 0.5f >= v[0].x && x + half * 0.5f <= v[2].x) return slot;
-    engine::Button* slide = (x < v[0].x + half) ? strip->btnLeftSlide.get() : strip->btnRightSlide.get();
-    if (!slide || !TapButton(&slide->gameObject())) break;
+    const StripReach r = ReachSlot(kind);
+    if (!r.slot) {
+      error = "the strip shows no slot of that kind";
+      return nullptr;
+    }
+    if (r.inView) return r.slot;
+    if (!r.slide || !TapButton(r.slide)) break;
     for (int i = 0; i < 20; ++i) Frame();
   }
   error = "the slot could not be scrolled into view";

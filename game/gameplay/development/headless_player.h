@@ -19,6 +19,7 @@
 namespace engine {
 class World;
 class SceneObject;
+class RectTransform;
 }
 
 namespace Spanfolk::Gameplay::UI {
@@ -79,8 +80,19 @@ struct PlayResult {
 bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error);
 // The current stage is stage `index`, takes pieces, and nothing is being dragged.
 bool StageTakesPieces(int index);
-// Where the inventory strip is on screen (the drag of a new piece starts there), in screen pixels.
+// Where the inventory strip is on screen, in screen pixels.
 glm::vec2 StripPoint();
+// How a finger reaches the strip's slot of a kind: its screen centre when it is in view, else the slide
+// button that brings it closer; no slot when the strip shows none of that kind.
+struct StripReach {
+  UI::ItemSlot* slot = nullptr;
+  bool inView = false;
+  glm::vec2 at{0};
+  engine::SceneObject* slide = nullptr;
+};
+StripReach ReachSlot(Data::ObjectType kind);
+// The centre of a UI rectangle in screen pixels.
+glm::vec2 ScreenCentre(const engine::RectTransform& rect);
 
 // One JSON line, the same for the same result.
 std::string ToJsonLine(const PlayResult& result);

@@ -1,5 +1,7 @@
 #include "game/gameplay/development/solution_replay.h"
 
+#include "engine/ui/rect_transform.h"
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -53,13 +55,24 @@ void SolutionReplay::Tick() {
       if (!stage || !stage->grid || !cam || !DropPoint(p, stage->grid->startPos, target, why))
         return Finish("stage " + std::to_string(stage_) + " piece " + std::to_string(piece_) + ": " +
                       (why.empty() ? "no stage" : why));
-      from_ = StripPoint();
+      DraggingManager* dm = DraggingManager::Instance.get();
+      if (!dm || !dm->canDrag || dm->isDrag) return;  // a slot still shrinking or growing
+      const StripReach reach = ReachSlot(p.kind);
+      if (!reach.slot)
+        return Finish("stage " + std::to_string(stage_) + ": the strip shows no " + Data::ObjectTypeName(p.kind));
+      if (!reach.inView) {
+        if (!reach.slide) return Finish("stage " + std::to_string(stage_) + ": the slot cannot be scrolled into view");
+        // A tap on the slide button, then the press again once the strip has moved.
+        const glm::vec2 at = ScreenCentre(*reach.slide->GetComponent<engine::RectTransform>());
+        input.Press(at);
+        input.Release(at);
+        enter(Step::Pause);
+        return;
+      }
+      // Down on the slot; the move up out of the strip pulls the piece, the rest carries it.
+      from_ = reach.at;
       to_ = glm::vec2(cam->WorldToScreenPoint(glm::vec3(target - glm::vec2(0, DraggingManager::kFingerLift), 0)));
       input.Press(from_);
-      if (!DraggingManager::Instance || !DraggingManager::Instance->BeginDragFromStrip(p.kind)) {
-        input.Release(from_);
-        return Finish("stage " + std::to_string(stage_) + ": the strip could not start a drag");
-      }
       enter(Step::Drag);
       return;
     }

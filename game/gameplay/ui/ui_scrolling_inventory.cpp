@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_action.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/dragging_manager.h"
@@ -27,16 +28,11 @@ void UIScrollingInventory::OnEnable() {
 void UIScrollingInventory::OnDisable() {
   DraggingManager::OnSuccessSnap.Unsubscribe(this);
   DraggingManager::OnFinishDragging.Unsubscribe(this);
-  // A press cut short by the strip hiding (start pressed mid-press) must not pull later.
-  hasTarget = false;
-  isDragging = false;
 }
 
 void UIScrollingInventory::Start() {
   minLeftScroll = maxRightScroll = -scrollWidth / 2 - padLeft;
   if (scrollRect) scrollRect->decelerationRate = kDecelerationRate;
-  if (btnLeftSlide) btnLeftSlide->onClick.Subscribe(this, [this] { SlideLeft(); });
-  if (btnRightSlide) btnRightSlide->onClick.Subscribe(this, [this] { SlideRight(); });
 }
 
 float UIScrollingInventory::anchorX() const { return contentRect ? contentRect->anchoredPosition().x : 0; }
@@ -157,5 +153,7 @@ void UIScrollingInventory::SetInertia(bool on) {
 }
 
 SPANFOLK_REGISTER_COMPONENT(UIScrollingInventory);
+SPANFOLK_UI_ACTION(UIScrollingInventory, SlideLeft);
+SPANFOLK_UI_ACTION(UIScrollingInventory, SlideRight);
 
 }  // namespace Spanfolk::Gameplay::UI

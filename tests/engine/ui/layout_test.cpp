@@ -122,6 +122,13 @@ TEST_F(LayoutTest, LoadsFromTemplateFields) {
   const auto corners = start->gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners();
   EXPECT_NEAR(corners[0].x, 280, 0.01f);
   EXPECT_NEAR(corners[0].y, 100, 0.01f);
+  // The dump reads back as the same widgets.
+  const engine::json dump = engine::DumpTree(*ui);
+  engine::TreeBuilder builder(world, "dump");
+  engine::SceneObject* again = builder.Build(dump, nullptr);
+  builder.Finish();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(engine::DumpTree(*again), dump);
 }
 
 TEST_F(LayoutTest, ATemplateCopyIsLaidOutBeforeItsFirstFrame) {

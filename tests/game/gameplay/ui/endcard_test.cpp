@@ -78,5 +78,15 @@ TEST_F(Endcard, PaysOnceCountsUpInFifteenStepsAndTheBonusCountsOn) {
   EXPECT_EQ(DataManager::Coin(), 190);
 }
 
+TEST_F(Endcard, ALevelFollowedByAStoryHidesTheWayHome) {
+  Load(1);
+  EndcardManager& card = *EndcardManager::Instance;
+  card.hasStoryNext = true;
+  card.ShowEndcard();
+  Frames(2);
+  EXPECT_FALSE(card.obj_returnHomeBtn->activeSelf());
+  EXPECT_TRUE(card.btn_nextLevel->gameObject().activeInHierarchy());
+}
+
 }  // namespace
 }  // namespace gameplay_ui

@@ -8,6 +8,7 @@
 #include "engine/ui/toggle.h"
 #include "game/gameplay/character/character_controller.h"
 #include "game/home/connectivity_manager.h"
+#include "game/ultils/cheat_setting.h"
 #include "gameplay_ui_fixture.h"
 
 namespace gameplay_ui {
@@ -92,6 +93,48 @@ TEST_F(GameplayButtons, FastForwardDoublesTheSpeedWhileTheHeroWalksAndReplayEnds
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
   EXPECT_FALSE(ui.tgl_fastForward->isOn());
   EXPECT_FALSE(ui.tgl_fastForward->gameObject().activeSelf());
+}
+
+
+TEST_F(GameplayButtons, AnEarnedSkipFliesTheHeroOverWithTheControlsHidden) {
+  Load(1);
+  UIManager& ui = *UIManager::Instance;
+  auto* skip = ui.btnGroupGameplay->transform().Find("BtnSkip");
+  ASSERT_NE(skip, nullptr);
+  TapWidget(skip->gameObject());  // no advertising facade: no video, no reward
+  Frames(1);
+  EXPECT_TRUE(ui.inventory->activeSelf());
+  EXPECT_FALSE(Spanfolk::Gameplay::Character::CharacterController::Instance->isBusy);
+
+  Spanfolk::Ultils::CheatSetting::cheatOn = true;
+  Spanfolk::Ultils::CheatSetting::rewardAdsOn = false;
+  TapWidget(skip->gameObject());
+  Spanfolk::Ultils::CheatSetting::cheatOn = false;
+  Spanfolk::Ultils::CheatSetting::rewardAdsOn = true;
+  Frames(1);
+  EXPECT_FALSE(ui.inventory->activeSelf());
+  EXPECT_FALSE(ui.btnGroupGameplay->activeSelf());
+  EXPECT_FALSE(ui.btn_replay->activeSelf());
+  EXPECT_FALSE(DraggingManager::Instance->canDrag);
+}
+
+// A finger that leaves the window mid-drag lets go off the grid: the piece goes back to its stack.
+TEST_F(GameplayButtons, ADragLeavingTheWindowEndsOffTheGrid) {
+  Load(1);
+  ItemSlot* roads = Slot(ObjectType::ROAD_HORIZONTAL);
+  const glm::vec2 from = Centre(roads->gameObject()), over = DropScreen(ObjectType::ROAD_HORIZONTAL, {0, 1});
+  input().Press(from);
+  Frames(1);
+  input().MoveTo(from + glm::vec2(0, PixelsPerUnit()));
+  Frames(1);
+  input().MoveTo(over);
+  Frames(2);
+  ASSERT_TRUE(DraggingManager::Instance->objIsInGrid);
+  input().Release({-40, over.y});
+  Frames(1);
+  EXPECT_TRUE(Stage().allBuiltObject.empty());
+  EXPECT_EQ(roads->currentStack(), 2);
+  EXPECT_FALSE(DraggingManager::Instance->isDrag);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
+#include "engine/ui/scrollbar.h"
+#include "game/gameplay/ui/scroll_clamp.h"
 #include "gameplay_ui_fixture.h"
 
 namespace gameplay_ui {
@@ -120,6 +122,20 @@ TEST_F(InventoryStrip, UnknownReturnsAreIgnoredAndAStackNeverGoesBelowZero) {
   EXPECT_EQ(roads->stackNumber->GetText(), "0");
   roads->ItemTakenOut();
   EXPECT_EQ(roads->currentStack(), 0);
+}
+
+
+TEST_F(InventoryStrip, AClampedScrollbarStopsShortOfItsEnd) {
+  Load(1);
+  engine::SceneObject* bar = world.CreateObject("Bar", &UIManager::Instance->transform());
+  bar->AddComponent<engine::RectTransform>();
+  auto* scrollbar = bar->AddComponent<engine::Scrollbar>();
+  bar->AddComponent<Spanfolk::Gameplay::UI::ScrollClamp>();
+  Frames(1);
+  for (auto [in, out] : {std::pair{0.5f, 0.5f}, {0.99f, 0.95f}, {1.0f, 0.95f}, {0.0f, 0.0f}}) {
+    scrollbar->SetValue(in);
+    EXPECT_FLOAT_EQ(scrollbar->value(), out) << in;
+  }
 }
 
 }  // namespace
