@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -91,6 +92,10 @@ namespace {
 // Where the mouse really is, against the window's area on the desktop (event coordinates are mapped
 // to the logical size and may be clamped to it).
 bool PointerInsideWindow(SDL_Window* window) {
+  // Only drivers that know where the mouse is on the whole desktop can say; elsewhere trust the event.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "windows") != 0 && std::strcmp(driver, "cocoa") != 0))
+    return true;
   int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
   SDL_GetGlobalMouseState(&gx, &gy);
   SDL_GetWindowPosition(window, &wx, &wy);
@@ -135,6 +140,7 @@ void GameWindow::Handle(World& world, const SDL_Event& e) {
       if (e.type == SDL_MOUSEBUTTONUP && window_ && !PointerInsideWindow(window_)) {
         // A drag that left the window ends there: the release lands off the screen.
         input.FeedMouseButton(false, {-1, -1});
+        if (options_.logInput) Log("Input: pointer up outside the window");
         break;
       }
       input.FeedMouseButton(e.type == SDL_MOUSEBUTTONDOWN, flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));

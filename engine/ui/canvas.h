@@ -22,7 +22,8 @@
 // screen pixels exactly like an overlay; it only sorts below the overlays. WorldSpace canvases keep
 // their own Transform and RectTransform and draw through the main camera.
 // Template fields: "renderMode" ("ScreenSpaceOverlay" | "ScreenSpaceCamera" | "WorldSpace"),
-// "worldCamera", "planeDistance", "sortingOrder", "overrideSorting".
+// "worldCamera" (the camera of a WorldSpace canvas; default the main camera), "sortingOrder",
+// "overrideSorting".
 #include "engine/core/behaviour.h"
 #include "engine/reflect/type_info.h"
 #include "engine/render/camera.h"
@@ -39,7 +40,6 @@ class Canvas : public Behaviour {
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
-  float planeDistance = 100;
   int sortingOrder = 0;
   bool overrideSorting = false;
 
@@ -66,7 +66,6 @@ class Canvas : public Behaviour {
   static void Reflect(Fields<Canvas>& f) {
     f.Field("renderMode", &Canvas::renderMode)
         .Field("worldCamera", &Canvas::worldCamera)
-        .Field("planeDistance", &Canvas::planeDistance)
         .Field("sortingOrder", &Canvas::sortingOrder)
         .Field("overrideSorting", &Canvas::overrideSorting);
   }

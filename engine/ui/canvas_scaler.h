@@ -6,7 +6,7 @@
 // of the two ratios. ConstantPixelSize uses `scaleFactor` as it is.
 // Template fields: "uiScaleMode" ("ConstantPixelSize" | "ScaleWithScreenSize"), "scaleFactor",
 // "referenceResolution", "screenMatchMode" ("MatchWidthOrHeight" | "Expand" | "Shrink"),
-// "matchWidthOrHeight", "referencePixelsPerUnit".
+// "matchWidthOrHeight".
 #include <glm/glm.hpp>
 
 #include "engine/core/behaviour.h"
@@ -30,7 +30,6 @@ class CanvasScaler : public Behaviour {
   glm::vec2 referenceResolution{800, 600};
   ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0;  // clamped to 0..1 when used
-  float referencePixelsPerUnit = 100;
 
   // The canvas scale for a screen of this many pixels.
   float ScaleFor(glm::vec2 screen) const;
@@ -40,8 +39,7 @@ class CanvasScaler : public Behaviour {
         .Field("scaleFactor", &CanvasScaler::scaleFactor)
         .Field("referenceResolution", &CanvasScaler::referenceResolution)
         .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
-        .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit);
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
   }
 };
 

@@ -51,8 +51,6 @@ struct PointerEventData {
   bool eligibleForClick = false;
   bool useDragThreshold = true;
   int clickCount = 0;
-  bool used = false;
-  void Use() { used = true; }
 };
 
 struct IPointerDownHandler {

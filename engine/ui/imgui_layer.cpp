@@ -65,17 +65,27 @@ void ImGuiLayer::Draw(Renderer& renderer) {
       io.Fonts->AddFontDefault(&cfg);
     }
   }
-  int w = 0, h = 0;
-  SDL_RenderGetLogicalSize(renderer.sdl(), &w, &h);
-  if (w == 0 || h == 0) SDL_GetRendererOutputSize(renderer.sdl(), &w, &h);
-  io.DisplaySize = ImVec2(static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));
+  // The backend draws over the whole output (it resets the viewport), while the game's view may be a
+  // viewport inside it (letterboxed): size the GUI to the output, and place the pointer through the view.
+  SDL_Renderer* sdl = renderer.sdl();
+  SDL_Rect view{};
+  SDL_RenderGetViewport(sdl, &view);
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(sdl, &sx, &sy);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdl, &ow, &oh);
+  if (!(sx > 0) || !(sy > 0)) sx = sy = 1;
+  io.DisplaySize = ImVec2(std::max(1.0f, static_cast<float>(ow) / sx), std::max(1.0f, static_cast<float>(oh) / sy));
+  if (view.w <= 0 || view.h <= 0) view = {0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y)};
   const double now = world_.realtimeSinceStartup();
   io.DeltaTime = lastTime_ >= 0 && now > lastTime_ ? static_cast<float>(now - lastTime_) : 1.0f / 60.0f;
   lastTime_ = now;
   if (const auto* in = world_.FindSystem<InputSystem>()) {
-    // Screen pixels (bottom-left origin) to target pixels (top-left origin).
+    // Screen pixels (bottom-left origin) to the view's pixels (top-left origin), then to the output.
     const glm::vec2 p = in->pointerPosition();
-    io.MousePos = ImVec2(p.x * io.DisplaySize.x / Screen::width(), (Screen::height() - p.y) * io.DisplaySize.y / Screen::height());
+    const float fx = static_cast<float>(view.w) / static_cast<float>(Screen::width());
+    const float fy = static_cast<float>(view.h) / static_cast<float>(Screen::height());
+    io.MousePos = ImVec2(static_cast<float>(view.x) + p.x * fx, static_cast<float>(view.y) + (Screen::height() - p.y) * fy);
     io.MouseDown[0] = in->pointerHeld() || in->pointerDown();
   }
   ImGui_ImplSDLRenderer_NewFrame();

@@ -165,21 +165,24 @@ void ScrollRect::OnDisable() {
 }
 
 void ScrollRect::OnScrollbar(int axis, float value) {
-  if (updatingBars_) return;
+  // A listener on the bar may answer our own update with a value of its own (a clamp); follow it, but
+  // never let two listeners ping-pong for ever.
+  if (barDepth_ > kMaxBarDepth) return;
   SetNormalizedPosition(value, axis);
 }
 
 void ScrollRect::UpdateScrollbars() {
   const Bounds view = ViewBounds(), c = ContentBounds();
-  updatingBars_ = true;
   Scrollbar* bars[2] = {horizontalScrollbar.get(), verticalScrollbar.get()};
   const glm::vec2 n = normalizedPosition();
+  ++barDepth_;
   for (int i = 0; i < 2; ++i) {
     if (!bars[i]) continue;
     bars[i]->SetSize(c.size()[i] > 0 ? std::clamp(view.size()[i] / c.size()[i], 0.0f, 1.0f) : 1.0f);
-    bars[i]->SetValueWithoutNotify(n[i]);
+    // Notifies the bar's listeners, as a drag on the bar would.
+    bars[i]->SetValue(n[i]);
   }
-  updatingBars_ = false;
+  --barDepth_;
 }
 
 void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = glm::vec2(0); }

@@ -11,7 +11,7 @@
 //   scroll->SetHorizontalNormalizedPosition(1);  // right end
 // normalizedPosition: 0 shows the content's left (bottom) end, 1 its right (top) end.
 // Template fields: "content", "viewport", "horizontal", "vertical", "movementType" ("Unrestricted" |
-// "Elastic" | "Clamped"), "elasticity", "inertia", "decelerationRate", "scrollSensitivity",
+// "Elastic" | "Clamped"), "elasticity", "inertia", "decelerationRate",
 // "horizontalScrollbar", "verticalScrollbar".
 #include <glm/glm.hpp>
 
@@ -44,7 +44,6 @@ class ScrollRect : public Behaviour,
   float elasticity = 0.1f;
   bool inertia = true;
   float decelerationRate = 0.135f;
-  float scrollSensitivity = 1;
   Ref<Scrollbar> horizontalScrollbar;
   Ref<Scrollbar> verticalScrollbar;
   Event<glm::vec2> onValueChanged;
@@ -83,7 +82,6 @@ class ScrollRect : public Behaviour,
         .Field("elasticity", &ScrollRect::elasticity)
         .Field("inertia", &ScrollRect::inertia)
         .Field("decelerationRate", &ScrollRect::decelerationRate)
-        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
         .Field("horizontalScrollbar", &ScrollRect::horizontalScrollbar)
         .Field("verticalScrollbar", &ScrollRect::verticalScrollbar);
   }
@@ -108,7 +106,8 @@ class ScrollRect : public Behaviour,
   glm::vec2 contentStartPosition_{0};
   glm::vec2 prevPosition_{0};
   bool hasPrev_ = false;
-  bool updatingBars_ = false;
+  static constexpr int kMaxBarDepth = 4;
+  int barDepth_ = 0;
   glm::vec2 lastNormalized_{-1};
 };
 

@@ -43,9 +43,14 @@ void UiPainter::PushClip(const std::array<glm::vec3, 4>& corners) {
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
   }
-  SDL_Rect r{static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(lo.y)),
-             static_cast<int>(std::ceil(hi.x) - std::floor(lo.x)), static_cast<int>(std::ceil(hi.y) - std::floor(lo.y))};
-  if (!std::isfinite(lo.x) || !std::isfinite(hi.y)) r = {0, 0, 0, 0};
+  // Kept to a range that fits an int (a huge or broken scale clips to nothing sensible, never overflows).
+  constexpr float kLimit = 1e6f;
+  SDL_Rect r{0, 0, 0, 0};
+  if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y)) {
+    lo = glm::clamp(glm::floor(lo), glm::vec2(-kLimit), glm::vec2(kLimit));
+    hi = glm::clamp(glm::ceil(hi), glm::vec2(-kLimit), glm::vec2(kLimit));
+    r = {static_cast<int>(lo.x), static_cast<int>(lo.y), static_cast<int>(hi.x - lo.x), static_cast<int>(hi.y - lo.y)};
+  }
   stack_.push_back(clip_);
   if (clip_) {
     SDL_Rect both;

@@ -122,6 +122,16 @@ TEST_F(ScrollTest, NormalizedPositionAndScrollbarStayInStep) {
   bar->SetValue(0.5f);
   EXPECT_NEAR(x(), -400, 0.5f);
   EXPECT_NEAR(handle->anchorMin().x, 0.5f * (1 - 1.0f / 3), 1e-3f);
+  // A listener that clamps the bar's value holds the content back while it is dragged.
+  bar->onValueChanged.Subscribe(this, [bar](float v) {
+    if (v > 0.75f) bar->SetValue(0.75f);
+  });
+  Drag(-600, 20, false);
+  EXPECT_NEAR(bar->value(), 0.75f, 1e-3f);
+  EXPECT_NEAR(x(), -600, 0.5f);
+  input().Release();
+  Frame();
+  bar->onValueChanged.Unsubscribe(this);
 }
 
 }  // namespace
