@@ -15,8 +15,8 @@
 // The canvas's object needs a RectTransform (added before or with the canvas), as does every UI object
 // under it: an object without one breaks the layout chain below it.
 //
-// Drawing: after the world, root canvases in this order — ScreenSpaceCamera ones, then
-// ScreenSpaceOverlay ones, each group by sortingOrder (ties: creation order); inside a canvas the
+// Drawing: after the world, root canvases in this order — WorldSpace ones, ScreenSpaceCamera ones,
+// then ScreenSpaceOverlay ones, each group by sortingOrder (ties: creation order); inside a canvas the
 // hierarchy order (parents first, later siblings on top). A nested canvas with overrideSorting draws as
 // a root of its own with its own sortingOrder. In this 2D engine a camera canvas lays out and draws in
 // screen pixels exactly like an overlay; it only sorts below the overlays. WorldSpace canvases keep

@@ -83,9 +83,35 @@ Image::Drawn Image::DrawnArea() const {
   return d;
 }
 
+bool Image::DrawSliced(UiPainter& painter, glm::vec4 c) {
+  const RectTransform* rt = rectTransform();
+  const glm::vec2 native = NativeSize();
+  const glm::vec4 b = glm::max(border, glm::vec4(0));
+  if (!rt || native.x <= 0 || native.y <= 0 || b == glm::vec4(0)) return false;
+  if (b.x + b.z >= native.x || b.y + b.w >= native.y) return false;  // no middle left to stretch
+  const UiRect r = rt->rect();
+  if (r.size.x <= 0 || r.size.y <= 0) return true;
+  // A rectangle narrower than its two borders shrinks them alike.
+  const float fx = std::min(1.0f, r.size.x / (b.x + b.z)), fy = std::min(1.0f, r.size.y / (b.y + b.w));
+  const float xs[4] = {r.min.x, r.min.x + b.x * fx, r.max().x - b.z * fx, r.max().x};
+  const float ys[4] = {r.min.y, r.min.y + b.y * fy, r.max().y - b.w * fy, r.max().y};
+  const float us[4] = {0, b.x / native.x, 1 - b.z / native.x, 1};
+  const float vs[4] = {1, 1 - b.y / native.y, b.w / native.y, 0};  // from the bottom; v runs down
+  // Rasterised at the sprite's own shape, so the corners keep their drawn size exactly.
+  const float ppu = painter.PixelsPerUnit(transform());
+  SDL_Texture* tex = painter.renderer().textures().Get(sprite, glm::max(native * ppu, glm::vec2(1)));
+  if (!tex) return false;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+        painter.Quad(tex, transform(), {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j + 1]}, {us[i + 1], vs[j]}, c);
+  return true;
+}
+
 void Image::Draw(UiPainter& painter, float alpha) {
   glm::vec4 c = DrawColor(alpha);
   if (c.a <= 0) return;
+  if (type == ImageType::Sliced && !sprite.empty() && DrawSliced(painter, c)) return;
   const Drawn d = DrawnArea();
   if (d.max.x <= d.min.x || d.max.y <= d.min.y) return;
   SDL_Texture* tex = nullptr;
@@ -95,7 +121,10 @@ void Image::Draw(UiPainter& painter, float alpha) {
     const float ppu = painter.PixelsPerUnit(transform());
     const glm::vec2 pixels = (d.max - d.min) / glm::max(uvSpan, glm::vec2(1e-3f)) * ppu;
     tex = painter.renderer().textures().Get(sprite, glm::max(pixels, glm::vec2(1)));
-    if (!tex) c = glm::vec4(1, 0, 1, c.a);  // missing art shows as magenta, as in the world
+    if (!tex) {
+      if (NativeSize().x > 0) return;  // readable art without a texture this frame: nothing, not a box
+      c = glm::vec4(1, 0, 1, c.a);     // missing art shows as magenta, as in the world
+    }
   }
   painter.Quad(tex, transform(), d.min, d.max, d.uv0, d.uv1, c);
 }

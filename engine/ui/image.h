@@ -4,13 +4,15 @@
 //   SetNativeSize(): the rectangle takes the sprite's own size (128 units per world unit of art)
 //   type Filled + fillMethod Horizontal: only `fillAmount` (0..1) of the width is drawn, from the
 //   left (fillOrigin 0) or the right (fillOrigin 1) — loading bars, count-downs
-// Sliced and Tiled stretch the (vector) art over the rectangle like Simple.
+//   type Sliced with a `border` (left, bottom, right, top in the sprite's own units, as SetNativeSize
+//   counts them): the corners keep their size and the edges and middle stretch — panels and pills of
+//   any shape. Without a border, Sliced (and Tiled) stretch the (vector) art like Simple.
 //
 //   auto* img = obj->AddComponent<engine::Image>();
 //   img->sprite = "Sprites/UI/ButtonRound";
 //   img->SetColor({0.3f, 0.8f, 0.3f, 1});   // the grey art is tinted
 // Template fields: Graphic's, "sprite", "imageType" ("Simple" | "Sliced" | "Tiled" | "Filled"),
-// "preserveAspect", "fillMethod" ("Horizontal" | "Vertical"), "fillOrigin", "fillAmount".
+// "preserveAspect", "fillMethod" ("Horizontal" | "Vertical"), "fillOrigin", "fillAmount", "border" ([l, b, r, t]).
 #include <string>
 
 #include "engine/render/sprite_renderer.h"
@@ -35,6 +37,7 @@ class Image : public Graphic {
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top
   float fillAmount = 1;
+  glm::vec4 border{0};  // Sliced: left, bottom, right, top
 
   void SetFillAmount(float v);
   // The sprite's own size in canvas units; (0, 0) without a readable sprite.
@@ -56,8 +59,13 @@ class Image : public Graphic {
         .Field("preserveAspect", &Image::preserveAspect)
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
-        .Field("fillAmount", &Image::fillAmount);
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("border", &Image::border);
   }
+
+ private:
+  // Nine quads: corners at their own size, edges and middle stretched. False when it does not apply.
+  bool DrawSliced(UiPainter& painter, glm::vec4 color);
 };
 
 }  // namespace engine

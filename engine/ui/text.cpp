@@ -141,6 +141,10 @@ void Text::Draw(UiPainter& painter, float alpha) {
   if (row == 1) top = r.center().y + l.total.y * 0.5f;
   else if (row == 2) top = r.min.y + l.total.y;
   const int px = std::clamp(static_cast<int>(std::lround(l.size * ppu)), 1, 256);
+  // No turn anywhere above: local x maps to target x and local y to target -y.
+  const glm::vec2 ex = painter.WorldToTarget(transform().TransformPoint({1, 0, 0})) -
+                       painter.WorldToTarget(transform().TransformPoint({0, 0, 0}));
+  const bool upright = std::abs(ex.y) < 1e-4f * std::max(1.0f, std::abs(ex.x)) && ex.x > 0;
   for (size_t i = 0; i < l.lines.size(); ++i) {
     const glm::vec2 sz = l.sizes[i];
     const float lineTop = top - sz.y * static_cast<float>(i);
@@ -153,7 +157,13 @@ void Text::Draw(UiPainter& painter, float alpha) {
     if (col == 1) left = r.center().x - size.x * 0.5f;
     else if (col == 2) left = r.max().x - size.x;
     const float lineMid = lineTop - sz.y * 0.5f;
-    const glm::vec2 lo(left, lineMid - size.y * 0.5f);
+    glm::vec2 lo(left, lineMid - size.y * 0.5f);
+    if (upright) {
+      // On whole target pixels the glyphs copy 1:1 instead of being filtered across two pixels.
+      const glm::vec2 at = painter.WorldToTarget(transform().TransformPoint({lo.x, lo.y + size.y, 0}));
+      const glm::vec2 shift = glm::round(at) - at;
+      lo += glm::vec2(shift.x, -shift.y) / ppu;
+    }
     painter.Quad(tex, transform(), lo, lo + size, {0, 0}, {1, 1}, c);
   }
 }

@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time/time.h"
+#include "engine/ui/event_system.h"
 #include "game/data/grid_geometry.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/bridge_controller.h"
@@ -18,7 +19,6 @@
 #include "game/gameplay/ui/item_view.h"
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
-#include "engine/ui/event_system.h"
 #include "game/gameplay/vibration_manager.h"
 
 namespace Spanfolk::Gameplay {

@@ -11,6 +11,8 @@
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_action.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/buildobjects/build_object.h"
@@ -23,15 +25,13 @@
 #include "game/gameplay/ui/item_view.h"
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
-#include "engine/ui/button.h"
-#include "game/ultils/scale_up_down_anim.h"
-#include "engine/ui/ui_action.h"
 #include "game/gameplay/vibration_manager.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "game/services/net/log_manager.h"
 #include "game/services/net/remote_config.h"
 #include "game/ultils/action_helper.h"
+#include "game/ultils/scale_up_down_anim.h"
 
 namespace Spanfolk::Gameplay {
 

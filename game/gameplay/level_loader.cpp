@@ -1,7 +1,5 @@
 #include "game/gameplay/level_loader.h"
 
-#include "game/gameplay/ui/endcard_manager.h"
-
 #include <filesystem>
 
 #include "engine/assets/asset_store.h"
@@ -10,6 +8,7 @@
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/level_map.h"
+#include "game/gameplay/ui/endcard_manager.h"
 #include "game/home/data_manager.h"
 
 namespace Spanfolk::Gameplay {

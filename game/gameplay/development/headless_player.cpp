@@ -22,6 +22,8 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/character/character_controller.h"
@@ -32,8 +34,6 @@
 #include "game/gameplay/ui/item_view.h"
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
-#include "engine/ui/button.h"
-#include "engine/ui/rect_transform.h"
 #include "game/home/data_manager.h"
 
 namespace Spanfolk::Gameplay::Development {

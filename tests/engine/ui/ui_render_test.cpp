@@ -115,6 +115,33 @@ TEST_F(UiRenderTest, FillMaskAndGroupAlphaShapeWhatIsDrawn) {
   EXPECT_LT(Coverage(canvas, ga, gb, kWhite), 0.02f);
 }
 
+TEST_F(UiRenderTest, ASlicedImageKeepsItsCornersAndStretchesItsMiddle) {
+  test_support::TempAssets assets;
+  // 64 × 64 with a 16-unit red frame around a blue middle.
+  assets.Write("Resources/Sprites/Frame.svg",
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\"><rect width=\"64\" height=\"64\" "
+               "fill=\"#ff0000\"/><rect x=\"16\" y=\"16\" width=\"32\" height=\"32\" fill=\"#0000ff\"/></svg>");
+  auto& root = MakeCanvas()->gameObject();
+  auto* rt = MakeRect("Pill", root, {0, 0}, {0, 0}, {100, 500}, {400, 100});
+  auto* img = rt->gameObject().AddComponent<engine::Image>();
+  img->sprite = "Sprites/Frame";
+  img->type = engine::ImageType::Sliced;
+  img->border = {16, 16, 16, 16};
+  Draw();
+  // The frame stays 16 wide on every side; the middle is blue from x 116 to 484 and y 516 to 584.
+  auto [la, lb] = Box({100, 520}, {116, 580}, 2);
+  EXPECT_GT(Coverage(canvas, la, lb, kRed), 0.9f);
+  auto [ma, mb] = Box({116, 516}, {484, 584}, 2);
+  EXPECT_GT(Coverage(canvas, ma, mb, kBlue), 0.95f);
+  auto [ta, tb] = Box({120, 584}, {480, 600}, 2);
+  EXPECT_GT(Coverage(canvas, ta, tb, kRed), 0.9f);
+  // Without a border the frame stretches with the rest: 100 wide at the sides.
+  img->border = glm::vec4(0);
+  Draw();
+  auto [sa, sb] = Box({116, 520}, {190, 580}, 2);
+  EXPECT_GT(Coverage(canvas, sa, sb, kRed), 0.9f);
+}
+
 TEST_F(UiRenderTest, AWorldSpaceCanvasDrawsAndTakesTouchesThroughTheMainCamera) {
   auto* camObj = world.CreateObject("Main Camera");
   camObj->SetTag("MainCamera");
