@@ -17,7 +17,8 @@ namespace {
 
 void WalkObject(SceneObject& obj, const Canvas& root, float alpha, bool blocks, UiVisitor& v) {
   if (!obj.activeSelf()) return;
-  if (auto* c = obj.GetComponent<Canvas>(); c && c != &root && c->enabled() && c->drawsAsRoot()) return;
+  // A nested canvas that is switched off hides what is under it; one that sorts itself is its own root.
+  if (auto* c = obj.GetComponent<Canvas>(); c && c != &root && (!c->enabled() || c->drawsAsRoot())) return;
   for (auto* g : obj.GetComponents<CanvasGroup>()) {
     if (!g->enabled()) continue;
     const float a = std::isfinite(g->alpha) ? std::clamp(g->alpha, 0.0f, 1.0f) : 1.0f;
@@ -29,7 +30,7 @@ void WalkObject(SceneObject& obj, const Canvas& root, float alpha, bool blocks, 
   if (maskRect) v.EnterMask(*maskRect);
   for (auto* g : obj.GetComponents<Graphic>())
     if (g->enabled()) v.Visit(*g, alpha, blocks);
-  // Children may be added or removed by nothing here; iterate a copy anyway (cheap, and safe).
+  // Visitors do not change the tree; the copy keeps the walk safe should a graphic's drawing do so.
   const std::vector<Transform*> children = obj.transform().children();
   for (Transform* child : children) WalkObject(child->gameObject(), root, alpha, blocks, v);
   if (maskRect) v.ExitMask();
@@ -57,11 +58,11 @@ struct HitCollector : UiVisitor {
   std::vector<Graphic*> hits;
   void EnterMask(RectTransform& m) override { masks.push_back(&m); }
   void ExitMask() override { masks.pop_back(); }
+  glm::vec2 p{0};  // the screen point in the canvas's world space
   void Visit(Graphic& g, float, bool blocks) override {
     if (!blocks || !g.raycastTarget) return;
     RectTransform* rt = g.rectTransform();
     if (!rt) return;
-    const glm::vec2 p = glm::vec2(root->ScreenToWorld(screen));
     if (!rt->ContainsWorldPoint(p)) return;
     for (const RectTransform* m : masks)
       if (!m->ContainsWorldPoint(p)) return;
@@ -110,6 +111,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(glm::vec2 screen) const {
     HitCollector hc;
     hc.screen = screen;
     hc.root = *it;
+    hc.p = glm::vec2((*it)->ScreenToWorld(screen));
     Walk(**it, hc);
     out.insert(out.end(), hc.hits.rbegin(), hc.hits.rend());
   }

@@ -7,8 +7,7 @@ namespace engine {
 
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::InteractableAt(gameObject()); }
 
-void Selectable::Awake() {
-  // Again at start: a graphic added after the widget in code is found then.
+void Selectable::FindTargetGraphic() {
   if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 

@@ -35,8 +35,9 @@ class Selectable : public Behaviour, public IPointerDownHandler, public IPointer
   void SetInteractable(bool on) { interactable = on; }
   bool isPressed() const { return pressed_; }
 
-  void Awake() override;
-  void Start() override { Awake(); }
+  // Both look for a graphic on the object when none is set (one added after the widget is found at start).
+  void Awake() override { FindTargetGraphic(); }
+  void Start() override { FindTargetGraphic(); }
   void OnDisable() override;
   void LateUpdate() override { ApplyTint(); }
   void OnPointerDown(PointerEventData& e) override;
@@ -53,6 +54,7 @@ class Selectable : public Behaviour, public IPointerDownHandler, public IPointer
   }
 
  protected:
+  void FindTargetGraphic();
   void ApplyTint();
   bool pressed_ = false;
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/rect_transform_utility.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/toggle.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -36,6 +38,16 @@ TEST(CanvasScaler, MatchBlendsWidthAndHeightInLogSpace) {
   s.uiScaleMode = engine::ScaleMode::ConstantPixelSize;
   s.scaleFactor = 2;
   EXPECT_FLOAT_EQ(s.ScaleFor({1080, 2400}), 2);
+}
+
+// A Reflect list that is not public loads nothing and says nothing: every widget must show fields.
+TEST(UiTemplates, EveryWidgetListsItsTemplateFields) {
+  for (const char* name : {"RectTransform", "Canvas", "CanvasScaler", "CanvasGroup", "Image", "Text", "Button",
+                           "Toggle", "ScrollRect", "Scrollbar"}) {
+    const engine::TypeInfo* t = engine::TypeRegistry::Find(name);
+    ASSERT_NE(t, nullptr) << name;
+    EXPECT_FALSE(t->fields.empty()) << name;
+  }
 }
 
 class LayoutTest : public UiTest {};
