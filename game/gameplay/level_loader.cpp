@@ -9,6 +9,7 @@
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/level_map.h"
 #include "game/gameplay/ui/endcard_manager.h"
+#include "game/gameplay/ui/ui_manager.h"
 #include "game/home/data_manager.h"
 
 namespace Spanfolk::Gameplay {
@@ -110,6 +111,8 @@ bool LevelLoader::IniLevel() {
   }
   if (BridgeController* stage = gameplayController->currentBridgeController()) stage->OnStart();
   if (UI::EndcardManager* card = UI::EndcardManager::Instance.get()) card->hasStoryNext = gameplayController->hasStory;
+  if (UI::UIManager* ui = UI::UIManager::Instance.get())
+    ui->ShowStageMarkers(static_cast<int>(gameplayController->BridgeStages.size()));
   engine::Log("Level loader: " + path + " loaded with " + std::to_string(gameplayController->BridgeStages.size()) +
               " stage(s)");
   return true;

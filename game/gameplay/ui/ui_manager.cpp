@@ -1,8 +1,11 @@
 #include "game/gameplay/ui/ui_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/time/time.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_action.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/character/character_controller.h"
@@ -79,6 +82,24 @@ void UIManager::TurnOnAllGameplayBtn() {
 void UIManager::OnFinishBridge(int bridgeIndex) {
   if (bridgeIndex < 0 || bridgeIndex >= static_cast<int>(bridgeLevelFrame.size())) return;
   SetActive(bridgeLevelFrame[static_cast<size_t>(bridgeIndex)], true);
+}
+
+void UIManager::ShowStageMarkers(int stages) {
+  // Each marker is the parent of its lit frame; the row keeps the spacing the scene gave it.
+  std::vector<engine::RectTransform*> markers;
+  for (auto& frame : bridgeLevelFrame) {
+    engine::Transform* parent = frame ? frame->transform().parent() : nullptr;
+    auto* rect = parent ? parent->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+    if (rect) markers.push_back(rect);
+  }
+  if (markers.size() < 2) return;
+  const float gap = markers[1]->anchoredPosition().x - markers[0]->anchoredPosition().x;
+  const int shown = std::clamp(stages, 0, static_cast<int>(markers.size()));
+  for (int i = 0; i < static_cast<int>(markers.size()); ++i) {
+    engine::RectTransform& m = *markers[static_cast<size_t>(i)];
+    m.gameObject().SetActive(i < shown);
+    m.SetAnchoredPosition({(static_cast<float>(i) - (shown - 1) / 2.0f) * gap, m.anchoredPosition().y});
+  }
 }
 
 void UIManager::CurrentBridge(const std::string& level) {

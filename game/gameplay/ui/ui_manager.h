@@ -53,6 +53,8 @@ class UIManager : public engine::Behaviour {
   void TurnOnAllGameplayBtn();
   // Lights the marker of the stage just crossed.
   void OnFinishBridge(int bridgeIndex);
+  // Shows one marker per stage of the level, centred; the others are hidden.
+  void ShowStageMarkers(int stages);
   void CurrentBridge(const std::string& level);
   void DisableRaycastTarget();
   void EnableRaycastTarget();

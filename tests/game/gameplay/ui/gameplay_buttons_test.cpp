@@ -55,10 +55,18 @@ TEST(GameplayStart, ChecksTheNetworkFirstThenTheRoad) {
   }
 }
 
-TEST_F(GameplayButtons, LabelTouchSwitchAndUndoButtonState) {
+TEST_F(GameplayButtons, LabelMarkersTouchSwitchAndUndoButtonState) {
   Load(3);
   UIManager& ui = *UIManager::Instance;
   EXPECT_EQ(ui.currentLevel->GetText(), "LEVEL 3");
+  // One stage marker per stage of the level (two here), none lit yet.
+  ASSERT_EQ(ui.bridgeLevelFrame.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ui.bridgeLevelFrame[i]->transform().parent()->gameObject().activeSelf(), i < 2) << i;
+    EXPECT_FALSE(ui.bridgeLevelFrame[i]->activeSelf()) << i;
+  }
+  ui.OnFinishBridge(0);
+  EXPECT_TRUE(ui.bridgeLevelFrame[0]->activeInHierarchy());
   ASSERT_FALSE(ui.raycastTargetButtons.empty());
   ui.DisableRaycastTarget();
   ui.DisableRaycastTarget();
