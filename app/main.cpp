@@ -1,7 +1,11 @@
 // The game executable.
-//   spanfolk-bridges                                  the window, at the player's current level
+//   spanfolk-bridges                                  the window, from the splash to the home screen (or,
+//                                                     on a first run, straight into level 1)
 //   spanfolk-bridges --level N [--solution FILE]      the window at level N (a scratch record); with a
 //                                                     solution, it is placed piece by piece and played
+//   spanfolk-bridges --headless --scene NAME [--level N] [--next minigame|bridge] [--press OBJECT]...
+//                    [--screenshot out.png] [--at SECONDS]   runs a scene (Splash, HomeScene) without a
+//                                                     window and captures it at SECONDS of game time
 //   spanfolk-bridges --headless --level N [--solution FILE] [--screenshot out.png --at SECONDS]
 //                                                     plays at fixed steps without a window and prints one
 //                                                     JSON line; optionally captures the frame at SECONDS
@@ -34,6 +38,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/development/headless_scene.h"
 #include "game/gameplay/development/solution_replay.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
@@ -54,6 +59,7 @@ struct Options {
   std::optional<int> level;
   std::optional<std::string> solution, screenshot;
   std::optional<double> at;
+  Spanfolk::Gameplay::Development::SceneShot sceneShot;  // with --scene
 };
 
 // The scratch folder when the caller gave none, so a played level never touches the player's record.
@@ -136,9 +142,11 @@ int PlayWindowed(const Options& o) {
   struct HapticsOff {
     ~HapticsOff() { engine::Haptics::SetBackend(nullptr); }  // before SDL goes
   } hapticsOff;
-  DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
-  if (!world.scenes().LoadSceneNow("GameplayScene")) {
-    engine::LogError("The scene \"GameplayScene\" cannot be loaded");
+  // A chosen level plays at once; otherwise the app starts at the first scene of the build.
+  const std::string first = o.level ? "GameplayScene" : world.scenes().buildList().empty() ? "" : world.scenes().buildList()[0];
+  if (o.level) DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
+  if (!world.scenes().LoadSceneNow(first)) {
+    engine::LogError("The scene \"" + first + "\" cannot be loaded");
     return 2;
   }
   std::optional<Spanfolk::Gameplay::Development::SolutionReplay> replay;
@@ -210,6 +218,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       o.at = v;
+    } else if (std::strcmp(a, "--scene") == 0 && hasValue) {
+      o.sceneShot.scene = argv[++i];
+    } else if (std::strcmp(a, "--next") == 0 && hasValue) {
+      o.sceneShot.next = argv[++i];
+    } else if (std::strcmp(a, "--press") == 0 && hasValue) {
+      o.sceneShot.press.push_back(argv[++i]);
     } else if (std::strcmp(a, "--fps") == 0 && hasValue) {
       if (!ParseNumber(argv[++i], 1, 1000, v)) {
         engine::LogError(std::string("--fps takes 1 to 1000 frames per second, not ") + argv[i]);
@@ -220,6 +234,14 @@ int main(int argc, char** argv) {
       engine::LogError(std::string("Unknown argument: ") + a);
       return usage();
     }
+  }
+  if (o.headless && !o.sceneShot.scene.empty()) {
+    auto& shot = o.sceneShot;
+    shot.level = o.level;
+    shot.screenshot = o.screenshot.value_or("");
+    shot.at = o.at.value_or(shot.at);
+    shot.useDataFolder = o.haveData;
+    return Spanfolk::Gameplay::Development::RunSceneHeadless(shot);
   }
   if ((o.screenshot || o.at) && !(o.headless && o.screenshot)) {
     engine::LogError("--screenshot and --at go with --headless");

@@ -21,6 +21,11 @@ void GameplaySettingUI::Start() {
   Refresh(btn_vibration.get(), DataManager::VibrationStatus());
 }
 
+void GameplaySettingUI::OnDestroy() {
+  for (engine::SceneObject* button : {btn_sound.get(), btn_music.get(), btn_vibration.get()})
+    if (auto* b = button ? button->GetComponent<engine::Button>() : nullptr) b->onClick.Unsubscribe(this);
+}
+
 void GameplaySettingUI::TurnOnSettingPanel() {
   if (settingPanel) settingPanel->SetActive(true);
 }

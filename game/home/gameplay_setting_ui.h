@@ -18,6 +18,7 @@ class GameplaySettingUI : public engine::Behaviour {
   engine::Ref<engine::SceneObject> btn_sound, btn_music, btn_vibration;
 
   void Start() override;
+  void OnDestroy() override;
 
   void TurnOnSettingPanel();
   void TurnOffSettingPanel();

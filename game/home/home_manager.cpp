@@ -3,10 +3,11 @@
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/net/reachability.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_action.h"
 #include "game/home/data_manager.h"
-#include "game/home/home_connectivity.h"
+#include "game/home/connectivity_manager.h"
 #include "game/home/home_ui_manager.h"
 #include "game/home/level_mode.h"
 #include "game/ultils/action_helper.h"
@@ -43,8 +44,9 @@ std::string HomeManager::NextPlayScene() {
 }
 
 void HomeManager::OnTouchToPlay() {
-  if (!HomeConnectivity::HasNetwork()) {
-    HomeConnectivity::TurnOnPanel();
+  if (!engine::Reachability::IsReachable()) {
+    if (GameManager::ConnectivityManager::Instance) GameManager::ConnectivityManager::Instance->TurnOnPanel();
+    else engine::LogWarning("No network, and no connectivity panel to say so");
     return;
   }
   const int level = DataManager::CurrentLevel();
@@ -55,6 +57,10 @@ void HomeManager::OnTouchToPlay() {
   }
   switch (gameType) {
     case GameType::TEST:
+      if (engine::Scenes().BuildIndexOf("QorinGameplayTest") < 0) {
+        engine::LogWarning("Scene \"QorinGameplayTest\" is not in this build; staying on the home screen");
+        return;
+      }
       engine::Scenes().LoadScene("QorinGameplayTest");
       return;
     case GameType::OFFICIAL:
@@ -85,7 +91,19 @@ engine::Sequence HomeManager::LoadWhenFaded(std::string scene) {
   co_await engine::NextFrame();
   auto op = engine::Scenes().LoadSceneAsync(scene);
   op->allowSceneActivation = false;
-  while (!transitionDone) co_await engine::Wait(kActivationPoll);
+  while (!transitionDone && !op->failed) co_await engine::Wait(kActivationPoll);
+  if (op->failed) {
+    // The scene file could not be read (its loader said why): lift the fade and stay.
+    if (transitionImage) {
+      engine::tweens::Kill(transitionImage.get());
+      glm::vec4 c = transitionImage->color();
+      c.a = 0;
+      transitionImage->SetColor(c);
+      transitionImage->gameObject().SetActive(false);
+    }
+    playing_ = false;
+    co_return;
+  }
   op->allowSceneActivation = true;
 }
 

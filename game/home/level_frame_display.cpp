@@ -23,6 +23,9 @@ void LevelFrameDisplay::Start() {
   if (preb_levelIcon && imgGroup_iconLevel) {
     const std::vector<RoadIcon> icons = HomeRoad::Icons(level, mode);
     const size_t count = icons.size();
+    // Icons share the container's width; none grows past the template's own size.
+    float side = 0;
+    if (auto* group = imgGroup_iconLevel->GetComponent<engine::RectTransform>()) side = group->rect().size.x / static_cast<float>(count);
     size_t slot = 0;
     for (const RoadIcon& icon : icons) {
       engine::SceneObject* copy = world().Instantiate(preb_levelIcon->gameObject(), &imgGroup_iconLevel->transform());
@@ -38,6 +41,8 @@ void LevelFrameDisplay::Start() {
         const float x = (static_cast<float>(slot) + 0.5f) / static_cast<float>(count);
         rect->SetAnchors({x, 0.5f}, {x, 0.5f});
         rect->SetAnchoredPosition({0, 0});
+        const glm::vec2 size = rect->sizeDelta();
+        if (side > 0 && size.x > side * 0.92f) rect->SetSizeDelta(size * (side * 0.92f / size.x));
         if (icon.minigame) copy->transform().SetLocalScale({0.7f, 0.7f, 1});
       }
       ++slot;

@@ -345,11 +345,16 @@ bool HeadlessPlayer::Begin(int level, std::string& error) {
     loaderLogged_ = true;
     return false;
   }
+  return Join(error);
+}
+
+bool HeadlessPlayer::Join(std::string& error) {
   if (!GameplayController::Instance || !DraggingManager::Instance || !UI::UIManager::Instance ||
       !Character::CharacterController::Instance || !engine::Camera::main()) {
     error = "\"GameplayScene\" lacks the controller, placement, UI, hero or camera";
     return false;
   }
+  DraggingManager::OnSuccessSnap.Unsubscribe(this);
   DraggingManager::OnSuccessSnap.Subscribe(this, [this] { ++snaps_; });
   return true;
 }

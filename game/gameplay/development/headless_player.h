@@ -117,6 +117,8 @@ class HeadlessPlayer {
   // ---- the steps of Play, for benchmarks ----
   // Sets the record to `level` and loads "GameplayScene"; false with `error` when it cannot be played.
   bool Begin(int level, std::string& error);
+  // Takes over the "GameplayScene" already running (reached through the home screen, say).
+  bool Join(std::string& error);
   // Waits until stage `index` takes pieces, then places them; false with `error` when one is refused.
   bool PlaceStage(int index, const StageSolution& pieces, StageResult& result, std::string& error);
   // What the start button does; false when the start was refused (no road).

@@ -3,7 +3,10 @@
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
+#include "game/home/home_road.h"
+#include "game/ultils/cheat_setting.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_action.h"
@@ -17,12 +20,9 @@ void LevelManager::Awake() {
 }
 
 std::string LevelManager::MinigameTitle(int i) {
-  if (i == 3) return "Minigame 1";
-  if (i == 8) return "Minigame 2";
-  if (i <= 10) return {};
-  if ((i - 1) % 9 == 3) return "Minigame: " + std::to_string(2 * (i / 9) + 1);
-  if ((i - 1) % 9 == 6) return "Minigame: " + std::to_string(2 * (i / 9) + 2);
-  return {};
+  if (!Gameplay::GameplayController::MinigameFollows(i)) return {};
+  // The first two titles carry no colon.
+  return (i <= 10 ? "Minigame " : "Minigame: ") + std::to_string(HomeUI::HomeRoad::MinigameNumber(i));
 }
 
 void LevelManager::Start() {
@@ -64,7 +64,9 @@ void LevelManager::LoadLevel(int level, bool isMinigame) {
 
 void LevelManager::OpenLevelPanel() {
   if (levelPanel) levelPanel->SetActive(true);
-  // The cheat panel's switches arrive with the developer tools; until then the toggles keep their state.
+  if (rewardToggle) rewardToggle->SetIsOn(Ultils::CheatSetting::rewardAdsOn);
+  if (interToggle) interToggle->SetIsOn(Ultils::CheatSetting::interAdsOn);
+  if (debugToggle) debugToggle->SetIsOn(Ultils::CheatSetting::debugOn);
 }
 
 void LevelManager::CloseLevelPanel() {

@@ -11,21 +11,28 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/net/reachability.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/link_opener.h"
 #include "engine/prefs/prefs.h"
+#include "game/home/character_movement.h"
+#include "game/home/connectivity_manager.h"
 #include "game/home/data_manager.h"
 #include "game/home/development/level_manager.h"
 #include "game/home/gameplay_setting_ui.h"
 #include "game/home/home_audio_manager.h"
 #include "game/home/home_manager.h"
 #include "game/home/home_ui_manager.h"
+#include "game/home/level_frame_display.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
 #include "game/home/level_mode.h"
 #include "game/home/update_manager.h"
 #include "game/services/net/remote_config.h"
+#include "game/ultils/cheat_setting.h"
 #include "test_support.h"
 
 namespace {
@@ -49,8 +56,11 @@ class HomeScreenTest : public test_support::DataFolderTest {
     RemoteConfigManager::Forget();
     engine::LinkOpener::SetRecording(true);
     engine::LinkOpener::ClearRecorded();
+    engine::Reachability::Force(true);
   }
   void TearDown() override {
+    engine::Reachability::Force(std::nullopt);
+    Spanfolk::Ultils::CheatSetting::debugOn = false;
     world.reset();
     engine::DeviceInfo::SetAppVersionOverride(std::nullopt);
     RemoteConfigManager::Forget();
@@ -116,6 +126,132 @@ TEST_F(HomeScreenTest, PlayFadesForOneSecondBeforeTheLevelShows) {
   Run(0.7f);
   EXPECT_EQ(Scene(), "GameplayScene");
   EXPECT_EQ(DataManager::CurrentLevel(), 5);
+}
+
+TEST_F(HomeScreenTest, TapsOnTheScreenReachTheSettingsAndPlay) {
+  Returning(2);
+  Open();
+  auto tap = [&](const char* object) {
+    engine::SceneObject* obj = world->Find(object);
+    ASSERT_TRUE(obj) << object;
+    const auto corners = obj->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    const glm::vec2 centre = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
+    auto& input = world->GetSystem<engine::InputSystem>();
+    input.Press(centre);
+    Run(kFrame);
+    input.Release(centre);
+    Run(kFrame);
+  };
+  tap("BtnSettings");
+  auto* settings = world->FindObjectOfType<GameplaySettingUI>();
+  ASSERT_TRUE(settings->settingPanel->activeSelf());
+  tap("BtnMusic");
+  EXPECT_EQ(DataManager::MusicStatus(), 0);
+  tap("Canvas/SettingPanel/Panel/BtnClose");
+  EXPECT_FALSE(settings->settingPanel->activeSelf());
+  tap("BtnPlay");
+  Run(1.6f);
+  EXPECT_EQ(Scene(), "GameplayScene");
+}
+
+TEST_F(HomeScreenTest, WithoutNetworkPlayLoadsNothing) {
+  Returning(2);
+  Open();
+  engine::Reachability::Force(false);
+  engine::LogCapture log;
+  Home()->OnTouchToPlay();
+  Run(2.0f);
+  EXPECT_EQ(Scene(), "HomeScene");
+  EXPECT_FALSE(Home()->transitionDone);
+  ASSERT_TRUE(Spanfolk::Home::GameManager::ConnectivityManager::Instance);
+  EXPECT_TRUE(Spanfolk::Home::GameManager::ConnectivityManager::Instance->panel_main->activeSelf());
+}
+
+TEST_F(HomeScreenTest, RoadLabelColoursAndCoinsOfTheStoredRecord) {
+  struct Case {
+    int level;
+    std::string mode;
+    const char* label;
+    std::vector<std::string> sprites;  // C current, D done, L locked per slot
+    glm::vec4 current, next;
+  };
+  const glm::vec4 white{1, 1, 1, 1}, pink{0xEA / 255.f, 0x67 / 255.f, 0xD7 / 255.f, 1},
+      green{0xB5 / 255.f, 0xDE / 255.f, 0x40 / 255.f, 1}, red{0xF3 / 255.f, 0x67 / 255.f, 0x80 / 255.f, 1};
+  const Case cases[] = {
+      {2, LevelMode::BRIDGE_BUILDING, "LEVEL 2", {"D", "C", "L", "L", "L", "L"}, pink, green},
+      {3, LevelMode::MINIGAME, "Minigame 1", {"D", "D", "D", "C", "L", "L"}, green, red},
+      {4, LevelMode::BRIDGE_BUILDING, "LEVEL 4", {"D", "D", "D", "D", "C", "L"}, red, white},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Returning(c.level, c.mode);
+    DataManager::SetCoin(145 + c.level);
+    Open();
+    auto* road = world->FindObjectOfType<Spanfolk::Home::HomeUI::LevelFrameDisplay>();
+    EXPECT_EQ(road->text_level->text, c.label);
+    std::vector<std::string> sprites;
+    for (engine::Transform* icon : road->imgGroup_iconLevel->transform().children()) {
+      const std::string& sprite = icon->gameObject().GetComponent<engine::Image>()->sprite;
+      sprites.push_back(sprite == road->spr_iconCurrent ? "C" : sprite == road->spr_iconDone ? "D" : "L");
+    }
+    EXPECT_EQ(sprites, c.sprites);
+    EXPECT_EQ(road->currentBg->color(), c.current);
+    EXPECT_EQ(road->nextBg->color(), c.next);
+    EXPECT_EQ(world->FindObjectOfType<Spanfolk::Home::HomeUI::UIManager>()->text_coinValue->text,
+              std::to_string(145 + c.level));
+  }
+}
+
+TEST_F(HomeScreenTest, AColourThatDoesNotParseKeepsTheBackgroundWithOneLine) {
+  Returning(2);
+  world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+  ASSERT_TRUE(world->scenes().LoadSceneNow("HomeScene"));
+  auto* road = world->FindObjectOfType<Spanfolk::Home::HomeUI::LevelFrameDisplay>();
+  road->bgColor[1] = "#EA67Z7";
+  const glm::vec4 before = road->currentBg->color();
+  engine::LogCapture log;
+  Run(kFrame);
+  EXPECT_EQ(road->currentBg->color(), before);
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "#EA67Z7"));
+  EXPECT_EQ(road->text_level->text, "LEVEL 2");
+}
+
+TEST_F(HomeScreenTest, AStoredRecordOfAnUnknownShapePlaysTheDefaults) {
+  // A next-play mode no version of this game writes, and a level below the first.
+  Returning(0, "mode_story");
+  engine::LogCapture log;
+  Open();
+  auto* road = world->FindObjectOfType<Spanfolk::Home::HomeUI::LevelFrameDisplay>();
+  EXPECT_EQ(road->text_level->text, "LEVEL 1");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "below 1"));
+  Home()->OnTouchToPlay();
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "mode_story"));
+  Run(1.6f);
+  EXPECT_EQ(Scene(), "GameplayScene");
+  EXPECT_EQ(DataManager::CurrentLevel(), 1);
+}
+
+TEST_F(HomeScreenTest, TheCharacterPacesBothWaysForEver) {
+  Returning(2);
+  Open();
+  auto* pacer = world->FindObjectOfType<Spanfolk::Home::HomeUI::CharacterMovement>();
+  ASSERT_TRUE(pacer && pacer->mainRect);
+  const float x0 = pacer->startAnchorPosX;
+  auto x = [&] { return pacer->mainRect->anchoredPosition().x - x0; };
+  auto facing = [&] { return pacer->mainRect->transform().localScale().x; };
+  // Times from start, when each walk has ended and each turn has been made.
+  struct Mark {
+    float at, x, facing;
+  } marks[] = {{1.45f, 169, 1},   {1.55f, 175, -1}, {4.05f, 0, -1},   {6.45f, -169, -1}, {6.55f, -175, 1},
+               {9.05f, 0, 1},     {11.45f, 169, 1}, {11.55f, 175, -1}, {14.05f, 0, -1},  {16.55f, -175, 1}};
+  float now = 0;
+  for (const auto& m : marks) {
+    Run(m.at - now);
+    now = m.at;
+    SCOPED_TRACE(m.at);
+    EXPECT_NEAR(x(), m.x, 3.0f);  // mid-walk marks land within a frame of their time
+    EXPECT_EQ(facing(), m.facing);
+  }
 }
 
 TEST_F(HomeScreenTest, LevelBeyondTheLastOpensTheMaxLevelPanel) {
@@ -251,7 +387,9 @@ TEST_F(HomeScreenTest, LevelSelectListsLevelsAndMiniGames) {
   auto* select = world->FindObjectOfType<LevelManager>();
   ASSERT_TRUE(select);
   EXPECT_EQ(select->totalLevel, 16);
+  Spanfolk::Ultils::CheatSetting::debugOn = true;
   select->OpenLevelPanel();
+  EXPECT_TRUE(select->debugToggle->isOn());
   Run(kFrame);
   std::vector<std::string> titles;
   std::vector<engine::Button*> buttons;

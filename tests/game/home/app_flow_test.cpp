@@ -1,0 +1,175 @@
+// The app from its first scene: the splash bar, the service objects every start creates, and where a
+// fresh install and a returning player land without a press.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/assets/scene_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/reachability.h"
+#include "engine/platform/application.h"
+#include "engine/ui/image.h"
+#include "engine/ui/button.h"
+#include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/ui/endcard_manager.h"
+#include "game/gameplay/level_loader.h"
+#include "game/home/connectivity_manager.h"
+#include "game/home/data_manager.h"
+#include "game/home/game_manager.h"
+#include "game/home/home_audio_manager.h"
+#include "game/home/level_frame_display.h"
+#include "game/home/splash_scene_manager.h"
+#include "game/home/update_manager.h"
+#include "game/services/net/net_monobehavior.h"
+#include "game/services/net/remote_config.h"
+#include "test_support.h"
+
+namespace {
+
+using Spanfolk::Gameplay::LevelLoader;
+using Spanfolk::Home::GameManager::DataManager;
+
+class AppFlowTest : public test_support::DataFolderTest {
+ protected:
+  void SetUp() override {
+    Spanfolk::Home::HomeUI::AudioManager::bgCount = 0;
+    Spanfolk::Home::HomeUI::UpdateManager::hasCheck = false;
+    RemoteConfigManager::Forget();
+    engine::Reachability::Force(true);
+    engine::Application::SetTargetFrameRate(-1);
+  }
+  void TearDown() override {
+    if (world) world->Quit();
+    world.reset();
+    engine::Reachability::Force(std::nullopt);
+  }
+  void Launch() {
+    world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+    ASSERT_TRUE(world->scenes().LoadSceneNow(world->scenes().buildList().at(0)));
+  }
+  void Run(float seconds, float frame = 1.0f / 60) {
+    for (float t = 0; t < seconds - 1e-4f; t += frame) world->Step(frame);
+  }
+  std::string Scene() const { return world->scenes().activeScene().name; }
+  void Press(const char* object) {
+    engine::SceneObject* obj = world->Find(object);
+    ASSERT_TRUE(obj && obj->GetComponent<engine::Button>()) << object;
+    obj->GetComponent<engine::Button>()->Press();
+  }
+  // Plays the level now in "GameplayScene" with its shipped solution, then presses the end card's next.
+  void WinAndPressNext() {
+    using namespace Spanfolk::Gameplay::Development;
+    ASSERT_TRUE(LevelLoader::Instance);
+    const int level = LevelLoader::Instance->currentLevel;
+    std::string why;
+    auto solution = LoadSolutionFile(
+        (engine::AssetStore::Root() / "Solutions" / ("Level" + std::to_string(level) + ".json")).string(), &why);
+    ASSERT_TRUE(solution) << why;
+    HeadlessPlayer player(*world);
+    ASSERT_TRUE(player.Join(why)) << why;
+    for (size_t i = 0; i < solution->stages.size(); ++i) {
+      StageResult result;
+      ASSERT_TRUE(player.PlaceStage(static_cast<int>(i), solution->stages[i], result, why)) << why;
+      ASSERT_TRUE(player.PressStart());
+      player.RunStage(static_cast<int>(i), result);
+      ASSERT_EQ(result.outcome, "crossed") << "level " << level << " stage " << i;
+    }
+    auto* card = Spanfolk::Gameplay::UI::EndcardManager::Instance.get();
+    ASSERT_TRUE(card);
+    for (int i = 0; i < 600 && !card->endcardIsShow; ++i) player.Frame();
+    ASSERT_TRUE(card->endcardIsShow);
+    Run(3.0f);  // the count-up
+    ASSERT_TRUE(card->btn_nextLevel);
+    card->btn_nextLevel->Press();
+  }
+
+  std::unique_ptr<engine::World> world;
+};
+
+TEST_F(AppFlowTest, SplashBarFillsForAboutASecondBeforeHome) {
+  DataManager::SetFirstTimePlaying(0);
+  DataManager::SetCurrentLevel(2);
+  Launch();
+  EXPECT_EQ(Scene(), "Splash");
+  auto* splash = world->FindObjectOfType<SplashSceneManager>();
+  ASSERT_TRUE(splash && splash->img_loadFill);
+  Run(0.5f, 0.01f);
+  EXPECT_NEAR(splash->img_loadFill->fillAmount, 0.51f, 0.031f);
+  Run(0.45f, 0.01f);
+  EXPECT_EQ(Scene(), "Splash");
+  EXPECT_GE(splash->img_loadFill->fillAmount, 0.95f);
+  Run(0.1f, 0.01f);
+  EXPECT_EQ(Scene(), "HomeScene");
+}
+
+TEST_F(AppFlowTest, EveryStartCreatesTheSurvivingServicesAndFailsQuietlyOffline) {
+  DataManager::SetFirstTimePlaying(0);
+  DataManager::SetCurrentLevel(2);
+  engine::LogCapture log;
+  Launch();
+  Run(1.5f);
+  ASSERT_EQ(Scene(), "HomeScene");
+  EXPECT_EQ(world->FindObjectsOfType<NetMonobehavior>().size(), 1u);
+  EXPECT_TRUE(DataManager::Instance);
+  EXPECT_TRUE(Spanfolk::Home::GameManager::GameManager::Instance);
+  EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+  EXPECT_EQ(world->FindObjectsOfType<Spanfolk::Home::GameManager::ConnectivityManager>(true).size(), 1u);
+  EXPECT_EQ(world->FindObjectsOfType<DataManager>().size(), 1u);  // the home scene's copy removed itself
+  EXPECT_TRUE(log.Contains("CSNotifyUser"));
+  EXPECT_TRUE(log.Contains("remote_config.jsp"));
+  EXPECT_FALSE(log.Contains(engine::LogType::Error, ""));
+}
+
+TEST_F(AppFlowTest, AFreshInstallReachesLevelOneWithoutAPress) {
+  Launch();
+  Run(2.0f);
+  ASSERT_EQ(Scene(), "GameplayScene");
+  ASSERT_TRUE(LevelLoader::Instance);
+  EXPECT_EQ(LevelLoader::Instance->currentLevel, 1);
+  EXPECT_TRUE(LevelLoader::Instance->levelCopy());
+  EXPECT_EQ(DataManager::FirstTimePlaying(), 0);
+}
+
+TEST_F(AppFlowTest, AStoredRecordStopsAtTheHomeScreenShowingIt) {
+  DataManager::SetFirstTimePlaying(0);
+  DataManager::SetCurrentLevel(2);
+  DataManager::SetCoin(45);
+  Launch();
+  Run(4.0f);
+  ASSERT_EQ(Scene(), "HomeScene");
+  auto* road = world->FindObjectOfType<Spanfolk::Home::HomeUI::LevelFrameDisplay>();
+  ASSERT_TRUE(road);
+  EXPECT_EQ(road->text_level->text, "LEVEL 2");
+  EXPECT_EQ(DataManager::CurrentLevel(), 2);
+  EXPECT_EQ(DataManager::Coin(), 45);
+}
+
+TEST_F(AppFlowTest, HomeToALevelThroughTheEndCardToTheNextAndHomeBeforeAMiniGame) {
+  DataManager::SetFirstTimePlaying(0);
+  DataManager::SetCurrentLevel(2);
+  Launch();
+  Run(1.5f);
+  ASSERT_EQ(Scene(), "HomeScene");
+  Press("BtnPlay");
+  Run(1.6f);
+  ASSERT_EQ(Scene(), "GameplayScene");
+  ASSERT_NO_FATAL_FAILURE(WinAndPressNext());
+  Run(2.0f);
+  ASSERT_EQ(Scene(), "GameplayScene");
+  EXPECT_EQ(LevelLoader::Instance->currentLevel, 3);
+  ASSERT_NO_FATAL_FAILURE(WinAndPressNext());
+  Run(2.0f);
+  // A mini-game follows level 3; until its scene is in the build the next button leads home.
+  ASSERT_EQ(Scene(), "HomeScene");
+  auto* road = world->FindObjectOfType<Spanfolk::Home::HomeUI::LevelFrameDisplay>();
+  EXPECT_EQ(road->text_level->text, "Minigame 1");
+  EXPECT_EQ(DataManager::CurrentLevel(), 3);
+  Press("BtnPlay");
+  Run(2.0f);
+  EXPECT_EQ(Scene(), "HomeScene");
+}
+
+}  // namespace
