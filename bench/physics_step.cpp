@@ -133,7 +133,9 @@ void Report(benchmark::State& state, LiveStage& live) {
   state.counters["contacts"] = static_cast<double>(physics.box2d().GetContactCount());
 }
 
-void BM_StageStep_Engine(benchmark::State& state) {
+// Times `step` on a live stage, building a fresh one (untimed) every kStepsPerStage steps.
+template <class Step>
+std::unique_ptr<LiveStage> TimeSteps(benchmark::State& state, Step step) {
   engine::SetLogToStderr(false);
   auto live = std::make_unique<LiveStage>();
   int steps = 0;
@@ -145,28 +147,23 @@ void BM_StageStep_Engine(benchmark::State& state) {
       steps = 0;
       state.ResumeTiming();
     }
-    live->world->Step(kDt);
+    step(*live);
   }
+  return live;
+}
+
+void BM_StageStep_Engine(benchmark::State& state) {
+  auto live = TimeSteps(state, [](LiveStage& l) { l.world->Step(kDt); });
   Report(state, *live);
 }
 BENCHMARK(BM_StageStep_Engine)->Unit(benchmark::kMicrosecond);
 
 // The engine's physics system alone (no behaviours, no frame loop).
 void BM_StageStep_PhysicsSystemOnly(benchmark::State& state) {
-  engine::SetLogToStderr(false);
-  auto live = std::make_unique<LiveStage>();
-  int steps = 0;
-  for (auto _ : state) {
-    if (++steps == kStepsPerStage) {
-      state.PauseTiming();
-      live.reset();  // one World at a time
-      live = std::make_unique<LiveStage>();
-      steps = 0;
-      state.ResumeTiming();
-    }
-    live->span.walker->FixedUpdate();
-    live->world->GetSystem<engine::PhysicsWorld2D>().FixedStep(kDt);
-  }
+  TimeSteps(state, [](LiveStage& l) {
+    l.span.walker->FixedUpdate();
+    l.world->GetSystem<engine::PhysicsWorld2D>().FixedStep(kDt);
+  });
 }
 BENCHMARK(BM_StageStep_PhysicsSystemOnly)->Unit(benchmark::kMicrosecond);
 
