@@ -7,8 +7,13 @@ namespace engine {
 void Button::OnPointerClick(PointerEventData&) { Press(); }
 
 void Button::Press() {
-  if (!isActiveAndEnabled() || !IsInteractable()) return;
+  if (!isActiveAndEnabled()) return;
   Ref<Button> self(this);
+  if (!IsInteractable()) {
+    onRefusedClick.Raise();
+    if (self) InvokeAll(onRefusedClickCalls, nullptr);
+    return;
+  }
   onClick.Raise();
   if (self) InvokeAll(onClickCalls, nullptr);
 }

@@ -4,8 +4,11 @@
 //
 //   button->onClick.Subscribe(this, [this] { OnStartClick(); });   // unsubscribe with Unsubscribe(this)
 //   button->SetInteractable(false);                                  // presses now do nothing
+// A click on a button that is shown but not interactable raises `onRefusedClick` instead, so a screen
+// can say why the button is off.
 // Template fields: Selectable's, "onClick": [ { "target": "#ui", "component": "Spanfolk.X.UIManager",
-// "method": "OnStartClick" } ] (methods registered with SPANFOLK_UI_ACTION, see ui_action.h).
+// "method": "OnStartClick" } ] (methods registered with SPANFOLK_UI_ACTION, see ui_action.h), and
+// "onRefusedClick" in the same form.
 #include <vector>
 
 #include "engine/ui/selectable.h"
@@ -17,6 +20,8 @@ class Button : public Selectable, public IPointerClickHandler {
  public:
   Event<> onClick;
   std::vector<PersistentCall> onClickCalls;
+  Event<> onRefusedClick;
+  std::vector<PersistentCall> onRefusedClickCalls;
 
   void OnPointerClick(PointerEventData& e) override;
   // A click from code (scripts, tests): same checks as a real one.
@@ -24,7 +29,7 @@ class Button : public Selectable, public IPointerClickHandler {
 
   static void Reflect(Fields<Button>& f) {
     ReflectSelectable(f);
-    f.Field("onClick", &Button::onClickCalls);
+    f.Field("onClick", &Button::onClickCalls).Field("onRefusedClick", &Button::onRefusedClickCalls);
   }
 };
 

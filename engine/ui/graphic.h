@@ -23,9 +23,17 @@ class Graphic : public Behaviour {
   // A run-time multiplier on top of `color`, set by widgets (pressed and disabled tints, a toggle's
   // check mark), so game code can tween `color` without fighting them.
   glm::vec4 stateTint{1, 1, 1, 1};
-  // The colour drawn: color × stateTint, alpha also × `alpha`.
+  // A run-time saturation set by widgets: 0 draws color × stateTint as its grey, so a disabled
+  // widget reads as off whatever its colour, not just as a darker version of it.
+  float stateSaturation = 1;
+  // The colour drawn: color × stateTint at stateSaturation, alpha also × `alpha`.
   glm::vec4 DrawColor(float alpha) const {
     glm::vec4 c = color_ * stateTint;
+    if (stateSaturation < 1) {
+      const float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+      const glm::vec3 rgb = glm::mix(glm::vec3(grey), glm::vec3(c), glm::clamp(stateSaturation, 0.0f, 1.0f));
+      c = glm::vec4(rgb, c.a);
+    }
     c.a *= alpha;
     return c;
   }

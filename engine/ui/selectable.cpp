@@ -13,7 +13,10 @@ void Selectable::FindTargetGraphic() {
 
 void Selectable::OnDisable() {
   pressed_ = false;
-  if (Graphic* g = targetGraphic.get(); g && transition == SelectableTransition::ColorTint) g->stateTint = glm::vec4(1);
+  if (Graphic* g = targetGraphic.get(); g && transition == SelectableTransition::ColorTint) {
+    g->stateTint = glm::vec4(1);
+    g->stateSaturation = 1;
+  }
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {
@@ -33,7 +36,9 @@ void Selectable::OnPointerUp(PointerEventData&) {
 void Selectable::ApplyTint() {
   Graphic* g = targetGraphic.get();
   if (!g || transition != SelectableTransition::ColorTint) return;
-  g->stateTint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
+  const bool on = IsInteractable();
+  g->stateTint = !on ? disabledColor : pressed_ ? pressedColor : normalColor;
+  g->stateSaturation = on ? 1.0f : disabledSaturation;
 }
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 // (through Graphic::stateTint, so the graphic's own colour stays free for tweens).
 // `onPointerDown` / `onPointerUp` are raised for presses on an interactable widget.
 // Template fields: "interactable", "targetGraphic" (a reference to an object with a Graphic),
-// "transition" ("None" | "ColorTint"), "normalColor", "pressedColor", "disabledColor".
+// "transition" ("None" | "ColorTint"), "normalColor", "pressedColor", "disabledColor",
+// "disabledSaturation" (1 keeps the colour while disabled, 0 greys it).
 #include <glm/glm.hpp>
 
 #include "engine/core/behaviour.h"
@@ -27,6 +28,7 @@ class Selectable : public Behaviour, public IPointerDownHandler, public IPointer
   glm::vec4 normalColor{1, 1, 1, 1};
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1};
   glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  float disabledSaturation = 1;
 
   Event<> onPointerDown;
   Event<> onPointerUp;
@@ -50,7 +52,8 @@ class Selectable : public Behaviour, public IPointerDownHandler, public IPointer
         .Field("transition", &Selectable::transition)
         .Field("normalColor", &Selectable::normalColor)
         .Field("pressedColor", &Selectable::pressedColor)
-        .Field("disabledColor", &Selectable::disabledColor);
+        .Field("disabledColor", &Selectable::disabledColor)
+        .Field("disabledSaturation", &Selectable::disabledSaturation);
   }
 
  protected:

@@ -1,6 +1,7 @@
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/road_effect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,6 +32,14 @@ using engine::SceneObject;
 namespace {
 
 bool IsHanging(Data::ObjectType kind) { return kind == Data::ObjectType::BALLOON || kind == Data::ObjectType::WEIGHT; }
+bool IsDiagonal(Data::ObjectType kind) {
+  using T = Data::ObjectType;
+  return kind == T::ROAD_DIAGONAL_DOWN || kind == T::ROAD_DIAGONAL_UP || kind == T::CONNECTION_DIAGONAL_DOWN ||
+         kind == T::CONNECTION_DIAGONAL_UP;
+}
+// The snap takes the cell below or left of the pointer along these axes (the others round to a line).
+bool FloorsX(Data::ObjectType kind) { return kind != Data::ObjectType::CONNECTION_VERTICAL && !IsHanging(kind); }
+bool FloorsY(Data::ObjectType kind) { return kind == Data::ObjectType::CONNECTION_VERTICAL || IsDiagonal(kind); }
 
 // The picture a piece is drawn with: its own renderer, else its body's.
 engine::SpriteRenderer* PictureOf(SceneObject& obj) {
@@ -152,6 +161,12 @@ glm::vec2 DraggingManager::SnapToGrid(glm::vec2 p, ObjectType kind, float gridSt
 
 glm::vec2 DraggingManager::SnapToGrid(glm::vec2 p) const {
   const float startX = currentBridgeController && currentBridgeController->grid ? currentBridgeController->grid->startPos.x : 0;
+  // The in-grid test takes the far edges themselves, where flooring to a cell would pick the cell
+  // beyond the grid: a pointer on the right or top edge counts as inside the last cell there.
+  if (currentGrid.topRight.x > currentGrid.leftBot.x) {
+    if (FloorsX(currentObjType)) p.x = std::min(p.x, currentGrid.topRight.x - kEdgeInset);
+    if (FloorsY(currentObjType)) p.y = std::min(p.y, currentGrid.topRight.y - kEdgeInset);
+  }
   return SnapToGrid(p, currentObjType, startX, snapSize, snapOffset);
 }
 

@@ -48,6 +48,7 @@ class DraggingManager : public engine::Behaviour {
   static constexpr float kLiftDistanceSqr = 0.5f;
   static constexpr float kPickRadius = 0.5f;
   static constexpr float kFingerLift = 1.4f;  // the dragged piece shows this far above the finger
+  static constexpr float kEdgeInset = 1e-3f;  // a pointer on the grid's far edge snaps this far inside
 
   bool editingMode = false;
   bool editSpawned = false;

@@ -1,5 +1,6 @@
 #include "game/gameplay/gameplay_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -23,6 +24,7 @@
 #include "game/gameplay/point.h"
 #include "game/gameplay/tutorial/hand_guide_effect.h"
 #include "game/gameplay/ui/endcard_manager.h"
+#include "game/gameplay/ui/failure_notice.h"
 #include "game/gameplay/ui/item_view.h"
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
@@ -98,8 +100,27 @@ void GameplayController::SetGameHold(bool v) {
 }
 
 void GameplayController::SetBridgeBreak(bool v) {
+  if (v && failure_ == StageFailure::None) failure_ = StageFailure::BridgeBroke;
+  if (v) watching_ = false;
   _bridgeBreak = v;
   if (v) BridgeBreak();
+}
+
+void GameplayController::FailStage(StageFailure why, std::optional<glm::vec2> where) {
+  if (_bridgeBreak || _gameHold || why == StageFailure::None) return;
+  failure_ = why;
+  failureAt_ = where;
+  SetBridgeBreak(true);
+}
+
+const char* GameplayController::FailureLine(StageFailure why) {
+  switch (why) {
+    case StageFailure::BridgeBroke: return "The bridge broke";
+    case StageFailure::HeroFell: return "The hero fell";
+    case StageFailure::HeroStuck: return "The hero got stuck";
+    case StageFailure::None: break;
+  }
+  return "";
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -140,11 +161,43 @@ void GameplayController::Update() {
     if (BridgeController* stage = currentBridgeController()) stage->ChangeToFixedObject();
 
   CharacterController* hero = Hero();
-  if (_gameHold || _bridgeBreak || !hero || hero->isBusy) return;
+  if (_gameHold || _bridgeBreak || !hero) return;
+  if (hero->isBusy) {
+    progressAt_ = engine::Time::time();  // a balloon flight is progress the walk does not see
+    return;
+  }
   if (hero->transform().position().x > finishPosX) {
+    watching_ = false;
     SetGameHold(true);
     hero->isWalking = false;
     OnNextBridge();
+    return;
+  }
+  if (watching_) WatchHero(*hero);
+}
+
+void GameplayController::WatchHero(CharacterController& hero) {
+  const double now = engine::Time::time();
+  const glm::vec2 at(hero.transform().position());
+  // Hidden inside a portal: on his way, not stuck.
+  if (!hero.gameObject().activeInHierarchy()) {
+    progressAt_ = now;
+    return;
+  }
+  BridgeController* stage = currentBridgeController();
+  const float bottom = stage ? stage->gridCord.leftBot.y : at.y;
+  if (at.y >= bottom) lastFooting_ = at;
+  if (at.y < bottom - kFallDepth) {
+    // The gap is where he last had footing, on the way down.
+    FailStage(StageFailure::HeroFell, glm::vec2(lastFooting_.x, std::max(lastFooting_.y, bottom)));
+    return;
+  }
+  if (at.x > furthestX_ + kProgressStep) {
+    furthestX_ = at.x;
+    progressAt_ = now;
+  } else if (now - progressAt_ > kStuckSeconds) {
+    // What stops him stands just ahead of him.
+    FailStage(StageFailure::HeroStuck, at + glm::vec2(0.5f, 0.75f));
   }
 }
 
@@ -191,6 +244,14 @@ void GameplayController::ActiveBridge() {
     point->OnStart();
   }
   if (stage->grid) stage->grid->DisableGrid();
+  failure_ = StageFailure::None;
+  failureAt_.reset();
+  if (CharacterController* hero = Hero()) {
+    watching_ = true;
+    furthestX_ = hero->transform().position().x;
+    lastFooting_ = glm::vec2(hero->transform().position());
+    progressAt_ = engine::Time::time();
+  }
 }
 
 void GameplayController::OnNextBridge() {
@@ -250,6 +311,8 @@ void GameplayController::BridgeBreak() {
                        static_cast<int>(engine::Time::timeSinceLevelLoad()), PassLevelStatus::Fail,
                        "Bridge" + std::to_string(bridgeCount) + "1");
   VibrationManager::PlayBridgeBreak();
+  if (UI::FailureNotice* notice = UI::FailureNotice::Instance.get())
+    notice->Show(FailureLine(failure_ == StageFailure::None ? StageFailure::BridgeBroke : failure_), failureAt_);
   if (stage) {
     AudioManager* audio = AudioManager::Instance.get();
     for (auto& ref : stage->allBuiltObject) {
@@ -267,6 +330,10 @@ void GameplayController::OnReplay() {
   if (_gameHold) return;
   if (UI::UIManager* ui = UI::UIManager::Instance.get()) ui->ResetSpeed();
   StopAllSequences();
+  if (UI::FailureNotice* notice = UI::FailureNotice::Instance.get()) notice->Hide();
+  failure_ = StageFailure::None;
+  failureAt_.reset();
+  watching_ = false;
   BridgeController* stage = currentBridgeController();
   if (!stage || bridgeCount < 0 || bridgeCount >= static_cast<int>(bridgeCaches.size()) ||
       !bridgeCaches[static_cast<size_t>(bridgeCount)]) {

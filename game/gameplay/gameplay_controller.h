@@ -4,6 +4,7 @@
 // or ends the level as won, replays a broken stage from its pristine copy, applies the next-level rule
 // and loads the next scene.
 #include <glm/glm.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ namespace Spanfolk::Gameplay {
 
 class BridgeController;
 
+// Why a live stage was lost.
+enum class StageFailure { None, BridgeBroke, HeroFell, HeroStuck };
+
 class GameplayController : public engine::Behaviour {
  public:
   static inline engine::Ref<GameplayController> Instance;
@@ -38,6 +42,11 @@ class GameplayController : public engine::Behaviour {
   static constexpr float kNextBridgeDelay = 1.4f;
   static constexpr float kReplayDelay = 3.0f;
   static constexpr float kTransitionFadeIn = 0.5f, kTransitionFadeOut = 0.8f;
+  // A walking hero whose feet are this far below the grid's bottom row has fallen through the bridge.
+  static constexpr float kFallDepth = 1.0f;
+  // A walking hero who gets no further right than this in kStuckSeconds of game time is stuck.
+  static constexpr float kProgressStep = 0.25f;
+  static constexpr float kStuckSeconds = 3.0f;
 
   bool isBossLevel = false;
   std::vector<engine::Ref<BridgeController>> BridgeStages;
@@ -69,6 +78,13 @@ class GameplayController : public engine::Behaviour {
   bool bridgeBreak() const { return _bridgeBreak; }
   // Writing true loses the stage (BridgeBreak).
   void SetBridgeBreak(bool v);
+  // Loses the live stage for `why`, marked at the world position `where` when there is one. Ignored
+  // once the stage is lost or while play is held.
+  void FailStage(StageFailure why, std::optional<glm::vec2> where);
+  StageFailure stageFailure() const { return failure_; }
+  std::optional<glm::vec2> failurePosition() const { return failureAt_; }
+  // The line the screen shows for a lost stage.
+  static const char* FailureLine(StageFailure why);
 
   // ---- lifecycle ----
   void Awake() override;
@@ -115,11 +131,19 @@ class GameplayController : public engine::Behaviour {
   // One log line per missing collaborator per controller.
   void Missing(const std::string& what);
   engine::Sequence LoadNextLevelSequence();
+  // While the bridge is live: a hero who fell through it or stopped making progress loses the stage.
+  void WatchHero(Character::CharacterController& hero);
 
   engine::Ref<BridgeController> _currentBridgeController;
   bool _gameHold = false;
   bool _bridgeBreak = false;
   bool btnGoInteractable_ = false;
+  StageFailure failure_ = StageFailure::None;
+  std::optional<glm::vec2> failureAt_;
+  bool watching_ = false;      // the bridge is live and the hero has not crossed or failed yet
+  float furthestX_ = 0;        // the hero's best progress while watched
+  double progressAt_ = 0;      // game time of that progress
+  glm::vec2 lastFooting_{0};   // where the hero last stood at or above the grid's bottom row
   std::set<std::string> missingLogged_;
 };
 

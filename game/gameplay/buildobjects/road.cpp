@@ -1,6 +1,7 @@
 #include "game/gameplay/buildobjects/road.h"
 
 #include "engine/core/scene_object.h"
+#include "engine/physics/joint_2d.h"
 #include "engine/physics/physics_types.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/gameplay_controller.h"
@@ -16,7 +17,10 @@ void Road::OnJointBreak2D(engine::Joint2D& joint) {
   if (!IsEndJoint(joint)) return;
   auto* gc = GameplayController::Instance.get();
   if (gc && gc->bridgeBreak()) return;
-  if (gc) gc->SetBridgeBreak(true);
+  // Marked where the hinge was when it gave way.
+  const auto* pin = dynamic_cast<const engine::AnchoredJoint2D*>(&joint);
+  const glm::vec3 at = pin ? transform().TransformPoint(glm::vec3(pin->anchor(), 0)) : transform().position();
+  if (gc) gc->FailStage(StageFailure::BridgeBroke, glm::vec2(at));
   // The plank falls free.
   if (startJoint) startJoint->SetBreakForce(0);
   if (endJoint) endJoint->SetBreakForce(0);

@@ -203,6 +203,14 @@ void HeadlessPlayer::Frame() {
   if (afterFrame) afterFrame();
 }
 
+const char* OutcomeOf(StageFailure failure) {
+  switch (failure) {
+    case StageFailure::HeroFell: return "fell";
+    case StageFailure::HeroStuck: return "stalled";
+    default: return "broken";
+  }
+}
+
 bool StageTakesPieces(int index) {
   GameplayController* gc = GameplayController::Instance.get();
   return gc && gc->bridgeCount == index && !gc->gameHold() && !gc->bridgeBreak() && DraggingManager::Instance &&
@@ -486,7 +494,7 @@ void HeadlessPlayer::RunStage(int index, StageResult& result) {
       break;
     }
     if (gc.bridgeBreak()) {
-      result.outcome = "broken";
+      result.outcome = OutcomeOf(gc.stageFailure());
       break;
     }
   }

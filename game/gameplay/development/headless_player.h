@@ -22,6 +22,10 @@ class SceneObject;
 class RectTransform;
 }
 
+namespace Spanfolk::Gameplay {
+enum class StageFailure;
+}
+
 namespace Spanfolk::Gameplay::UI {
 class ItemSlot;
 }
@@ -58,7 +62,8 @@ struct BreakRecord {
 
 struct StageResult {
   int stage = 0;
-  // "crossed", "broken", "no_road" (start refused: no road joins the banks) or "timeout".
+  // "crossed", "broken" (a road hinge broke), "fell" (the hero fell through the bridge), "stalled" (the
+  // hero stopped getting anywhere), "no_road" (start refused: no road joins the banks) or "timeout".
   std::string outcome;
   int placed = 0;  // pieces that landed from the strip
   float seconds = 0;
@@ -78,6 +83,8 @@ struct PlayResult {
 // Where a finger releases `piece` so that it lands with its start end on `start` (relative to the current
 // stage's grid `origin`): a world point, or false with `error` when no grid position puts it there.
 bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error);
+// The outcome a lost stage reports for why it was lost.
+const char* OutcomeOf(StageFailure failure);
 // The current stage is stage `index`, takes pieces, and nothing is being dragged.
 bool StageTakesPieces(int index);
 // Where the inventory strip is on screen, in screen pixels.

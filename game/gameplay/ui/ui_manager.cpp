@@ -59,6 +59,15 @@ void UIManager::OnStartButton() {
   TurnOffGameplayUI();
 }
 
+void UIManager::OnStartRefused() {
+  GameplayController* gc = GameplayController::Instance.get();
+  BridgeController* stage = gc ? gc->currentBridgeController() : nullptr;
+  // Only while building: a refusal during a walk or a replay has nothing to show.
+  DraggingManager* dm = DraggingManager::Instance.get();
+  if (!stage || !dm || !dm->canDrag || gc->gameHold() || gc->bridgeBreak()) return;
+  stage->CheckRoad(false, true);
+}
+
 void UIManager::TurnOffGameplayUI() {
   SetActive(inventory, false);
   SetActive(btnGroupGameplay, false);
@@ -150,6 +159,7 @@ void UIManager::LateUpdate() {
 
 SPANFOLK_REGISTER_COMPONENT(UIManager);
 SPANFOLK_UI_ACTION(UIManager, OnStartButton);
+SPANFOLK_UI_ACTION(UIManager, OnStartRefused);
 SPANFOLK_UI_ACTION(UIManager, OnUndoButton);
 
 }  // namespace Spanfolk::Gameplay::UI

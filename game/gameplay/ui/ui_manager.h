@@ -47,6 +47,9 @@ class UIManager : public engine::Behaviour {
   // The start button: offline shows the connectivity panel; no walkable road, nothing happens;
   // otherwise OnStart and the controls hide.
   void OnStartButton();
+  // A press on the start button while it is off: the road check runs with the partial road's trails,
+  // so the player sees how far the road gets.
+  void OnStartRefused();
   void TurnOffGameplayUI();
   void TurnOnGameplayUI();
   void TurnOffAllGameplayBtn();

@@ -55,7 +55,11 @@ void UIScrollingInventory::OnTargetPointerDown(ItemSlot* target, glm::vec2 pos) 
   startAnchorX = anchorX();
 }
 
-void UIScrollingInventory::UnDragging() { isDragging = false; }
+void UIScrollingInventory::UnDragging() {
+  isDragging = false;
+  // A press hands out at most one piece, and only during that press.
+  hasTarget = false;
+}
 
 void UIScrollingInventory::BuildSuccess() {
   if (targetSlot) targetSlot->ItemTakenOut();
@@ -85,7 +89,13 @@ engine::Sequence UIScrollingInventory::OnUpdateInventory(bool immidiately) {
 }
 
 void UIScrollingInventory::Update() {
-  if (!hasTarget || !isDragging) return;
+  if (!hasTarget) return;
+  // The release may not have reached the placement (building was off then): the press is over anyway.
+  if (!engine::Input::GetMouseButton(0) && !engine::Input::GetMouseButtonUp(0)) {
+    hasTarget = false;
+    return;
+  }
+  if (!isDragging) return;
   engine::Camera* cam = engine::Camera::main();
   if (!cam) return;
   const glm::vec2 p(cam->ScreenToWorldPoint(engine::Input::mousePosition()));
@@ -101,6 +111,8 @@ void UIScrollingInventory::Update() {
     engine::LogError("UIScrollingInventory: the pressed slot has no piece to hand out");
     return;
   }
+  // A slot that is used up (or shrinking away) hands out nothing: the strip's counts are the stage's pieces.
+  if (slot->currentStack() <= 0 || !slot->gameObject().activeInHierarchy()) return;
   if (AudioManager* audio = AudioManager::Instance.get()) audio->PlaySound(SoundID::WOOD_TAKE_TO_FIELD, 1);
   engine::SceneObject& tpl = *slot->itemToSpawn;
   if (engine::SceneObject* piece = engine::Instantiate(tpl, glm::vec3(p, 0), tpl.transform().localEulerAngles()))

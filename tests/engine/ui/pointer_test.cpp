@@ -94,6 +94,38 @@ TEST_F(PointerTest, DisabledHiddenAndNonInteractableWidgetsIgnorePresses) {
   EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(PointerTest, AClickOnAShownButtonThatIsOffIsRefusedAndTheButtonCanDrawGrey) {
+  auto& root = MakeCanvas()->gameObject();
+  int clicks = 0, refused = 0;
+  engine::Button* b = MakeButton("B", root, {360, 640}, {200, 200}, &clicks);
+  b->onRefusedClick.Subscribe(&refused, [&refused] { ++refused; });
+  auto* img = b->GetComponent<engine::Image>();
+  img->SetColor({0.36f, 0.78f, 0.36f, 1});
+  b->disabledColor = glm::vec4(1);
+  b->disabledSaturation = 0;
+  Frame();
+  const glm::vec4 on = img->DrawColor(1);
+  EXPECT_GT(on.g - on.r, 0.3f) << "an interactable button keeps its colour";
+
+  b->SetInteractable(false);
+  Tap({360, 640});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(refused, 1);
+  const glm::vec4 off = img->DrawColor(1);
+  EXPECT_NEAR(off.r, off.g, 1e-4f) << "greyed, not a darker green";
+  EXPECT_NEAR(off.g, off.b, 1e-4f);
+  EXPECT_GT(off.r, 0.4f) << "a grey of the same lightness, not black";
+
+  b->gameObject().SetActive(false);
+  b->Press();  // hidden: neither a click nor a refusal
+  b->gameObject().SetActive(true);
+  b->SetInteractable(true);
+  Tap({360, 640});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(img->DrawColor(1), on);
+}
+
 TEST_F(PointerTest, AReleaseAwayFromTheButtonOrOutsideTheWindowIsNoClick) {
   auto& root = MakeCanvas()->gameObject();
   int clicks = 0, ups = 0;

@@ -289,3 +289,39 @@ TEST_F(Placement, EditingModePlacesTheKeypadPieceWithoutTheStrip) {
   EXPECT_FALSE(dm->editingMode);
   EXPECT_FALSE(dm->currentDragObject);
 }
+
+// The in-grid test takes the far edges themselves; a piece released there lands in the last cell
+// inside the grid, never in the cell beyond it.
+TEST_F(Placement, APieceReleasedOnTheGridsFarEdgeLandsInsideIt) {
+  const RectGrid& g = stage->gridCord;
+  struct Case {
+    ObjectType kind;
+    glm::vec2 pointer;  // where the dragged piece shows
+  };
+  const Case cases[] = {
+      {ObjectType::ROAD_HORIZONTAL, {g.topRight.x, 1}},
+      {ObjectType::CONNECTION_HORIZONTAL, {g.topRight.x, 2}},
+      {ObjectType::ROAD_DIAGONAL_UP, {g.topRight.x, g.topRight.y}},
+      {ObjectType::CONNECTION_DIAGONAL_DOWN, {3, g.topRight.y}},
+      {ObjectType::CONNECTION_VERTICAL, {2, g.topRight.y}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Spanfolk::Data::ObjectTypeName(c.kind));
+    input().Press(Screen({3, -3}));
+    Frame();
+    engine::SceneObject* obj = dm->BeginDragFromStrip(c.kind);
+    ASSERT_NE(obj, nullptr);
+    auto* piece = obj->GetComponent<BuildObject>();
+    ASSERT_TRUE(dm->IsInGrid(c.pointer));
+    const glm::vec2 start = dm->SnapToGrid(c.pointer) + piece->startPointOffset;
+    const glm::vec2 end = start + piece->endPointOffset;
+    for (glm::vec2 p : {start, end}) {
+      EXPECT_GE(p.x, g.leftBot.x);
+      EXPECT_LE(p.x, g.topRight.x);
+      EXPECT_GE(p.y, g.leftBot.y);
+      EXPECT_LE(p.y, g.topRight.y);
+    }
+    input().Release();
+    Frame();
+  }
+}
