@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
 #include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/check_road_trail.h"
 #include "game/home/connectivity_manager.h"
 #include "game/ultils/cheat_setting.h"
 #include "gameplay_ui_fixture.h"
@@ -81,6 +82,35 @@ TEST_F(GameplayButtons, LabelMarkersTouchSwitchAndUndoButtonState) {
   TapWidget(ui.btn_undo->gameObject());
   EXPECT_TRUE(Stage().allBuiltObject.empty());
   EXPECT_FALSE(ui.btn_undo->IsInteractable());
+}
+
+// Without a road between the banks the start button is grey, not a darker green, and a press on it runs
+// a trail along the road as far as it gets; with the road done it takes its colour back.
+TEST_F(GameplayButtons, StartWithoutARoadIsGreyAndAPressShowsHowFarTheRoadGets) {
+  Load(3);
+  engine::SceneObject& go = *GameplayController::Instance->obj_btnGo;
+  auto* image = go.GetComponent<engine::Image>();
+  DragFromStrip(ObjectType::ROAD_HORIZONTAL, {0, 1});
+  Frames(FramesFor(1.5f));  // the trails of the drop's own check have run out
+  ASSERT_EQ(Stage().allBuiltObject.size(), 1u);
+  ASSERT_TRUE(world.FindObjectsOfType<Spanfolk::Gameplay::CheckRoadTrail>().empty());
+  const glm::vec4 off = image->DrawColor(1);
+  EXPECT_NEAR(off.r, off.g, 0.01f);
+  EXPECT_NEAR(off.g, off.b, 0.01f);
+
+  TapWidget(go);
+  EXPECT_FALSE(Spanfolk::Gameplay::Character::CharacterController::Instance->isWalking);
+  const auto trails = world.FindObjectsOfType<Spanfolk::Gameplay::CheckRoadTrail>();
+  ASSERT_EQ(trails.size(), 1u);
+  const glm::vec2 bank(Stage().roadComponents.front().startPoint->transform().position());
+  EXPECT_EQ(trails[0]->destinations, (std::vector<glm::vec2>{bank, Origin() + glm::vec2(2, 1)}));
+
+  DragFromStrip(ObjectType::ROAD_HORIZONTAL, {2, 1});
+  DragFromStrip(ObjectType::ROAD_HORIZONTAL, {4, 1});
+  Frames(2);
+  ASSERT_TRUE(go.GetComponent<engine::Button>()->IsInteractable());
+  const glm::vec4 on = image->DrawColor(1);
+  EXPECT_GT(on.g - on.r, 0.2f) << "green again";
 }
 
 TEST_F(GameplayButtons, FastForwardDoublesTheSpeedWhileTheHeroWalksAndReplayEndsIt) {

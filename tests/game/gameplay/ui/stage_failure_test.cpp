@@ -30,16 +30,19 @@ class StageFailureTest : public GameplayUiTest {
     TapWidget(*gc().obj_btnGo);
     ASSERT_TRUE(hero().isWalking);
   }
-  // The road planks of the shipped solution's first stage.
-  static StageSolution ShippedRoads(int level) {
+  // The shipped solution's first stage.
+  static StageSolution Shipped(int level) {
     std::string why;
     auto solution = Spanfolk::Gameplay::Development::LoadSolutionFile(
         (engine::AssetStore::Root() / "Solutions" / ("Level" + std::to_string(level) + ".json")).string(), &why);
     EXPECT_TRUE(solution && !solution->stages.empty()) << why;
+    return solution && !solution->stages.empty() ? solution->stages[0] : StageSolution{};
+  }
+  // Its road planks only.
+  static StageSolution ShippedRoads(int level) {
     StageSolution roads;
-    if (solution && !solution->stages.empty())
-      for (const PiecePlacement& p : solution->stages[0].pieces)
-        if (p.kind == ObjectType::ROAD_HORIZONTAL) roads.pieces.push_back(p);
+    for (const PiecePlacement& p : Shipped(level).pieces)
+      if (p.kind == ObjectType::ROAD_HORIZONTAL) roads.pieces.push_back(p);
     return roads;
   }
   void Place(const StageSolution& pieces) {
@@ -121,6 +124,26 @@ TEST_F(StageFailureTest, AHeroStoppedShortOfTheFarBankIsStuckAfterAFewSeconds) {
   EXPECT_LT(result.seconds, GameplayController::kStuckSeconds + 4) << "long before the 60 s time-out";
   EXPECT_EQ(notice().text_reason->GetText(), "The hero got stuck");
   EXPECT_NEAR(Mark().x, wallAt.x, 0.8f);
+}
+
+// A vertical strut stood on the finish anchor is knocked loose by the hero and blocks his way.
+TEST_F(StageFailureTest, AStrutOnTheFinishAnchorThatBlocksTheHeroIsStuckNotATimeOut) {
+  Load(10);
+  StageSolution pieces = Shipped(10);
+  ASSERT_FALSE(pieces.pieces.empty());
+  // One strut more than the stage gives, for the finish anchor.
+  Stage().inventoryData[ObjectType::CONNECTION_VERTICAL] += 1;
+  gc().SetCurrentBridgeController(&Stage());
+  Frames(FramesFor(0.6f));
+  const glm::vec2 finish = glm::vec2(Stage().roadComponents.back().finishPoint->transform().position()) - Origin();
+  pieces.pieces.push_back({ObjectType::CONNECTION_VERTICAL, finish + glm::vec2(0, 1)});
+  Place(pieces);
+  Start();
+  StageResult result;
+  player.RunStage(0, result);
+  EXPECT_EQ(result.outcome, "stalled");
+  EXPECT_EQ(notice().text_reason->GetText(), "The hero got stuck");
+  EXPECT_LT(result.seconds, 15) << "long before the 60 s time-out";
 }
 
 }  // namespace
