@@ -186,7 +186,9 @@ void GameplayController::WatchHero(CharacterController& hero) {
   }
   BridgeController* stage = currentBridgeController();
   const float bottom = stage ? stage->gridCord.leftBot.y : at.y;
-  if (at.y >= bottom) lastFooting_ = at;
+  // Footing: not yet dropping fast, and not below the lowest road the grid can hold.
+  const bool dropping = hero.rb && hero.rb->velocity().y < -kDropSpeed;
+  if (at.y >= bottom && !dropping) lastFooting_ = at;
   if (at.y < bottom - kFallDepth) {
     // The gap is where he last had footing, on the way down.
     FailStage(StageFailure::HeroFell, glm::vec2(lastFooting_.x, std::max(lastFooting_.y, bottom)));

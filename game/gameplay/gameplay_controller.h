@@ -44,6 +44,7 @@ class GameplayController : public engine::Behaviour {
   static constexpr float kTransitionFadeIn = 0.5f, kTransitionFadeOut = 0.8f;
   // A walking hero whose feet are this far below the grid's bottom row has fallen through the bridge.
   static constexpr float kFallDepth = 1.0f;
+  static constexpr float kDropSpeed = 2.0f;  // units/s downwards: twice a walk down a diagonal road
   // A walking hero who gets no further right than this in kStuckSeconds of game time is stuck.
   static constexpr float kProgressStep = 0.25f;
   static constexpr float kStuckSeconds = 3.0f;
@@ -143,7 +144,7 @@ class GameplayController : public engine::Behaviour {
   bool watching_ = false;      // the bridge is live and the hero has not crossed or failed yet
   float furthestX_ = 0;        // the hero's best progress while watched
   double progressAt_ = 0;      // game time of that progress
-  glm::vec2 lastFooting_{0};   // where the hero last stood at or above the grid's bottom row
+  glm::vec2 lastFooting_{0};   // where the hero last had footing on the way across
   std::set<std::string> missingLogged_;
 };
 
