@@ -43,13 +43,15 @@ struct StampShape {
   std::vector<uint8_t> alpha;  // kStampSide², row 0 on top
 };
 
-// Shapes are rasterised once per path; a missing one is remembered as missing.
+// Shapes are rasterised once per file; a missing one is looked for again next time.
 const StampShape& ShapeOf(const std::string& path) {
   static std::unordered_map<std::string, StampShape> cache;
-  auto it = cache.find(path);
+  static const StampShape missing;
+  const std::string file = TextureCache::FileOf(path).string();
+  if (file.empty()) return missing;
+  auto it = cache.find(file);
   if (it != cache.end()) return it->second;
-  StampShape& s = cache[path];
-  if (TextureCache::FileOf(path).empty()) return s;
+  StampShape& s = cache[file];
   SDL_Surface* surface = TextureCache::RasteriseSurface(path, kStampSide, kStampSide);
   if (!surface) return s;
   if (SDL_LockSurface(surface) == 0) {

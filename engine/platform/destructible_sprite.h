@@ -2,8 +2,8 @@
 // Destructible sprites: a sprite whose alpha mask stamps cut, heal or subtract, drawn from a texture
 // updated only where the mask changed, with static colliders that follow the mask.
 //
-//   { "type": "DestructibleSprite", "fields": { "sprite": "Sprites/Sand", "size": [8, 6],
-//     "pixelsPerUnit": 32, "sortingLayerName": "Default", "chunkSize": 64 } }
+//   { "type": "DestructibleSprite", "sprite": "Sprites/Sand", "size": [8, 6], "pixelsPerUnit": 32,
+//     "sortingLayerName": "Default", "chunkSize": 64 }
 //
 //   sand->Paint(engine::PaintMode::Cut, "Sprites/Hole", {.position = {1, 2}, .size = {1, 1}});
 //   engine::Destructible::StampAll(engine::PaintMode::Cut, "Sprites/Hole", where, {1, 1, 1, 1}, 1 << 12);
