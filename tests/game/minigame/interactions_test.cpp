@@ -396,6 +396,14 @@ TEST_F(CartTest, WithoutThePlayerRecordObjectTheCardsPanelShowsAtOnceAndNothingI
   EXPECT_EQ(DataManager::CurrentLevel(), 3);
 }
 
+TEST_F(CartTest, ThePourTheCartCountsIsThePourThatFalls) {
+  CartSetup s = Build(true, 100000, 2);  // refused down to the limit by the loader too
+  EXPECT_EQ(s.cart->totalCoin, LevelMap::kMaxPour + 2);
+  w.DestroyImmediate(&s.cart->transform().root().gameObject());
+  s = Build(true, -5, 2);
+  EXPECT_EQ(s.cart->totalCoin, 2);
+}
+
 TEST_F(CartTest, ACoinTouchingTwoOfTheCartsCollidersAtOnceCountsOnce) {
   CartSetup s = Build(false, 0, 10);
   // In the corner between the floor and the left wall.

@@ -42,6 +42,7 @@ using Spanfolk::MiniGame::CharacterMain;
 using Spanfolk::MiniGame::Coin;
 using Spanfolk::MiniGame::InteractManager;
 using Spanfolk::MiniGame::LevelLoader;
+using Spanfolk::MiniGame::LevelMap;
 using Spanfolk::MiniGame::MapType;
 using Spanfolk::MiniGame::MinigameManager;
 using Spanfolk::MiniGame::UIManager;
@@ -228,7 +229,7 @@ TEST_F(MinigameSceneTest, APourBeyondTheLimitIsCutDownWithOneLine) {
   Open(3);
   EXPECT_EQ(log.Count("itemSpawnNum 100000"), 1u) << log.Joined();
   Seconds(*world, 6);  // one item a frame at most
-  EXPECT_EQ(LevelLoader::Instance->poured(), LevelLoader::kMaxPour);
+  EXPECT_EQ(LevelLoader::Instance->poured(), LevelMap::kMaxPour);
 }
 
 TEST_F(MinigameSceneTest, TheCoverFadesInAndTheEndCardsNextButtonFadesIntoTheNextBridgeLevel) {
