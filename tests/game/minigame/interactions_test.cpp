@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/gameplay/ui/endcard_manager.h"
@@ -281,6 +282,21 @@ TEST_F(InteractTest, AFireworkTouchedByACoinBeforeLaunchExplodes) {
   Seconds(w, 1);
   EXPECT_FALSE(fw);
   EXPECT_EQ(ExplodeItem::explodedCount - exploded, 1);
+}
+
+TEST_F(InteractTest, TwoContactsInOneStepExplodeAFireworkOnce) {
+  engine::Ref<engine::SceneObject> fw = Spawn("Firework", {0, 0});
+  Spawn("Coin1", {-0.12f, 1.2f});
+  Spawn("Coin1", {0.12f, 1.2f});
+  const int exploded = ExplodeItem::explodedCount;
+  int effects = 0;
+  for (int i = 0; i < 50 && fw; ++i) {
+    w.Step(kFrame);
+    effects = static_cast<int>(w.FindObjectsOfType<engine::ParticleSystem>().size());
+  }
+  EXPECT_FALSE(fw);
+  EXPECT_EQ(ExplodeItem::explodedCount - exploded, 1);
+  EXPECT_EQ(effects, 1) << "one explosion effect";
 }
 
 TEST_F(InteractTest, DiggingThroughAnExplosiveLightsIt) {

@@ -430,4 +430,14 @@ TEST_F(MinigameObjectsTest, SetAnimationWithTheCurrentNameDoesNotRestartIt) {
   EXPECT_FALSE(w.GetSystem<engine::AudioSystem>().recording()->Of(engine::SoundRecord::Kind::Play, "Sounds/Cheer").empty());
 }
 
+TEST_F(MinigameObjectsTest, ACharacterWithoutCelebrationsOrSkeletonSaysSoAndCarriesOn) {
+  auto* character = w.CreateObject("Character")->AddComponent<CharacterMain>();
+  engine::LogCapture log;
+  character->PlayHappy();
+  EXPECT_EQ(log.Count("no celebration animations"), 1u);
+  character->SetAnimation("happy1", true, 1);
+  EXPECT_EQ(log.Count("no skeleton"), 1u);
+  EXPECT_EQ(character->currentAnimation, "");
+}
+
 }  // namespace
