@@ -189,6 +189,18 @@ TEST_F(MinigameSceneTest, ATemplateWithoutItsLevelMapIsRefusedTheSameWay) {
   EXPECT_EQ(world->Find("Minigame1(Clone)"), nullptr);
 }
 
+TEST_F(MinigameSceneTest, ATemplateThatIsNotJsonIsRefusedWithOneErrorLine) {
+  assets.Write("Minigame/Minigame1.json", R"({"name": "Minigame1", "components": [)");
+  engine::LogCapture log;
+  Open(3);
+  size_t errors = 0;
+  for (const auto& e : log.entries()) errors += e.type == engine::LogType::Error;
+  EXPECT_EQ(errors, 1u) << log.Joined();
+  EXPECT_TRUE(log.Contains("Minigame1")) << log.Joined();
+  EXPECT_EQ(DataManager::CurrentLevel(), 4);
+  EXPECT_EQ(Scene(), "GameplayScene");
+}
+
 TEST_F(MinigameSceneTest, APourOfThirtyTakesThreeSecondsAndNeverPushesRight) {
   assets.Write("Minigame/Minigame1.json", Template("Minigame1", MapType::DESTROY_SAND, 30));
   Open(3);
