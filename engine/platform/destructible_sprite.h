@@ -103,6 +103,10 @@ class DestructibleSprite : public Behaviour {
   bool generateColliders = true;
   int alphaThreshold = 127;       // mask alpha at or above this is solid for colliders
   int chunkSize = 64;             // mask pixels per chunk side
+  // Drawn over the sand next to a cut (within cutEdgeWidth mask pixels of where a stamp took the
+  // solid away), mixed in by its alpha; alpha 0 draws no edge.
+  glm::vec4 cutEdgeColor{0, 0, 0, 0};
+  int cutEdgeWidth = 3;
 
   static void Reflect(Fields<DestructibleSprite>& f) {
     f.Field("sprite", &DestructibleSprite::sprite)
@@ -113,7 +117,9 @@ class DestructibleSprite : public Behaviour {
         .Field("sortingOrder", &DestructibleSprite::sortingOrder)
         .Field("generateColliders", &DestructibleSprite::generateColliders)
         .Field("alphaThreshold", &DestructibleSprite::alphaThreshold)
-        .Field("chunkSize", &DestructibleSprite::chunkSize);
+        .Field("chunkSize", &DestructibleSprite::chunkSize)
+        .Field("cutEdgeColor", &DestructibleSprite::cutEdgeColor)
+        .Field("cutEdgeWidth", &DestructibleSprite::cutEdgeWidth);
   }
 
   void Awake() override;
@@ -159,6 +165,8 @@ class DestructibleSprite : public Behaviour {
   bool ChangedSince(uint64_t revision, PixelRect& changed) const;
   // Unique per sprite for the life of the process (drawing textures are kept by it).
   uint64_t id() const { return id_; }
+  // The collider threshold in use (alphaThreshold as it was when the mask was made, if valid).
+  int solidThreshold() const { return threshold_; }
   // Whether the mask pixel (x, y) (row 0 on top) is at or above the collider threshold.
   bool Solid(int x, int y) const;
   // Mask pixel (x, y) → the object's local coordinates of its corner; (0, 0) is the top-left.

@@ -454,6 +454,13 @@ TEST_F(DestructibleTest, DrawsFromItsMaskAndShowsNewHolesOnTheNextFrame) {
   renderer.Draw(world);
   EXPECT_TRUE(test_support::Near(at({-2.45f, 1.5f}), sky));
   EXPECT_TRUE(test_support::Near(at({2.35f, 1.5f}), sky));
+  // A cut edge, when asked for, darkens the sand beside a hole and nowhere else.
+  s->cutEdgeColor = {0, 0, 0, 0.5f};
+  s->Paint(PaintMode::Cut, kCircle, {{1.5f, -1}, {1, 1}, 0});
+  renderer.Draw(world);
+  const glm::u8vec4 edge = at({1.5f + 0.5f + 1.5f / 32, -1});
+  EXPECT_TRUE(test_support::Near(edge, glm::u8vec4(0x64, 0x4b, 0x28, 255))) << test_support::Describe(edge);
+  EXPECT_TRUE(test_support::Near(at({1.5f + 0.5f + 5.0f / 32, -1}), sand));
   std::string why;
   EXPECT_TRUE(canvas.SavePng(::testing::TempDir() + "destructible_sprite.png", &why)) << why;
 }
