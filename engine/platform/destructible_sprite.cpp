@@ -17,6 +17,8 @@
 namespace engine {
 
 SPANFOLK_REGISTER_COMPONENT(DestructibleSprite);
+// Registered so a dumped object loads back; one without its sprite holds no shapes.
+SPANFOLK_REGISTER_COMPONENT(DestructibleChunkCollider2D);
 
 namespace {
 

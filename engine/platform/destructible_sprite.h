@@ -8,10 +8,13 @@
 //   sand->Paint(engine::PaintMode::Cut, "Sprites/Hole", {.position = {1, 2}, .size = {1, 1}});
 //   engine::Destructible::StampAll(engine::PaintMode::Cut, "Sprites/Hole", where, {1, 1, 1, 1}, 1 << 12);
 //
-// The mask is made once, when the component wakes, from the sprite's SVG (or PNG) rasterised at
+// The mask is made once, when the component wakes, from the sprite's SVG (or PNG) stretched over
 // `size` × `pixelsPerUnit` pixels; its alpha (and colour, for drawing) is the starting mask, and that
-// first alpha is kept as the original that Heal restores. Fields changed after waking have no effect
-// until the object is copied.
+// first alpha is kept as the original that Heal restores. No sprite: a solid white block; a missing
+// sprite: a solid magenta block (the reader logs it), so the level stays playable. `sprite`, `size`,
+// `pixelsPerUnit`, `alphaThreshold`, `chunkSize` and `generateColliders` are read then only; the
+// colour, sorting and cut edge fields are read each frame. A copy of the object starts again from
+// the sprite: the mask is run-time state.
 //
 // Frame: the mask covers `size` world units centred on the object. Stamps and samples are in world
 // coordinates and go through the object's full transform (position, z rotation, scale), read at the
@@ -203,6 +206,8 @@ class DestructibleSprite : public Behaviour {
   bool warnedFallback_ = false;
 };
 
+// Both operations see the live sprites of every World. A bad stamp is refused with one log line for
+// the whole call.
 namespace Destructible {
 // Paints the stamp into every active destructible sprite whose object is on one of `layers` (a layer
 // mask). Returns how many sprites changed.

@@ -365,6 +365,24 @@ TEST_F(DestructibleTest, MovedObjectStampsAndCollidesWhereItIsNow) {
   EXPECT_NEAR(coin->transform().position().y, -1 + 0.2f, 0.05f);
 }
 
+TEST_F(DestructibleTest, TurnedAndScaledObjectStampsAndCollidesInItsOwnFrame) {
+  auto* s = Sand({0, 0});  // 8 × 4
+  s->transform().SetEulerAngles({0, 0, 90});
+  s->transform().SetLocalScale({0.5f, 1, 1});
+  // Scaled to 4 × 4 and turned: x∈[−2, 2], y∈[−2, 2].
+  EXPECT_EQ(s->SampleAlpha({1.9f, 1.9f}), 255);
+  EXPECT_EQ(s->SampleAlpha({2.1f, 0}), 0);
+  EXPECT_EQ(s->SampleAlpha({0, 2.1f}), 0);
+  // A 1 × 1 world stamp stays 1 × 1 in the world.
+  EXPECT_GT(s->Paint(PaintMode::Cut, "Stamps/Square", {{0, 1.5f}, {1, 1}, 0}), 0);
+  EXPECT_EQ(s->SampleAlpha({0.4f, 1.1f}), 0);
+  EXPECT_EQ(s->SampleAlpha({0.6f, 1.5f}), 255);
+  EXPECT_EQ(s->SampleAlpha({0, 0.9f}), 255);
+  auto* coin = Coin({0, 4});
+  Steps(world, 100);
+  EXPECT_NEAR(coin->transform().position().y, 1 + 0.2f, 0.05f);
+}
+
 TEST_F(DestructibleTest, TemplatesLoadTheFieldsAndCopiesGetTheirOwnColliders) {
   assets.Write("Resources/Map.json", R"({"name": "Map", "layer": 12, "components": [
     {"type": "DestructibleSprite", "sprite": "Sprites/Sand", "size": [6, 2], "pixelsPerUnit": 16,
