@@ -461,16 +461,17 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
   MaskTexture& m = masks_[d.id()];
   m.lastDrawn = frame_ + 1;
   DestructibleSprite::PixelRect rect{0, 0, w, h};
+  if (m.failed && m.w == w && m.h == h) return;
   if (!m.texture || m.w != w || m.h != h) {
     if (m.texture) SDL_DestroyTexture(m.texture);
     m.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     m.w = w;
     m.h = h;
+    m.failed = !m.texture;
     if (!m.texture) {
       // Once per sprite: the entry remembers the failure until its size changes.
       LogError("DestructibleSprite on '" + d.gameObject().name() + "': cannot make a texture of " + std::to_string(w) +
                "x" + std::to_string(h) + " (" + SDL_GetError() + ")");
-      m.revision = d.revision();
       return;
     }
     SDL_SetTextureBlendMode(m.texture, SDL_BLENDMODE_BLEND);

@@ -330,6 +330,14 @@ TEST_F(DestructibleTest, AStampRebuildsOnlyTheChunksItChangedAndContactsElsewher
   EXPECT_EQ(rec->Count("CollisionEnter"), 0);
   EXPECT_GT(rec->Count("CollisionStay"), 0);
   EXPECT_NEAR(box->transform().position().y, restY, 1e-4f);
+  // A hole in the chunk under the box, away from it: that chunk is rebuilt and the contact goes on.
+  EXPECT_GT(s->Paint(PaintMode::Cut, kCircle, {{-3.5f, 0.3f}, {0.5f, 0.5f}, 0}), 0);
+  EXPECT_EQ(s->lastRebuiltChunks(), std::vector<int>{0});
+  rec->Clear();
+  Steps(world, 10);
+  EXPECT_EQ(rec->Count("CollisionExit"), 0);
+  EXPECT_EQ(rec->Count("CollisionEnter"), 0);
+  EXPECT_NEAR(box->transform().position().y, restY, 1e-3f);
   // A partial subtract that leaves the alpha above the threshold rebuilds nothing.
   EXPECT_GT(s->Paint(PaintMode::Subtract, kCircle, {{-1, -1}, {1, 1}, 0}, {1, 1, 1, 0.3f}), 0);
   EXPECT_TRUE(s->lastRebuiltChunks().empty());
