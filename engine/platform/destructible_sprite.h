@@ -203,7 +203,6 @@ class DestructibleSprite : public Behaviour {
   std::vector<Change> changes_;  // the latest changes, oldest first
   uint64_t revision_ = 0;
   uint64_t id_ = 0;
-  bool warnedFallback_ = false;
 };
 
 // Both operations see the live sprites of every World. A bad stamp is refused with one log line for
