@@ -461,34 +461,77 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
   MaskTexture& m = masks_[d.id()];
   m.lastDrawn = frame_ + 1;
   DestructibleSprite::PixelRect rect{0, 0, w, h};
+  if (m.failed && m.w == w && m.h == h) return;
   if (!m.texture || m.w != w || m.h != h) {
     if (m.texture) SDL_DestroyTexture(m.texture);
     m.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     m.w = w;
     m.h = h;
+    m.failed = !m.texture;
     if (!m.texture) {
       // Once per sprite: the entry remembers the failure until its size changes.
       LogError("DestructibleSprite on '" + d.gameObject().name() + "': cannot make a texture of " + std::to_string(w) +
                "x" + std::to_string(h) + " (" + SDL_GetError() + ")");
-      m.revision = d.revision();
       return;
     }
     SDL_SetTextureBlendMode(m.texture, SDL_BLENDMODE_BLEND);
+  } else if (m.edge != d.cutEdgeColor || m.edgeWidth != d.cutEdgeWidth) {
+    rect = {0, 0, w, h};
   } else if (m.revision == d.revision()) {
     rect = {};
   } else if (!d.ChangedSince(m.revision, rect)) {
     rect = {0, 0, w, h};
   }
   if (!m.texture) return;
+  m.edge = d.cutEdgeColor;
+  m.edgeWidth = d.cutEdgeWidth;
+  const glm::vec4 edge = d.cutEdgeColor;
+  const int edgeWidth = std::clamp(d.cutEdgeWidth, 0, 16);
+  const bool edged = edge.a > 0 && edgeWidth > 0 && std::isfinite(edge.r + edge.g + edge.b + edge.a);
+  if (!rect.empty() && edged) {
+    // A cut changes the edge of the pixels around it too.
+    rect.x0 = std::max(0, rect.x0 - edgeWidth);
+    rect.y0 = std::max(0, rect.y0 - edgeWidth);
+    rect.x1 = std::min(w, rect.x1 + edgeWidth);
+    rect.y1 = std::min(h, rect.y1 + edgeWidth);
+  }
   if (!rect.empty()) {
     const int rw = rect.x1 - rect.x0, rh = rect.y1 - rect.y0;
     upload_.resize(static_cast<size_t>(rw) * rh);
     const auto& alpha = d.mask();
+    const auto& original = d.originalMask();
     const auto& rgb = d.colors();
+    const int solid = d.solidThreshold();
+    const float mixIn = std::clamp(edge.a, 0.0f, 1.0f);
+    const glm::vec3 edgeRgb = glm::clamp(glm::vec3(edge), glm::vec3(0), glm::vec3(1)) * 255.0f * mixIn;
+    // Solid taken away by a stamp (not the sprite's own transparent parts).
+    auto cut = [&](int x, int y) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      return alpha[i] < solid && original[i] >= solid;
+    };
     for (int y = 0; y < rh; ++y) {
-      const size_t src = static_cast<size_t>(rect.y0 + y) * w + rect.x0;
+      const int my = rect.y0 + y;
+      const size_t src = static_cast<size_t>(my) * w + rect.x0;
       uint32_t* dst = &upload_[static_cast<size_t>(y) * rw];
-      for (int x = 0; x < rw; ++x) dst[x] = (rgb[src + x] & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[src + x]) << 24);
+      for (int x = 0; x < rw; ++x) {
+        uint32_t c = rgb[src + x] & 0x00FFFFFFu;
+        const uint8_t a = alpha[src + x];
+        if (edged && a > 0) {
+          const int mx = rect.x0 + x;
+          bool near = false;
+          for (int k = 1; k <= edgeWidth && !near; ++k)
+            near = (mx - k >= 0 && cut(mx - k, my)) || (mx + k < w && cut(mx + k, my)) || (my - k >= 0 && cut(mx, my - k)) ||
+                   (my + k < h && cut(mx, my + k));
+          if (near) {
+            const float keep = 1 - mixIn;
+            const auto r = static_cast<uint32_t>(static_cast<float>((c >> 16) & 0xFF) * keep + edgeRgb.r);
+            const auto g = static_cast<uint32_t>(static_cast<float>((c >> 8) & 0xFF) * keep + edgeRgb.g);
+            const auto b = static_cast<uint32_t>(static_cast<float>(c & 0xFF) * keep + edgeRgb.b);
+            c = (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+          }
+        }
+        dst[x] = c | (static_cast<uint32_t>(a) << 24);
+      }
     }
     const SDL_Rect r{rect.x0, rect.y0, rw, rh};
     SDL_UpdateTexture(m.texture, &r, upload_.data(), rw * static_cast<int>(sizeof(uint32_t)));

@@ -123,6 +123,9 @@ class Renderer {
     uint64_t revision = 0;
     uint64_t lastDrawn = 0;
     int w = 0, h = 0;
+    glm::vec4 edge{0};  // cut edge colour and width the texture was made with
+    int edgeWidth = 0;
+    bool failed = false;  // no texture of this size could be made (logged once)
   };
   std::unordered_map<uint64_t, MaskTexture> masks_;  // by sprite id
   std::vector<uint32_t> upload_;
