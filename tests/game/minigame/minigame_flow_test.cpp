@@ -33,6 +33,7 @@
 #include "game/minigame/level_map.h"
 #include "game/minigame/minigame_manager.h"
 #include "game/minigame/stamping.h"
+#include "game/minigame/stone.h"
 #include "game/minigame/ui_manager.h"
 #include "minigame_test_util.h"
 #include "test_support.h"
@@ -134,6 +135,21 @@ TEST_F(MinigameSceneTest, TheCurrentLevelOpensItsNumberedTemplate) {
     world->Quit();
     world.reset();
   }
+}
+
+TEST_F(MinigameSceneTest, TheSceneLoadsEveryFieldItConfiguresWithoutAnError) {
+  assets.Write("Minigame/Minigame1.json", Template("Minigame1", MapType::DESTROY_SAND, 5));
+  engine::LogCapture log;
+  Open(3);
+  Seconds(*world, 1);
+  for (const auto& e : log.entries()) EXPECT_NE(e.type, engine::LogType::Error) << e.message;
+  EXPECT_EQ(LevelLoader::Instance->coinVarientPreb.size(), 3u);
+  EXPECT_EQ(LevelLoader::Instance->rockVarientPreb.size(), 2u);
+  for (const auto& v : LevelLoader::Instance->coinVarientPreb) EXPECT_TRUE(v && v->GetComponent<Coin>());
+  for (const auto& v : LevelLoader::Instance->rockVarientPreb)
+    EXPECT_TRUE(v && v->GetComponent<Spanfolk::MiniGame::Stone>());
+  EXPECT_TRUE(CharacterMain::Instance && CharacterMain::Instance->anim);
+  ASSERT_TRUE(InteractManager::Instance && InteractManager::Instance->fxBreakSmoke);
 }
 
 TEST_F(MinigameSceneTest, ATapInTheSceneBreaksATemplatesPlankAndADragDigs) {
