@@ -516,7 +516,8 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
       for (int x = 0; x < rw; ++x) {
         uint32_t c = rgb[src + x] & 0x00FFFFFFu;
         const uint8_t a = alpha[src + x];
-        if (edged && a > 0) {
+        // Only solid pixels take the edge: the faint fringe of the art stays as drawn.
+        if (edged && a >= solid) {
           const int mx = rect.x0 + x;
           bool near = false;
           for (int k = 1; k <= edgeWidth && !near; ++k)
