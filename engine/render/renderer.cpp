@@ -516,7 +516,8 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
       for (int x = 0; x < rw; ++x) {
         uint32_t c = rgb[src + x] & 0x00FFFFFFu;
         const uint8_t a = alpha[src + x];
-        if (edged && a > 0) {
+        // Only solid pixels take the edge: the faint fringe of the art stays as drawn.
+        if (edged && a >= solid) {
           const int mx = rect.x0 + x;
           bool near = false;
           for (int k = 1; k <= edgeWidth && !near; ++k)
@@ -535,6 +536,21 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
     }
     const SDL_Rect r{rect.x0, rect.y0, rw, rh};
     SDL_UpdateTexture(m.texture, &r, upload_.data(), rw * static_cast<int>(sizeof(uint32_t)));
+    // Tiles whose alpha is all 255 or all 0 are drawn without blending or not at all.
+    const int tx = (w + kMaskTile - 1) / kMaskTile, ty = (h + kMaskTile - 1) / kMaskTile;
+    m.tiles.resize(static_cast<size_t>(tx) * ty, 0);
+    for (int j = rect.y0 / kMaskTile; j <= (rect.y1 - 1) / kMaskTile; ++j)
+      for (int i = rect.x0 / kMaskTile; i <= (rect.x1 - 1) / kMaskTile; ++i) {
+        bool opaque = true, empty = true;
+        for (int y = j * kMaskTile; y < std::min(h, (j + 1) * kMaskTile) && (opaque || empty); ++y) {
+          const uint8_t* row = &alpha[static_cast<size_t>(y) * w];
+          for (int x = i * kMaskTile; x < std::min(w, (i + 1) * kMaskTile); ++x) {
+            opaque = opaque && row[x] == 255;
+            empty = empty && row[x] == 0;
+          }
+        }
+        m.tiles[static_cast<size_t>(j) * tx + i] = opaque ? 1 : empty ? 2 : 0;
+      }
   }
   m.revision = d.revision();
   const glm::mat3 toWorld = Affine2D(d.transform());
@@ -547,8 +563,40 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
   const glm::vec2 lo = glm::min(glm::min(c0, c1), glm::min(c2, c3)), hi = glm::max(glm::max(c0, c1), glm::max(c2, c3));
   if (!Finite(lo) || !Finite(hi) || hi.x < 0 || hi.y < 0 || lo.x > map.targetSize.x || lo.y > map.targetSize.y) return;
   ++stats_.sprites;
-  if (Upright(c0, c1, c3) && glm::all(glm::lessThan(glm::abs(hi - lo), glm::vec2(1e6f)))) {
-    const bool flipX = c2.x < c0.x, flipY = c2.y > c0.y;
+  const bool copyable = Upright(c0, c1, c3) && glm::all(glm::lessThan(glm::abs(lo), glm::vec2(1e6f))) &&
+                        glm::all(glm::lessThan(glm::abs(hi), glm::vec2(1e6f)));
+  const bool flipX = c2.x < c0.x, flipY = c2.y > c0.y;
+  if (copyable && !flipX && !flipY) {
+    // Tile by tile, runs of tiles alike in a row as one copy: opaque sand is copied without blending
+    // (much cheaper in software) and dug-out tiles are skipped.
+    const SDL_Color c = ToSdl(d.color);
+    SDL_SetTextureColorMod(m.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(m.texture, c.a);
+    const int tx = (w + kMaskTile - 1) / kMaskTile, ty = (h + kMaskTile - 1) / kMaskTile;
+    auto sx = [&](int x) { return static_cast<int>(std::lround(c3.x + (c2.x - c3.x) * static_cast<double>(x) / w)); };
+    auto sy = [&](int y) { return static_cast<int>(std::lround(c3.y + (c0.y - c3.y) * static_cast<double>(y) / h)); };
+    for (int j = 0; j < ty; ++j) {
+      const int y0 = j * kMaskTile, y1 = std::min(h, y0 + kMaskTile);
+      const int top = sy(y0), bottom = sy(y1);
+      if (bottom <= 0 || top >= static_cast<int>(map.targetSize.y) || bottom <= top) continue;
+      for (int i = 0; i < tx;) {
+        const uint8_t kind = m.tiles[static_cast<size_t>(j) * tx + i];
+        int e = i + 1;
+        while (e < tx && m.tiles[static_cast<size_t>(j) * tx + e] == kind) ++e;
+        if (kind != 2) {
+          const int x0 = i * kMaskTile, x1 = std::min(w, e * kMaskTile);
+          const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+          const SDL_Rect dst{sx(x0), top, sx(x1) - sx(x0), bottom - top};
+          if (dst.w > 0 && dst.x < static_cast<int>(map.targetSize.x) && dst.x + dst.w > 0) {
+            SDL_SetTextureBlendMode(m.texture, kind == 1 && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(sdl_, m.texture, &src, &dst);
+            stats_.triangles += 2;
+          }
+        }
+        i = e;
+      }
+    }
+  } else if (copyable) {
     Copy(m.texture, glm::dvec2(lo), glm::dvec2(hi), flipX, flipY, d.color, {0, 0}, {1, 1});
   } else {
     const glm::vec2 q[4] = {c0, c1, c2, c3};
