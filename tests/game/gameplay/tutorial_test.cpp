@@ -3,10 +3,14 @@
 // and weight lessons, played the way a finger plays them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/bridge_test_util.h"
@@ -218,6 +222,77 @@ TEST_F(Tutorials, TheDragLessonGoesAtTheFirstDragAndTheBalloonAndWeightLessonsTa
   Frames(2);
   EXPECT_FALSE(weight);
 }
+
+// ---------------------------------------------------------------- the carried pictures on screen
+
+struct PictureStep {
+  ObjectType kind;
+  glm::vec2 start;  // the piece that completes the step, grid-relative
+  const char* id;
+  float turn;  // the piece's turn in degrees
+};
+
+class CarriedPictures : public Tutorials, public ::testing::WithParamInterface<glm::ivec2> {
+ protected:
+  CarriedPictures() { engine::Screen::SetSize(GetParam().x, GetParam().y); }
+  ~CarriedPictures() override {
+    world.Quit();
+    engine::Screen::ResetSize();
+  }
+};
+
+TEST_P(CarriedPictures, EachStepCarriesItsPieceAtItsSizeAndTurnFromTheSlotToWhereItGoes) {
+  const std::vector<PictureStep> steps = {{ObjectType::ROAD_HORIZONTAL, {0, 1}, "RoadHorizontal", 0},
+                                          {ObjectType::ROAD_HORIZONTAL, {2, 1}, "RoadHorizontal", 0},
+                                          {ObjectType::CONNECTION_DIAGONAL_UP, {0, 0}, "ConnectionDiagonalUp", 26.5651f},
+                                          {ObjectType::CONNECTION_DIAGONAL_DOWN, {2, 1}, "ConnectionDiagonalDown", -26.5651f}};
+  Begin(8);
+  T::TutorialHandler* h = Handler();
+  ASSERT_NE(h, nullptr);
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(steps[k].id);
+    Frames(40);
+    ASSERT_EQ(h->inventoryCurrent, static_cast<int>(k));
+    ASSERT_TRUE(h->img_hightlight && h->targetSlot);
+    EXPECT_EQ(h->img_hightlight->sprite, h->highlightObject._HLObjectDic.at(steps[k].id));
+    engine::Camera* cam = engine::Camera::main();
+    const glm::vec2 target(cam->WorldToScreenPoint(h->inventoryPair[k].target));
+    const float pixelsPerUnit = engine::Screen::height() / (2 * cam->orthographicSize());
+    const glm::vec2 spriteUnits = h->img_hightlight->NativeSize() / engine::Image::kUnitsPerWorldUnit;
+    const auto slot = h->targetSlot->GetComponent<engine::RectTransform>()->GetWorldCorners();
+
+    // Over one whole gesture: where the picture starts, where it comes to rest, its size and turn.
+    float nearest = 1e9f, worstLength = 0, worstWidth = 0, worstTurn = 0;
+    bool startedInSlot = false;
+    glm::vec2 previous(-1e9f);
+    for (int f = 0; f < 100; ++f) {
+      Frames(1);
+      if (!h->handObj->activeInHierarchy()) continue;
+      const auto c = h->img_hightlight->GetComponent<engine::RectTransform>()->GetWorldCorners();
+      const glm::vec2 centre = glm::vec2(c[0] + c[2]) * 0.5f;
+      if (glm::distance(centre, previous) > pixelsPerUnit)  // a gesture begins
+        startedInSlot = startedInSlot || (centre.x > slot[0].x && centre.x < slot[2].x && centre.y > slot[0].y &&
+                                          centre.y < slot[2].y);
+      previous = centre;
+      nearest = std::min(nearest, glm::distance(centre, target));
+      const glm::vec2 along = glm::vec2(c[3] - c[0]), across = glm::vec2(c[1] - c[0]);
+      worstLength = std::max(worstLength, std::fabs(glm::length(along) - spriteUnits.x * pixelsPerUnit));
+      worstWidth = std::max(worstWidth, std::fabs(glm::length(across) - spriteUnits.y * pixelsPerUnit));
+      worstTurn = std::max(worstTurn, std::fabs(glm::degrees(std::atan2(along.y, along.x)) - steps[k].turn));
+    }
+    EXPECT_LT(worstLength, 1.0f) << "pixels off the piece's length on screen";
+    EXPECT_LT(worstWidth, 1.0f) << "pixels off the piece's width on screen";
+    EXPECT_LT(worstTurn, 0.1f) << "degrees off the piece's turn";
+    EXPECT_TRUE(startedInSlot) << "the gesture starts on the strip's slot";
+    EXPECT_LT(nearest, 1.0f) << "the picture comes to rest where the piece goes";
+    Build(Pieces({{steps[k].kind, steps[k].start}}));
+    Frames(2);
+    if (k + 1 == steps.size()) EXPECT_FALSE(Handler());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CarriedPictures,
+                         ::testing::Values(glm::ivec2(720, 1280), glm::ivec2(1080, 2400), glm::ivec2(800, 600)));
 
 // ---------------------------------------------------------------- the scripted hands on screen
 
