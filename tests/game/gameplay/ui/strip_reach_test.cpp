@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(LaterStages, StripReach,
                                            Case{9, 1, 1080, 2400}, Case{10, 0, 720, 1280}, Case{10, 1, 720, 1280},
                                            Case{10, 1, 1080, 2400}, Case{10, 1, 800, 600}, Case{10, 1, 180, 320},
                                            Case{9, 1, 1440, 3200}, Case{8, 1, 405, 720}, Case{9, 1, 405, 720},
-                                           Case{10, 1, 450, 800}, Case{8, 1, 576, 1024}, Case{9, 1, 540, 1200}));
+                                           Case{10, 1, 450, 800}, Case{8, 1, 576, 1024}, Case{9, 1, 540, 1200}, Case{8, 1, 180, 320}));
 
 }  // namespace
 }  // namespace gameplay_ui
