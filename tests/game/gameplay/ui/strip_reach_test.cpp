@@ -19,6 +19,7 @@ using Spanfolk::Gameplay::Development::StageTakesPieces;
 
 struct Case {
   int level, stage, w, h;
+  bool hurry = false;  // slide at once, while the strip is still resizing for the new stage
 };
 
 class StripReach : public GameplayUiTest, public ::testing::WithParamInterface<Case> {
@@ -38,7 +39,7 @@ class StripReach : public GameplayUiTest, public ::testing::WithParamInterface<C
       ASSERT_EQ(r.outcome, "crossed");
     }
     ASSERT_TRUE(player.WaitFrames([stage] { return StageTakesPieces(stage); }, 3000));
-    Frames(FramesFor(0.6f));
+    Frames(GetParam().hurry ? 2 : FramesFor(0.6f));
   }
   // Whether the slot lies wholly inside the strip's viewport and a press at its centre reaches it.
   static bool Reachable(ItemSlot& slot, std::string& why) {
@@ -74,8 +75,9 @@ TEST_P(StripReach, EverySlotComesIntoViewWithTheSlideButtons) {
       const auto reach = ReachSlot(slot->objectType);
       if (!reach.slide) break;
       TapWidget(*reach.slide);
-      Frames(FramesFor(0.4f));
+      Frames(c.hurry ? 1 : FramesFor(0.4f));
     }
+    Frames(FramesFor(0.4f));  // a slide under way ends
     EXPECT_TRUE(Reachable(*slot, why)) << why;
   }
 }
@@ -85,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(LaterStages, StripReach,
                                            Case{9, 1, 1080, 2400}, Case{10, 0, 720, 1280}, Case{10, 1, 720, 1280},
                                            Case{10, 1, 1080, 2400}, Case{10, 1, 800, 600}, Case{10, 1, 180, 320},
                                            Case{9, 1, 1440, 3200}, Case{8, 1, 405, 720}, Case{9, 1, 405, 720},
-                                           Case{10, 1, 450, 800}, Case{8, 1, 576, 1024}, Case{9, 1, 540, 1200}, Case{8, 1, 180, 320}));
+                                           Case{10, 1, 450, 800}, Case{8, 1, 576, 1024}, Case{9, 1, 540, 1200}, Case{8, 1, 180, 320},
+                                           Case{8, 1, 720, 1280, true}, Case{9, 1, 720, 1280, true},
+                                           Case{10, 1, 1080, 2400, true}));
 
 }  // namespace
 }  // namespace gameplay_ui
+
