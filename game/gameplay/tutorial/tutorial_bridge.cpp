@@ -86,7 +86,8 @@ glm::vec2 TutorialBridge::ToCanvas(const glm::vec3& world) const {
 
 glm::vec2 TutorialBridge::ScreenToCanvas(glm::vec2 screen) const {
   glm::vec2 local(0);
-  if (canvasRectT) engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*canvasRectT, screen, nullptr, local);
+  if (canvasRectT)
+    engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*canvasRectT, screen, nullptr, local);
   return local;
 }
 

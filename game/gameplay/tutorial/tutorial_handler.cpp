@@ -200,8 +200,9 @@ void TutorialHandler::FitPicture() {
 
 glm::vec2 TutorialHandler::ScreenToCanvas(glm::vec2 screen) const {
   glm::vec2 local(0);
-  if (canvasRectT)
-    engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*canvasRectT, screen, engine::Camera::main(), local);
+  if (!canvasRectT) return local;
+  engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*canvasRectT, screen, engine::Camera::main(),
+                                                                   local);
   return local;
 }
 

@@ -242,10 +242,11 @@ class CarriedPictures : public Tutorials, public ::testing::WithParamInterface<g
 };
 
 TEST_P(CarriedPictures, EachStepCarriesItsPieceAtItsSizeAndTurnFromTheSlotToWhereItGoes) {
-  const std::vector<PictureStep> steps = {{ObjectType::ROAD_HORIZONTAL, {0, 1}, "RoadHorizontal", 0},
-                                          {ObjectType::ROAD_HORIZONTAL, {2, 1}, "RoadHorizontal", 0},
-                                          {ObjectType::CONNECTION_DIAGONAL_UP, {0, 0}, "ConnectionDiagonalUp", 26.5651f},
-                                          {ObjectType::CONNECTION_DIAGONAL_DOWN, {2, 1}, "ConnectionDiagonalDown", -26.5651f}};
+  const std::vector<PictureStep> steps = {
+      {ObjectType::ROAD_HORIZONTAL, {0, 1}, "RoadHorizontal", 0},
+      {ObjectType::ROAD_HORIZONTAL, {2, 1}, "RoadHorizontal", 0},
+      {ObjectType::CONNECTION_DIAGONAL_UP, {0, 0}, "ConnectionDiagonalUp", 26.5651f},
+      {ObjectType::CONNECTION_DIAGONAL_DOWN, {2, 1}, "ConnectionDiagonalDown", -26.5651f}};
   Begin(8);
   T::TutorialHandler* h = Handler();
   ASSERT_NE(h, nullptr);
@@ -370,7 +371,8 @@ TEST_P(ScriptedHands, TheHandSlidesFromTheSlotToBelowTheTargetAgainAndAgain) {
 TEST_P(ScriptedHands, AFingerReleasedAtTheHandPutsThePieceWhereTheLessonWantsIt) {
   const HandCase c = GetParam();
   Begin(c.level);
-  if (c.kind == ObjectType::BALLOON) Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {0, 1}}, {ObjectType::ROAD_HORIZONTAL, {2, 1}}}));
+  if (c.kind == ObjectType::BALLOON)  // a balloon hangs from a road joint
+    Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {0, 1}}, {ObjectType::ROAD_HORIZONTAL, {2, 1}}}));
   auto* lesson = world.FindObjectOfType<T::TutorialBridge>();
   ASSERT_NE(lesson, nullptr);
   Settle();

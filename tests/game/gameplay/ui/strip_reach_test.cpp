@@ -13,13 +13,13 @@ namespace {
 
 using Spanfolk::Gameplay::Development::LoadSolutionFile;
 using Spanfolk::Gameplay::Development::ReachSlot;
-using Spanfolk::Gameplay::Development::Solution;
 using Spanfolk::Gameplay::Development::StageResult;
 using Spanfolk::Gameplay::Development::StageTakesPieces;
 
 struct Case {
   int level, stage, w, h;
-  bool hurry = false;  // slide at once, while the strip is still resizing for the new stage
+  // Arrow presses one frame apart from the moment the strip appears, while it still resizes.
+  bool hurry = false;
 };
 
 class StripReach : public GameplayUiTest, public ::testing::WithParamInterface<Case> {
@@ -82,14 +82,14 @@ TEST_P(StripReach, EverySlotComesIntoViewWithTheSlideButtons) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(LaterStages, StripReach,
-                         ::testing::Values(Case{8, 1, 720, 1280}, Case{8, 1, 1080, 2400}, Case{9, 1, 720, 1280},
-                                           Case{9, 1, 1080, 2400}, Case{10, 0, 720, 1280}, Case{10, 1, 720, 1280},
-                                           Case{10, 1, 1080, 2400}, Case{10, 1, 800, 600}, Case{10, 1, 180, 320},
-                                           Case{9, 1, 1440, 3200}, Case{8, 1, 405, 720}, Case{9, 1, 405, 720},
-                                           Case{10, 1, 450, 800}, Case{8, 1, 576, 1024}, Case{9, 1, 540, 1200}, Case{8, 1, 180, 320},
-                                           Case{8, 1, 720, 1280, true}, Case{9, 1, 720, 1280, true},
-                                           Case{10, 1, 1080, 2400, true}));
+INSTANTIATE_TEST_SUITE_P(
+    LaterStages, StripReach,
+    ::testing::Values(Case{8, 1, 720, 1280}, Case{8, 1, 1080, 2400}, Case{9, 1, 720, 1280}, Case{9, 1, 1080, 2400},
+                      Case{10, 0, 720, 1280}, Case{10, 1, 720, 1280}, Case{10, 1, 1080, 2400}, Case{10, 1, 800, 600},
+                      Case{10, 1, 180, 320}, Case{9, 1, 1440, 3200}, Case{8, 1, 405, 720}, Case{9, 1, 405, 720},
+                      Case{10, 1, 450, 800}, Case{8, 1, 576, 1024}, Case{9, 1, 540, 1200}, Case{8, 1, 180, 320},
+                      // Arrow presses in quick succession, from the moment the strip appears.
+                      Case{8, 1, 720, 1280, true}, Case{9, 1, 720, 1280, true}, Case{10, 1, 1080, 2400, true}));
 
 }  // namespace
 }  // namespace gameplay_ui
