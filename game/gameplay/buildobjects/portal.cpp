@@ -13,6 +13,7 @@ namespace {
 constexpr float kGateTurn = -69;  // about the vertical axis: the flat picture is seen edge-on
 constexpr float kGateScale = 2.5f;
 constexpr float kGateLift = 2;
+constexpr float kHintLift = 4.7f;  // the bubble's tail just above the gate's top (4 above its anchor)
 constexpr float kOutRight = 0.1f;
 constexpr float kOutLift = 0.05f;
 
@@ -80,18 +81,41 @@ engine::SpriteRenderer* Portal::GatePicture(engine::SceneObject& gate, engine::R
   return slot.get();
 }
 
+engine::SpriteRenderer* Portal::LockHint(engine::SceneObject& gate, engine::Ref<engine::SpriteRenderer>& slot) {
+  if (!slot) {
+    engine::SceneObject* hint = world().CreateObject("LockHint");
+    hint->transform().SetParent(&gate.transform(), false);
+    hint->transform().SetLocalPosition({0, kHintLift, 0});
+    auto* r = hint->AddComponent<engine::SpriteRenderer>();
+    r->sortingLayerName = "BuildObject";
+    r->sortingOrder = 31;
+    slot = r;
+  }
+  slot->sprite = spr_lockHint;
+  return slot.get();
+}
+
 void Portal::InitSprite() {
   spr_gateLock = "Portal/Portal_lock";
   spr_gateOpenIn = "Portal/Portal_in";
   spr_gateOpenOut = "Portal/Portal_out";
-  if (portalIn) GatePicture(*portalIn, sprRenderGateIn);
-  if (portalOut) GatePicture(*portalOut, sprRenderGateOut);
+  spr_lockHint = "Portal/Portal_hint";
+  if (portalIn) {
+    GatePicture(*portalIn, sprRenderGateIn);
+    LockHint(*portalIn, lockHintIn);
+  }
+  if (portalOut) {
+    GatePicture(*portalOut, sprRenderGateOut);
+    LockHint(*portalOut, lockHintOut);
+  }
   ChangeGateColor(true);
 }
 
 void Portal::ChangeGateColor(bool isLock) {
   if (sprRenderGateIn) sprRenderGateIn->sprite = isLock ? spr_gateLock : spr_gateOpenIn;
   if (sprRenderGateOut) sprRenderGateOut->sprite = isLock ? spr_gateLock : spr_gateOpenOut;
+  for (auto* hint : {lockHintIn.get(), lockHintOut.get()})
+    if (hint && hint->gameObject().activeSelf() != isLock) hint->gameObject().SetActive(isLock);
 }
 
 void Portal::OnTriggerEnter2D(engine::Collider2D& other) {

@@ -43,6 +43,9 @@ class Portal : public engine::Behaviour {
   engine::Sprite spr_gateOpenOut;
   engine::Sprite spr_PortalLockPoint;
   engine::Sprite spr_PortalOpenPoint;
+  // Above each gate while it is locked: a bubble with a plank and an open padlock, what opens it.
+  engine::Sprite spr_lockHint;
+  engine::Ref<engine::SpriteRenderer> lockHintIn, lockHintOut;
   // Set when the hero is taken; never cleared, so a portal carries him once per stage copy.
   bool isTransporting = false;
 
@@ -72,6 +75,7 @@ class Portal : public engine::Behaviour {
  private:
   engine::Sequence Transport(engine::Ref<engine::Collider2D> heroCollider);
   engine::SpriteRenderer* GatePicture(engine::SceneObject& gate, engine::Ref<engine::SpriteRenderer>& slot);
+  engine::SpriteRenderer* LockHint(engine::SceneObject& gate, engine::Ref<engine::SpriteRenderer>& slot);
 };
 
 }  // namespace Spanfolk::Gameplay::BuildObjects

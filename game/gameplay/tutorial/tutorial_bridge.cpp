@@ -52,6 +52,7 @@ void TutorialBridge::MakeHand() {
   engine::SceneObject* hand = world().CreateObject("Hand", &ui->transform());
   handObj = hand;
   handRect = hand->AddComponent<engine::RectTransform>();
+  handRect->SetSizeDelta(kHandSize);
   img_hand = hand->AddComponent<engine::Image>();
   img_hand->sprite = spr_hand;
   img_hand->raycastTarget = false;
@@ -83,7 +84,41 @@ glm::vec2 TutorialBridge::ToCanvas(const glm::vec3& world) const {
   return local;
 }
 
-void TutorialBridge::PlaceAtStart() { handObj->transform().SetPosition(startPoint->transform().position()); }
+glm::vec2 TutorialBridge::ScreenToCanvas(glm::vec2 screen) const {
+  glm::vec2 local(0);
+  if (canvasRectT)
+    engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*canvasRectT, screen, nullptr, local);
+  return local;
+}
+
+glm::vec2 TutorialBridge::GestureEnd() const { return ToCanvas(TargetWorld()) - glm::vec2(0, kBelow); }
+
+void TutorialBridge::PlaceAtStart() {
+  // The layout owns a UI object's position: start the slide through the anchored position, from the
+  // slot's middle (its pivot sits on its left edge).
+  if (!handRect) return;
+  glm::vec2 screen(startPoint->transform().position());
+  if (auto* rect = startPoint->GetComponent<engine::RectTransform>()) {
+    const auto c = rect->GetWorldCorners();
+    screen = glm::vec2(c[0] + c[2]) * 0.5f;
+  }
+  handRect->SetAnchoredPosition(ScreenToCanvas(screen));
+}
+
+void TutorialBridge::AimFingertip() {
+  if (!handRect) return;
+  const glm::vec3 at = TargetWorld();
+  const glm::vec2 finger = ToCanvas(at - glm::vec3(0, DraggingManager::kFingerLift, 0));
+  const glm::vec2 offset = finger - GestureEnd();  // fingertip relative to the slide's end point
+  handRect->SetPivot(kFingertip - offset / kHandSize);
+}
+
+glm::vec2 TutorialBridge::FingertipScreen() const {
+  if (!handRect) return glm::vec2(0);
+  const auto c = handRect->GetWorldCorners();
+  const glm::vec2 lo(c[0]), right = glm::vec2(c[3]) - lo, up = glm::vec2(c[1]) - lo;
+  return lo + right * kFingertip.x + up * kFingertip.y;
+}
 
 engine::Sequence TutorialBridge::Guide() {
   co_await engine::Wait(kFirstWait);
@@ -98,6 +133,7 @@ engine::Sequence TutorialBridge::Guide() {
       }
     } else {
       handObj->SetActive(true);
+      AimFingertip();
       PlaceAtStart();
       if (handRect) {
         engine::tweens::Kill(handRect.get());
@@ -129,8 +165,6 @@ void TutorialBridge::OnDestroy() {
 
 // ---------------------------------------------------------------- the four scripts
 
-glm::vec2 TutorialBridge1::GestureEnd() const { return ToCanvas({1, 0, 0}) - glm::vec2(0, kBelow); }
-
 bool TutorialBridge1::Done() const {
   for (auto* p : allObject())
     if (Same(p->transform().localPosition(), {1, 0, 0})) return true;
@@ -141,18 +175,11 @@ void TutorialBridge4::PlaceAtStart() {
   if (handRect) handRect->SetAnchoredPosition(ToCanvas(startPoint->transform().position()) - glm::vec2(0, kBelow));
 }
 
-glm::vec2 TutorialBridge4::GestureEnd() const {
-  return ToCanvas(startPoint->transform().position() - glm::vec3(0, 1, 0)) - glm::vec2(0, kBelow);
+glm::vec3 TutorialBridge4::TargetWorld() const {
+  return startPoint ? startPoint->transform().position() - glm::vec3(0, 1, 0) : glm::vec3(0);
 }
 
 bool TutorialBridge4::Done() const { return Dragging(); }
-
-glm::vec2 TutorialBridge16::GestureEnd() const {
-  engine::Camera* cam = engine::Camera::main();
-  const glm::vec2 screen = cam ? glm::vec2(cam->WorldToScreenPoint(glm::vec3(target, 0))) : glm::vec2(0);
-  const glm::vec2 half = canvasRectT ? canvasRectT->size() * 0.5f : glm::vec2(0);
-  return screen - glm::vec2(0, kBelow) - half;
-}
 
 bool TutorialBridge16::Done() const {
   for (auto* p : allObject()) {

@@ -33,6 +33,9 @@ class TutorialBridge : public engine::Behaviour {
  public:
   static constexpr float kFirstWait = 1, kCycle = 2;
   static constexpr float kBelow = 50;
+  // The hand picture: its size in canvas units and where its fingertip is (fractions from bottom-left).
+  static constexpr glm::vec2 kHandSize{100, 120};
+  static constexpr glm::vec2 kFingertip{0.42f, 0.97f};
 
   engine::Sprite spr_hand;
   engine::Ref<engine::SceneObject> startPoint;
@@ -48,6 +51,8 @@ class TutorialBridge : public engine::Behaviour {
 
   // The current stage's built pieces, read live.
   std::vector<BuildObjects::BuildObject*> allObject() const;
+  // Where the hand's fingertip is drawn now, in screen pixels.
+  glm::vec2 FingertipScreen() const;
 
  protected:
   // The strip slot whose transform starts each gesture; empty: the template sets startPoint.
@@ -56,12 +61,17 @@ class TutorialBridge : public engine::Behaviour {
   virtual float SlideSeconds() const { return 1; }
   virtual bool HiddenWhileDragging() const { return true; }
   virtual void PlaceAtStart();
-  // Anchored position the slide ends at.
-  virtual glm::vec2 GestureEnd() const = 0;
+  // The world point the taught piece ends at; the slide ends 50 canvas units below it.
+  virtual glm::vec3 TargetWorld() const = 0;
+  glm::vec2 GestureEnd() const;
   virtual bool Done() const = 0;
   virtual bool LogsFound() const { return true; }
 
   glm::vec2 ToCanvas(const glm::vec3& world) const;
+  glm::vec2 ScreenToCanvas(glm::vec2 screen) const;
+  // A dragged piece shows kFingerLift above the finger: the picture is drawn so that a finger released
+  // at its fingertip, when the slide ends, drops the piece on TargetWorld().
+  void AimFingertip();
   void MakeHand();
   void Finish();
 
@@ -85,7 +95,7 @@ class TutorialBridge1 : public TutorialBridge {
   std::string SlotName() const override { return "RoadHorizontal"; }
   bool HandActiveAtCreation() const override { return false; }
   float SlideSeconds() const override { return 2; }
-  glm::vec2 GestureEnd() const override;
+  glm::vec3 TargetWorld() const override { return {1, 0, 0}; }
   bool Done() const override;
 };
 
@@ -97,7 +107,7 @@ class TutorialBridge4 : public TutorialBridge {
   std::string SlotName() const override { return {}; }
   bool HiddenWhileDragging() const override { return false; }
   void PlaceAtStart() override;
-  glm::vec2 GestureEnd() const override;
+  glm::vec3 TargetWorld() const override;
   bool Done() const override;
   bool LogsFound() const override { return false; }
 };
@@ -108,7 +118,7 @@ class TutorialBridge16 : public TutorialBridge {
 
  protected:
   std::string SlotName() const override { return "Balloon"; }
-  glm::vec2 GestureEnd() const override;
+  glm::vec3 TargetWorld() const override { return glm::vec3(target, 0); }
   bool Done() const override;
 };
 

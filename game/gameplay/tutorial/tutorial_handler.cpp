@@ -139,7 +139,8 @@ void TutorialHandler::OnStart() {
 
   engine::SceneObject* item = world().CreateObject("HighlightItem", &hand->transform());
   auto* itemRect = item->AddComponent<engine::RectTransform>();
-  itemRect->SetAnchoredPosition({0, 43});
+  // Where the piece goes when the slide ends: the hand stops kBelowTarget under the target.
+  itemRect->SetAnchoredPosition({0, kBelowTarget});
   img_hightlight = item->AddComponent<engine::Image>();
   item->transform().SetLocalScale(glm::vec3(1));
   glm::vec4 c = img_hightlight->color();
@@ -169,9 +170,40 @@ void TutorialHandler::SetUpPicture(UI::ItemSlot& slot) {
   if (!img_hightlight) return;
   auto it = highlightObject._HLObjectDic.find(slot.nameID);
   img_hightlight->sprite = it == highlightObject._HLObjectDic.end() ? engine::Sprite() : it->second;
-  img_hightlight->SetNativeSize();
   // Our sprites are drawn about their centre, which is where their authored pivot is.
   if (auto* r = img_hightlight->GetComponent<engine::RectTransform>()) r->SetPivot({0.5f, 0.5f});
+  FitPicture();
+}
+
+void TutorialHandler::FitPicture() {
+  if (!img_hightlight || img_hightlight->sprite.empty()) return;
+  auto* rect = img_hightlight->GetComponent<engine::RectTransform>();
+  if (!rect) return;
+  // The store's sprites are drawn at 128 px per world unit; on the canvas a world unit is what the
+  // camera makes of it.
+  const glm::vec3 at = inventoryCurrent < static_cast<int>(inventoryPair.size())
+                           ? inventoryPair[static_cast<size_t>(inventoryCurrent)].target
+                           : glm::vec3(0);
+  const float perUnit = glm::distance(ToCanvas(at), ToCanvas(at + glm::vec3(1, 0, 0)));
+  glm::vec2 scale(1);
+  float turn = 0;
+  if (targetSlot && targetSlot->itemToSpawn) {
+    const engine::Transform& piece = targetSlot->itemToSpawn->transform();
+    scale = glm::abs(glm::vec2(piece.localScale()));
+    turn = piece.localEulerAngles().z;
+  }
+  if (perUnit <= 0) return;
+  rect->SetAnchorMax(rect->anchorMin());
+  rect->SetSizeDelta(img_hightlight->NativeSize() / engine::Image::kUnitsPerWorldUnit * perUnit * scale);
+  img_hightlight->transform().SetLocalEulerAngles({0, 0, turn});
+}
+
+glm::vec2 TutorialHandler::ScreenToCanvas(glm::vec2 screen) const {
+  glm::vec2 local(0);
+  if (!canvasRectT) return local;
+  engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*canvasRectT, screen, engine::Camera::main(),
+                                                                   local);
+  return local;
 }
 
 glm::vec2 TutorialHandler::ToCanvas(const glm::vec3& world) const {
@@ -190,8 +222,16 @@ engine::Sequence TutorialHandler::Guide() {
     handObj->SetActive(true);
     if (_CVGroupHandImg) engine::tweens::FadeGroup(*_CVGroupHandImg, 1, kFade);
     const glm::vec2 to = ToCanvas(inventoryPair[static_cast<size_t>(inventoryCurrent)].target);
-    if (targetSlot && targetSlot->currentStack() != 0 && targetRect) {
-      handObj->transform().SetPosition(targetRect->transform().position());
+    FitPicture();
+    if (targetSlot && targetSlot->currentStack() != 0 && targetRect && handRect) {
+      // The layout owns a UI object's position: start from the slot's middle through the anchored
+      // position (the slot's pivot sits on its left edge).
+      glm::vec2 screen(targetRect->transform().position());
+      if (auto* slotRect = targetRect->GetComponent<engine::RectTransform>()) {
+        const auto c = slotRect->GetWorldCorners();
+        screen = glm::vec2(c[0] + c[2]) * 0.5f;
+      }
+      handRect->SetAnchoredPosition(ScreenToCanvas(screen));
     } else if (handRect) {
       handRect->SetAnchoredPosition(ToCanvas(MisplacedPiecePosition()) - glm::vec2(0, kBelowTarget));
     }

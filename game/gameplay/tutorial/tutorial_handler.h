@@ -99,12 +99,15 @@ class TutorialHandler : public engine::Behaviour {
   bool CurrentStepDone() const;
   // Canvas-local point of a world position, through the main camera.
   glm::vec2 ToCanvas(const glm::vec3& world) const;
+  // The carried picture at the size and turn the current step's piece has on screen.
+  void FitPicture();
 
   static void Reflect(engine::Fields<TutorialHandler>& f);
 
  private:
   void SetUp();
   void SetUpPicture(UI::ItemSlot& slot);
+  glm::vec2 ScreenToCanvas(glm::vec2 screen) const;
   engine::Sequence FindSlot();
   engine::Sequence Guide();
   bool setUp_ = false;

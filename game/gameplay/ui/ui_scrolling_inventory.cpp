@@ -84,8 +84,18 @@ engine::Sequence UIScrollingInventory::OnUpdateInventory(bool immidiately) {
     isEmpty = false;
     if (scrollFrame) engine::tweens::Fade(*scrollFrame, 1, 0.3f);
   }
+  // Only the previous resize: a slide cut short here would leave the content between two slots, up to
+  // half a slot out of view with no slide button left to show the rest.
+  engine::tweens::Kill(&targetWidth_);
+  targetWidth_ = ContentWidth(n);
+  engine::tweens::SizeDelta(*contentRect, {targetWidth_, contentRect->sizeDelta().y}, 0.2f)->SetId(&targetWidth_);
+}
+
+void UIScrollingInventory::StopContentTweens() {
+  if (!contentRect) return;
   engine::tweens::Kill(contentRect.get());
-  engine::tweens::SizeDelta(*contentRect, {ContentWidth(n), contentRect->sizeDelta().y}, 0.2f);
+  if (targetWidth_ >= 0 && contentRect->sizeDelta().x != targetWidth_)
+    contentRect->SetSizeDelta({targetWidth_, contentRect->sizeDelta().y});
 }
 
 void UIScrollingInventory::Update() {
@@ -119,7 +129,7 @@ void UIScrollingInventory::Update() {
     dm->OnSelectedObject(*piece);
   SetHorizontal(false);
   if (contentRect) {
-    engine::tweens::Kill(contentRect.get());
+    StopContentTweens();
     engine::tweens::AnchorPosX(*contentRect, startAnchorX, 0.2f);
   }
 }
@@ -145,11 +155,21 @@ void UIScrollingInventory::LateUpdate() {
 
 void UIScrollingInventory::Slide(float limit, float direction) {
   if (!contentRect) return;
-  engine::tweens::Kill(contentRect.get());
+  StopContentTweens();
   const float x = anchorX();
-  const float d = std::fabs(x - limit);
-  const float by = d >= step() ? step() : d;
-  engine::tweens::AnchorPosX(*contentRect, x + direction * by, 0.3f);
+  // One slot on from a slot boundary. A slide cut short by another press (or a drag) leaves x between
+  // two boundaries; going on from x itself would never land on one again, and within half a slot of
+  // the end the button goes, leaving the last slot partly out of view.
+  const float s = step();
+  float to = x + direction * s;
+  if (s > 0) {
+    const float slots = (minLeftScroll - x) / s;  // boundaries passed from the left end
+    constexpr float kOnBoundary = 0.01f;
+    const float k = direction < 0 ? std::floor(slots + kOnBoundary) + 1 : std::ceil(slots - kOnBoundary) - 1;
+    to = minLeftScroll - k * s;
+  }
+  to = direction < 0 ? std::max(to, limit) : std::min(to, limit);
+  engine::tweens::AnchorPosX(*contentRect, to, 0.3f);
 }
 
 void UIScrollingInventory::SlideLeft() { Slide(minLeftScroll, +1); }

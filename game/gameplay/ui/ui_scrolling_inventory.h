@@ -85,6 +85,10 @@ class UIScrollingInventory : public engine::Behaviour, public engine::IPointerDo
 
  private:
   void Slide(float limit, float direction);
+  // Stops the content's tweens; a resize cut short jumps to its end, or the scroll view's own limits
+  // would keep the last slots out of reach.
+  void StopContentTweens();
+  float targetWidth_ = -1;
   void SetHorizontal(bool on);
   void SetInertia(bool on);
 };

@@ -2,13 +2,19 @@
 // when the ground holds him.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/bridge_test_util.h"
 #include "game/gameplay/buildobjects/portal.h"
+#include "game/gameplay/camera_controller.h"
 #include "game/gameplay/character/character_controller.h"
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/gameplay_controller.h"
@@ -196,14 +202,23 @@ TEST_F(PortalStage, GatesOpenOnlyWhileEveryBankPairIsJoinedAndTheHeroCrossesThro
   for (int i = 0; i < 10; ++i) player.Frame();
   ASSERT_TRUE(portal->sprRenderGateIn);
   auto gate = [&] { return portal->sprRenderGateIn->sprite; };
+  // A locked gate shows above it what opens it.
+  auto hints = [&] {
+    return int(portal->lockHintIn && portal->lockHintIn->gameObject().activeInHierarchy()) +
+           int(portal->lockHintOut && portal->lockHintOut->gameObject().activeInHierarchy());
+  };
   EXPECT_EQ(gate(), "Portal/Portal_lock");
+  EXPECT_EQ(hints(), 2);
+  EXPECT_EQ(portal->lockHintIn->sprite, "Portal/Portal_hint");
   ASSERT_EQ(stage->portalPointsRenderer.size(), 2u);  // the anchors under the gates
 
   Build({{ObjectType::ROAD_HORIZONTAL, {0, 1}}});  // up to the in-gate only
   EXPECT_EQ(gate(), "Portal/Portal_lock");
-  Build({{ObjectType::ROAD_HORIZONTAL, {8, 1}}, {ObjectType::ROAD_HORIZONTAL, {10, 1}},
-         {ObjectType::CONNECTION_VERTICAL, {10, 1}}});
+  EXPECT_EQ(hints(), 2);
+  Build({{ObjectType::ROAD_HORIZONTAL, {4, 1}}, {ObjectType::ROAD_HORIZONTAL, {6, 1}},
+         {ObjectType::CONNECTION_VERTICAL, {6, 1}}});
   EXPECT_EQ(gate(), "Portal/Portal_in");
+  EXPECT_EQ(hints(), 0);
   EXPECT_EQ(portal->sprRenderGateOut->sprite, "Portal/Portal_out");
   EXPECT_EQ(stage->portalPointsRenderer[0]->sprite, portal->spr_PortalOpenPoint);
 
@@ -216,10 +231,65 @@ TEST_F(PortalStage, GatesOpenOnlyWhileEveryBankPairIsJoinedAndTheHeroCrossesThro
 
   // Every later check: a plank taken away locks the gates again.
   for (auto& p : std::vector(stage->allBuiltObject))
-    if (p && p->objectType == ObjectType::ROAD_HORIZONTAL && p->startPoint.x > 9) stage->RemoveBuildObject(*p);
+    if (p && p->objectType == ObjectType::ROAD_HORIZONTAL && p->startPoint.x > 5) stage->RemoveBuildObject(*p);
   EXPECT_FALSE(stage->CheckRoad(false, false));
   EXPECT_EQ(gate(), "Portal/Portal_lock");
+  EXPECT_EQ(hints(), 2);
   EXPECT_EQ(stage->portalPointsRenderer[0]->sprite, portal->spr_PortalLockPoint);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- level 6 at phone size
+
+namespace {
+
+// Pixels per world unit and the smallest anchor's drawn scale in pixels (its picture is the same on every
+// level), for each stage of a level at 720 × 1280.
+struct StageScale {
+  float pixelsPerUnit = 0, anchorPixels = 0;
+};
+
+std::vector<StageScale> Scales(int level) {
+  engine::Screen::SetSize(720, 1280);
+  std::vector<StageScale> out;
+  {
+    test_support::TempDataFolder data;
+    engine::World world{std::make_unique<engine::ManualClock>()};
+    Spanfolk::Gameplay::Development::HeadlessPlayer player{world};
+    std::string error;
+    EXPECT_TRUE(player.Begin(level, error)) << error;
+    for (int i = 0; i < 5; ++i) player.Frame();
+    auto& gc = *Spanfolk::Gameplay::GameplayController::Instance;
+    for (auto& stage : gc.BridgeStages) {
+      if (!stage) continue;
+      Spanfolk::Gameplay::CameraController::Instance->InitCamera(*stage);
+      engine::Camera* cam = engine::Camera::main();
+      StageScale s;
+      s.pixelsPerUnit = engine::Screen::height() / (2 * cam->orthographicSize());
+      s.anchorPixels = 1e9f;
+      for (auto* r : stage->gameObject().GetComponentsInChildren<engine::SpriteRenderer>())
+        if (r->sprite == "Sprites/Anchor" && r->gameObject().activeInHierarchy())
+          s.anchorPixels = std::min(s.anchorPixels, std::fabs(r->transform().lossyScale().x) * s.pixelsPerUnit);
+      out.push_back(s);
+    }
+    world.Quit();
+  }
+  engine::Screen::ResetSize();
+  return out;
+}
+
+TEST(LevelSixLayout, CellsAndAnchorsAreAtLeastAsLargeAsLevelFivesOnAPhone) {
+  const auto five = Scales(5), six = Scales(6);
+  ASSERT_FALSE(five.empty());
+  ASSERT_EQ(six.size(), 1u);
+  float cell = 1e9f, anchor = 1e9f;
+  for (const StageScale& s : five) {
+    cell = std::min(cell, s.pixelsPerUnit);
+    anchor = std::min(anchor, s.anchorPixels);
+  }
+  EXPECT_GE(six[0].pixelsPerUnit, cell - 0.01f);
+  EXPECT_GE(six[0].anchorPixels, anchor - 0.01f);
 }
 
 }  // namespace
