@@ -381,3 +381,46 @@ TEST(FontCache, AMissingFontLogsOnceAndDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quad path UI images take: a large upright textured quad on a large software canvas.
+TEST(LargeQuad, AnUprightTexturedQuadKeepsItsPictureWholeAtAnySize) {
+  test_support::TempAssets assets;
+  // Four quadrants, so a part of the picture drawn out of place shows as the wrong colour.
+  assets.Write("Resources/Sprites/Quads.svg",
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 128 128\">"
+               "<rect width=\"64\" height=\"64\" fill=\"#ff0000\"/><rect x=\"64\" width=\"64\" height=\"64\" fill=\"#0000ff\"/>"
+               "<rect y=\"64\" width=\"64\" height=\"64\" fill=\"#00ff00\"/><rect x=\"64\" y=\"64\" width=\"64\" height=\"64\" "
+               "fill=\"#ffff00\"/></svg>");
+  const struct {
+    glm::ivec2 canvas;
+    glm::vec2 lo, hi;
+  } cases[] = {{{720, 1280}, {60, 300}, {660, 900}}, {{1080, 2400}, {90, 800}, {990, 1700}},
+               {{1440, 3200}, {40, 200}, {1400, 3000}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.canvas.x) + "x" + std::to_string(c.canvas.y));
+    engine::SoftwareCanvas canvas(c.canvas.x, c.canvas.y);
+    engine::Renderer renderer(canvas.renderer());
+    SDL_SetRenderDrawColor(canvas.renderer(), 0, 0, 0, 255);
+    SDL_RenderClear(canvas.renderer());
+    const glm::vec2 size = c.hi - c.lo;
+    SDL_Texture* tex = renderer.textures().Get("Sprites/Quads", size);
+    ASSERT_NE(tex, nullptr);
+    // Bottom-left, bottom-right, top-right, top-left in target pixels (y down).
+    const glm::vec2 corners[4] = {{c.lo.x, c.hi.y}, {c.hi.x, c.hi.y}, {c.hi.x, c.lo.y}, {c.lo.x, c.lo.y}};
+    renderer.DrawQuad(tex, corners, {0, 0}, {1, 1}, {1, 1, 1, 1});
+    const glm::u8vec4 want[2][2] = {{{255, 0, 0, 255}, {0, 0, 255, 255}}, {{0, 255, 0, 255}, {255, 255, 0, 255}}};
+    int wrong = 0;
+    // Every pixel more than two pixels from a quadrant edge, on a coarse lattice.
+    for (float y = c.lo.y + 3; y < c.hi.y - 3; y += 7)
+      for (float x = c.lo.x + 3; x < c.hi.x - 3; x += 7) {
+        const glm::vec2 f = (glm::vec2(x, y) - c.lo) / size;
+        if (std::abs(f.x - 0.5f) * size.x < 3 || std::abs(f.y - 0.5f) * size.y < 3) continue;
+        if (!Near(canvas.PixelAt(static_cast<int>(x), static_cast<int>(y)), want[f.y > 0.5f][f.x > 0.5f], 40)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+}  // namespace
