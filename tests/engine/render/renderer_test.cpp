@@ -2,6 +2,8 @@
 // sprite sizes from the SVG view box, flips, tiling, placeholders, the raster cache and skeleton parts.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -271,6 +273,43 @@ TEST_F(RenderTest, AZoomRasterisesAFewSpritesAFrameAndScalesTheRestMeanwhile) {
   Draw();
   Draw();
   EXPECT_EQ(renderer.textures().rasterisations(), before + n);  // caught up
+  Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), before + n);
+}
+
+TEST_F(RenderTest, OverTheBudgetASpriteStandsInWithARasterThatCoversItsSize) {
+  // A copy shrunk to a speck (a slot shrinking away) and a large one: later, over the budget, a small
+  // size between them is drawn from the large raster scaled down, not from the speck scaled up.
+  auto* speck = Sprite("Sprites/Split", {-1, 0});
+  speck->transform().SetLocalScale({3.0f / 128, 3.0f / 128, 1});  // 3 pixels: red, a blend, blue
+  auto* large = Sprite("Sprites/Split", {1, 0});
+  large->transform().SetLocalScale({3, 3, 1});
+  Draw();
+  for (int i = 0; i < engine::TextureCache::kRasterBudget; ++i) {
+    assets.Write("Resources/Sprites/Filler" + std::to_string(i) + ".svg", test_support::SplitSvg(128, 128, "#00ff00", "#00f000"));
+    Sprite("Sprites/Filler" + std::to_string(i), {-2.5f + 0.3f * static_cast<float>(i), 3});
+  }
+  auto* small = Sprite("Sprites/Split", {0, -3});
+  const float scale = 24.0f / 128;  // 24 pixels: nearer the speck by area than the large one
+  small->transform().SetLocalScale({scale, scale, 1});
+  const size_t before = renderer.textures().rasterisations();
+  Draw();
+  ASSERT_EQ(renderer.textures().rasterisations(), before + engine::TextureCache::kRasterBudget);
+  const float off = 0.15f * scale;  // inside each half, where a blown-up speck shows its blend
+  EXPECT_TRUE(Near(At({-off, -3}), kRed)) << Describe(At({-off, -3}));
+  EXPECT_TRUE(Near(At({off, -3}), kBlue)) << Describe(At({off, -3}));
+}
+
+TEST_F(RenderTest, AOneShotCaptureLiftsTheBudgetAndRastersEverySpriteAtItsSize) {
+  const int n = engine::TextureCache::kRasterBudget * 2;
+  for (int i = 0; i < n; ++i) {
+    assets.Write("Resources/Sprites/S" + std::to_string(i) + ".svg", test_support::SplitSvg(128, 128, "#ff0000", "#0000ff"));
+    Sprite("Sprites/S" + std::to_string(i), {-2.5f + 0.25f * static_cast<float>(i), 0});
+  }
+  Draw();
+  camera->SetOrthographicSize(4.5f);
+  renderer.textures().rasterBudget = std::numeric_limits<int>::max();
+  const size_t before = renderer.textures().rasterisations();
   Draw();
   EXPECT_EQ(renderer.textures().rasterisations(), before + n);
 }
