@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,7 @@ int PlayHeadless(int level, const Options& o) {
     return 2;
   }
   engine::Renderer renderer(canvas.renderer());
+  renderer.textures().rasterBudget = std::numeric_limits<int>::max();  // one frame, drawn whole
   bool captured = false;
   std::string captureError;
   auto capture = [&](engine::World& world) {

@@ -186,6 +186,22 @@ FontCache& Renderer::fonts(const std::string& family, const std::string& style) 
 }
 
 void Renderer::Quad(SDL_Texture* tex, const glm::vec2 p[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color) {
+  // An upright textured quad is a rectangle copy: the software renderer's textured triangles drift
+  // apart along the diagonal once a quad is a few hundred pixels across (split panels, seams in hills).
+  if (tex && Finite(p[0]) && Finite(p[1]) && Finite(p[3]) && Upright(p[0], p[1], p[3])) {
+    const glm::dvec2 lo = glm::min(glm::dvec2(p[0]), glm::dvec2(p[2])), hi = glm::max(glm::dvec2(p[0]), glm::dvec2(p[2]));
+    constexpr double kCopyLimit = 1e6;
+    if (glm::all(glm::lessThan(glm::abs(lo), glm::dvec2(kCopyLimit))) &&
+        glm::all(glm::lessThan(glm::abs(hi), glm::dvec2(kCopyLimit)))) {
+      // uv0 is the top-left of the shown part (v runs down); p[0] is the bottom-left corner.
+      bool flipX = p[1].x < p[0].x, flipY = p[3].y > p[0].y;
+      if (uv0.x > uv1.x) std::swap(uv0.x, uv1.x), flipX = !flipX;
+      if (uv0.y > uv1.y) std::swap(uv0.y, uv1.y), flipY = !flipY;
+      if (hi.x - lo.x >= 0.5 && hi.y - lo.y >= 0.5 && uv1.x > uv0.x && uv1.y > uv0.y)
+        Copy(tex, lo, hi, flipX, flipY, color, uv0, uv1);
+      return;
+    }
+  }
   const SDL_Color col = ToSdl(color);
   const glm::vec2 uv[4] = {{uv0.x, uv1.y}, {uv1.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv0.y}};
   SDL_Vertex v[4];

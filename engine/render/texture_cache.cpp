@@ -266,7 +266,7 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
     it->second.lastUsed = frame_;
     return it->second.texture;
   }
-  if (rasterisedThisFrame_ >= kRasterBudget)
+  if (rasterisedThisFrame_ >= rasterBudget)
     if (SDL_Texture* near = Nearest(path, w, h, quarterTurn)) return near;
   SDL_Surface* surface = Rasterise(s, w, h);
   if (surface && quarterTurn) surface = QuarterTurned(surface);
@@ -286,7 +286,7 @@ SDL_Texture* TextureCache::GetTiled(const std::string& path, glm::ivec2 area, gl
     return it->second.texture;
   }
   // The pattern is one texture of the area: during a zoom, reuse the nearest one while over budget.
-  if (rasterisedThisFrame_ >= kRasterBudget)
+  if (rasterisedThisFrame_ >= rasterBudget)
     if (SDL_Texture* near = Nearest(path, w, h, false, true)) return near;
   SDL_Surface* one = Rasterise(s, tw, th);
   SDL_Surface* out = one ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
@@ -305,12 +305,18 @@ SDL_Texture* TextureCache::GetTiled(const std::string& path, glm::ivec2 area, gl
 
 
 SDL_Texture* TextureCache::Nearest(const std::string& path, int w, int h, bool quarterTurn, bool tiled) {
+  // A larger raster scaled down looks right; a much smaller one scaled up shows as flat blocks (a slot
+  // growing from nothing). So the smallest one that covers the size, else the largest there is.
   Entry* best = nullptr;
-  double bestRatio = 0;
+  bool bestCovers = false;
+  double bestArea = 0;
   for (auto& [key, e] : textures_) {
     if (!e.texture || e.path != path || e.quarterTurn != quarterTurn || e.tiled != tiled) continue;
-    const double ratio = std::abs(std::log(static_cast<double>(e.w) * e.h / (static_cast<double>(w) * h)));
-    if (!best || ratio < bestRatio) best = &e, bestRatio = ratio;
+    const bool covers = e.w >= w && e.h >= h;
+    const double area = static_cast<double>(e.w) * e.h;
+    const bool better = !best || (covers && !bestCovers) ||
+                        (covers == bestCovers && (covers ? area < bestArea : area > bestArea));
+    if (better) best = &e, bestCovers = covers, bestArea = area;
   }
   if (!best) return nullptr;
   best->lastUsed = frame_;

@@ -47,6 +47,8 @@ class TextureCache {
   // New rasters per frame while a nearby size of the same sprite is at hand: a zoom then shows
   // slightly scaled textures for a few frames instead of stalling on dozens of rasterisations.
   static constexpr int kRasterBudget = 6;
+  // A one-shot capture (a screenshot) has no later frame to catch up in: it lifts the budget.
+  int rasterBudget = kRasterBudget;
 
   void NextFrame() {
     ++frame_;

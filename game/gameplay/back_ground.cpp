@@ -67,6 +67,11 @@ void BackGround::BackgroundUpdate() {
   if (!spriteRenderer || !cam) return;
   spriteRenderer->drawMode = engine::SpriteDrawMode::Sliced;
   spriteRenderer->size = cam->viewSize();
+  for (auto& layer : layers) {
+    if (!layer) continue;
+    layer->drawMode = engine::SpriteDrawMode::Sliced;
+    layer->size = cam->viewSize();
+  }
 }
 
 SPANFOLK_REGISTER_COMPONENT(BackGround);

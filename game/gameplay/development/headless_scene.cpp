@@ -1,5 +1,6 @@
 #include "game/gameplay/development/headless_scene.h"
 
+#include <limits>
 #include <memory>
 
 #include "engine/assets/scene_manager.h"
@@ -45,6 +46,7 @@ int RunSceneHeadless(const SceneShot& shot) {
     canvas.emplace(engine::Screen::width(), engine::Screen::height());
     if (!canvas->ok()) return fail("no software renderer");
     renderer.emplace(canvas->renderer());
+    renderer->textures().rasterBudget = std::numeric_limits<int>::max();  // one frame, drawn whole
   }
   int status = 0;
   {

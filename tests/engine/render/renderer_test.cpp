@@ -2,6 +2,8 @@
 // sprite sizes from the SVG view box, flips, tiling, placeholders, the raster cache and skeleton parts.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -275,6 +277,43 @@ TEST_F(RenderTest, AZoomRasterisesAFewSpritesAFrameAndScalesTheRestMeanwhile) {
   EXPECT_EQ(renderer.textures().rasterisations(), before + n);
 }
 
+TEST_F(RenderTest, OverTheBudgetASpriteStandsInWithARasterThatCoversItsSize) {
+  // A copy shrunk to a speck (a slot shrinking away) and a large one: later, over the budget, a small
+  // size between them is drawn from the large raster scaled down, not from the speck scaled up.
+  auto* speck = Sprite("Sprites/Split", {-1, 0});
+  speck->transform().SetLocalScale({3.0f / 128, 3.0f / 128, 1});  // 3 pixels: red, a blend, blue
+  auto* large = Sprite("Sprites/Split", {1, 0});
+  large->transform().SetLocalScale({3, 3, 1});
+  Draw();
+  for (int i = 0; i < engine::TextureCache::kRasterBudget; ++i) {
+    assets.Write("Resources/Sprites/Filler" + std::to_string(i) + ".svg", test_support::SplitSvg(128, 128, "#00ff00", "#00f000"));
+    Sprite("Sprites/Filler" + std::to_string(i), {-2.5f + 0.3f * static_cast<float>(i), 3});
+  }
+  auto* small = Sprite("Sprites/Split", {0, -3});
+  const float scale = 24.0f / 128;  // 24 pixels: nearer the speck by area than the large one
+  small->transform().SetLocalScale({scale, scale, 1});
+  const size_t before = renderer.textures().rasterisations();
+  Draw();
+  ASSERT_EQ(renderer.textures().rasterisations(), before + engine::TextureCache::kRasterBudget);
+  const float off = 0.15f * scale;  // inside each half, where a blown-up speck shows its blend
+  EXPECT_TRUE(Near(At({-off, -3}), kRed)) << Describe(At({-off, -3}));
+  EXPECT_TRUE(Near(At({off, -3}), kBlue)) << Describe(At({off, -3}));
+}
+
+TEST_F(RenderTest, AOneShotCaptureLiftsTheBudgetAndRastersEverySpriteAtItsSize) {
+  const int n = engine::TextureCache::kRasterBudget * 2;
+  for (int i = 0; i < n; ++i) {
+    assets.Write("Resources/Sprites/S" + std::to_string(i) + ".svg", test_support::SplitSvg(128, 128, "#ff0000", "#0000ff"));
+    Sprite("Sprites/S" + std::to_string(i), {-2.5f + 0.25f * static_cast<float>(i), 0});
+  }
+  Draw();
+  camera->SetOrthographicSize(4.5f);
+  renderer.textures().rasterBudget = std::numeric_limits<int>::max();
+  const size_t before = renderer.textures().rasterisations();
+  Draw();
+  EXPECT_EQ(renderer.textures().rasterisations(), before + n);
+}
+
 TEST_F(RenderTest, SkeletonPartsFollowTheirBonesPose) {
   assets.Write("Resources/Character/Stick.json", R"({
     "bones": [ { "name": "root" },
@@ -378,6 +417,49 @@ TEST(FontCache, AMissingFontLogsOnceAndDrawsNothing) {
   EXPECT_EQ(fonts.Text("hello", 20, &w, &h), nullptr);
   EXPECT_EQ(fonts.Text("again", 20, &w, &h), nullptr);
   EXPECT_EQ(log.Count("No Such Family Anywhere"), 1u) << log.Joined();
+}
+
+}  // namespace
+
+namespace {
+
+// The quad path UI images take: a large upright textured quad on a large software canvas.
+TEST(LargeQuad, AnUprightTexturedQuadKeepsItsPictureWholeAtAnySize) {
+  test_support::TempAssets assets;
+  // Four quadrants, so a part of the picture drawn out of place shows as the wrong colour.
+  assets.Write("Resources/Sprites/Quads.svg",
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 128 128\">"
+               "<rect width=\"64\" height=\"64\" fill=\"#ff0000\"/><rect x=\"64\" width=\"64\" height=\"64\" fill=\"#0000ff\"/>"
+               "<rect y=\"64\" width=\"64\" height=\"64\" fill=\"#00ff00\"/><rect x=\"64\" y=\"64\" width=\"64\" height=\"64\" "
+               "fill=\"#ffff00\"/></svg>");
+  const struct {
+    glm::ivec2 canvas;
+    glm::vec2 lo, hi;
+  } cases[] = {{{720, 1280}, {60, 300}, {660, 900}}, {{1080, 2400}, {90, 800}, {990, 1700}},
+               {{1440, 3200}, {40, 200}, {1400, 3000}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.canvas.x) + "x" + std::to_string(c.canvas.y));
+    engine::SoftwareCanvas canvas(c.canvas.x, c.canvas.y);
+    engine::Renderer renderer(canvas.renderer());
+    SDL_SetRenderDrawColor(canvas.renderer(), 0, 0, 0, 255);
+    SDL_RenderClear(canvas.renderer());
+    const glm::vec2 size = c.hi - c.lo;
+    SDL_Texture* tex = renderer.textures().Get("Sprites/Quads", size);
+    ASSERT_NE(tex, nullptr);
+    // Bottom-left, bottom-right, top-right, top-left in target pixels (y down).
+    const glm::vec2 corners[4] = {{c.lo.x, c.hi.y}, {c.hi.x, c.hi.y}, {c.hi.x, c.lo.y}, {c.lo.x, c.lo.y}};
+    renderer.DrawQuad(tex, corners, {0, 0}, {1, 1}, {1, 1, 1, 1});
+    const glm::u8vec4 want[2][2] = {{{255, 0, 0, 255}, {0, 0, 255, 255}}, {{0, 255, 0, 255}, {255, 255, 0, 255}}};
+    int wrong = 0;
+    // Every pixel more than two pixels from a quadrant edge, on a coarse lattice.
+    for (float y = c.lo.y + 3; y < c.hi.y - 3; y += 7)
+      for (float x = c.lo.x + 3; x < c.hi.x - 3; x += 7) {
+        const glm::vec2 f = (glm::vec2(x, y) - c.lo) / size;
+        if (std::abs(f.x - 0.5f) * size.x < 3 || std::abs(f.y - 0.5f) * size.y < 3) continue;
+        if (!Near(canvas.PixelAt(static_cast<int>(x), static_cast<int>(y)), want[f.y > 0.5f][f.x > 0.5f], 40)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 }  // namespace

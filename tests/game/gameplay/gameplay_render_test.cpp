@@ -56,6 +56,9 @@ class FlatArt {
     }
     using test_support::FlatSvg;
     Svg("Sprites/Background", FlatSvg(128, 228, "#4080ff"));
+    // The wash and the clouds over the sky: nothing, so the sky shows its one colour.
+    for (const char* clear : {"Sprites/SkyTint", "Sprites/SkyClouds"})
+      Svg(clear, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 128 228\"></svg>");
     Svg("Sprites/Bank", FlatSvg(128, 128, "#00c000"));
     Svg("Sprites/BankFill", FlatSvg(128, 128, "#804000"));
     Svg("Sprites/BankSide", FlatSvg(20, 128, "#804000"));
