@@ -89,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{10, 1, 180, 320}, Case{9, 1, 1440, 3200}, Case{8, 1, 405, 720}, Case{9, 1, 405, 720},
                       Case{10, 1, 450, 800}, Case{8, 1, 576, 1024}, Case{9, 1, 540, 1200}, Case{8, 1, 180, 320},
                       // Arrow presses in quick succession, from the moment the strip appears.
-                      Case{8, 1, 720, 1280, true}, Case{9, 1, 720, 1280, true}, Case{10, 1, 1080, 2400, true}));
+                      Case{8, 1, 720, 1280, true}, Case{9, 1, 720, 1280, true}, Case{10, 1, 1080, 2400, true}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      const Case& c = info.param;
+      return "Level" + std::to_string(c.level) + "Stage" + std::to_string(c.stage) + "_" + std::to_string(c.w) + "x" +
+             std::to_string(c.h) + (c.hurry ? "_Hurried" : "");
+    });
 
 }  // namespace
 }  // namespace gameplay_ui
