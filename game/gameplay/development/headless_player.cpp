@@ -250,7 +250,9 @@ StripReach ReachSlot(ObjectType kind) {
                                                                      : strip->GetComponent<engine::RectTransform>();
   auto* rect = slot->GetComponent<engine::RectTransform>();
   const auto v = viewport->GetWorldCorners();
-  const float x = ScreenCentre(*rect).x, quarter = rect->rect().size.x * 0.25f;
+  // In screen pixels, as the corners are: the canvas scales the slot's own size with the screen.
+  const auto c = rect->GetWorldCorners();
+  const float x = ScreenCentre(*rect).x, quarter = (c[2].x - c[0].x) * 0.25f;
   out.at = ScreenCentre(*rect);
   if (x - quarter >= v[0].x && x + quarter <= v[2].x) {
     out.inView = true;

@@ -2,6 +2,7 @@
 // Plays a solution in the window at a pace a person can follow: for each stage, once it takes pieces,
 // every piece is pulled from the strip and dragged through the pointer to its spot, then start is
 // pressed and the hero walks. Driven once per frame, before the World's frame, in real time.
+#include <optional>
 #include <string>
 
 #include "game/gameplay/development/headless_player.h"
@@ -43,6 +44,7 @@ class SolutionReplay {
   int stillTicks_ = 0;   // ticks the camera has not moved
   std::string outcome_;
   int snaps_ = 0, snapsBefore_ = 0;
+  std::optional<bool> forcedBefore_;  // the network answer forced before the replay, put back after it
 };
 
 }  // namespace Spanfolk::Gameplay::Development
