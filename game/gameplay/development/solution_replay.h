@@ -1,7 +1,8 @@
 #pragma once
 // Plays a solution in the window at a pace a person can follow: for each stage, once it takes pieces,
 // every piece is pulled from the strip and dragged through the pointer to its spot, then start is
-// pressed and the hero walks. Driven once per frame, before the World's frame, in real time.
+// pressed and the hero walks. Driven once per frame, before the World's frame, in real time. While it
+// runs the device counts as online (start asks for a network), as for the headless player.
 #include <optional>
 #include <string>
 
