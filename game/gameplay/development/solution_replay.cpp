@@ -17,6 +17,7 @@ namespace Spanfolk::Gameplay::Development {
 
 SolutionReplay::SolutionReplay(engine::World& world, Solution solution) : world_(world), solution_(std::move(solution)) {
   DraggingManager::OnSuccessSnap.Subscribe(this, [this] { ++snaps_; });
+  UI::UIManager::OnStart.Subscribe(this, [this] { ++starts_; });
   // Start asks for a network; a replay plays the same on a machine without one, as the headless player does.
   forcedBefore_ = engine::Reachability::forced();
   engine::Reachability::Force(true);
@@ -24,6 +25,7 @@ SolutionReplay::SolutionReplay(engine::World& world, Solution solution) : world_
 
 SolutionReplay::~SolutionReplay() {
   DraggingManager::OnSuccessSnap.Unsubscribe(this);
+  UI::UIManager::OnStart.Unsubscribe(this);
   if (step_ != Step::Done) engine::Reachability::Force(forcedBefore_);
 }
 
@@ -124,10 +126,10 @@ void SolutionReplay::Tick() {
       return;
     }
     case Step::Start: {
+      const int before = starts_;
       if (UI::UIManager::Instance) UI::UIManager::Instance->OnStartButton();
-      // The hero sets off within the press; if he does not, the press was refused.
-      auto* hero = Character::CharacterController::Instance.get();
-      if (!hero || !hero->isWalking)
+      // An accepted press raises the start event within the press.
+      if (starts_ == before)
         return Finish("stage " + std::to_string(stage_) + ": start was refused (no road joins the banks)");
       enter(Step::Watch);
       return;

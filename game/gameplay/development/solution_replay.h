@@ -45,6 +45,7 @@ class SolutionReplay {
   int stillTicks_ = 0;   // ticks the camera has not moved
   std::string outcome_;
   int snaps_ = 0, snapsBefore_ = 0;
+  int starts_ = 0;  // start presses the stage accepted
   std::optional<bool> forcedBefore_;  // the network answer forced before the replay, put back after it
 };
 
