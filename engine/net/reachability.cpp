@@ -30,6 +30,8 @@ std::string ReadAll(const char* path, bool* ok) {
 
 void Reachability::Force(std::optional<bool> reachable) { Forced() = reachable; }
 
+std::optional<bool> Reachability::forced() { return Forced(); }
+
 NetworkReachability Reachability::Current() {
   std::optional<bool> answer = Forced();
   if (!answer) {

@@ -21,6 +21,8 @@ class Reachability {
   static NetworkReachability Current();
   static bool IsReachable() { return Current() != NetworkReachability::NotReachable; }
   static void Force(std::optional<bool> reachable);
+  // The answer forced in code, if any (so a caller can put it back after forcing its own).
+  static std::optional<bool> forced();
 
   // What the system check decides from, exposed so the rule can be tested without real interfaces.
   struct Interface {

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/net/reachability.h"
 #include "engine/render/camera.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/character/character_controller.h"
@@ -16,13 +17,23 @@ namespace Spanfolk::Gameplay::Development {
 
 SolutionReplay::SolutionReplay(engine::World& world, Solution solution) : world_(world), solution_(std::move(solution)) {
   DraggingManager::OnSuccessSnap.Subscribe(this, [this] { ++snaps_; });
+  UI::UIManager::OnStart.Subscribe(this, [this] { ++starts_; });
+  // Start asks for a network; a replay plays the same on a machine without one, as the headless player does.
+  forcedBefore_ = engine::Reachability::forced();
+  engine::Reachability::Force(true);
 }
 
-SolutionReplay::~SolutionReplay() { DraggingManager::OnSuccessSnap.Unsubscribe(this); }
+SolutionReplay::~SolutionReplay() {
+  DraggingManager::OnSuccessSnap.Unsubscribe(this);
+  UI::UIManager::OnStart.Unsubscribe(this);
+  if (step_ != Step::Done) engine::Reachability::Force(forcedBefore_);
+}
 
 void SolutionReplay::Finish(std::string outcome) {
   outcome_ = std::move(outcome);
   step_ = Step::Done;
+  // The player takes over: the network answer as it was.
+  engine::Reachability::Force(forcedBefore_);
   engine::Log("Replay: " + outcome_);
 }
 
@@ -115,7 +126,11 @@ void SolutionReplay::Tick() {
       return;
     }
     case Step::Start: {
+      const int before = starts_;
       if (UI::UIManager::Instance) UI::UIManager::Instance->OnStartButton();
+      // An accepted press raises the start event within the press.
+      if (starts_ == before)
+        return Finish("stage " + std::to_string(stage_) + ": start was refused (no road joins the banks)");
       enter(Step::Watch);
       return;
     }
@@ -129,7 +144,7 @@ void SolutionReplay::Tick() {
       } else if (now - since_ > 2 && !(Character::CharacterController::Instance &&
                                          Character::CharacterController::Instance->isWalking) &&
                  StageTakesPieces(stage_)) {
-        Finish("stage " + std::to_string(stage_) + ": start was refused (no road joins the banks)");
+        Finish("stage " + std::to_string(stage_) + " was not crossed");
       }
       return;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // Plays a solution in the window at a pace a person can follow: for each stage, once it takes pieces,
 // every piece is pulled from the strip and dragged through the pointer to its spot, then start is
-// pressed and the hero walks. Driven once per frame, before the World's frame, in real time.
+// pressed and the hero walks. Driven once per frame, before the World's frame, in real time. While it
+// runs the device counts as online (start asks for a network), as for the headless player.
+#include <optional>
 #include <string>
 
 #include "game/gameplay/development/headless_player.h"
@@ -43,6 +45,8 @@ class SolutionReplay {
   int stillTicks_ = 0;   // ticks the camera has not moved
   std::string outcome_;
   int snaps_ = 0, snapsBefore_ = 0;
+  int starts_ = 0;  // start presses the stage accepted
+  std::optional<bool> forcedBefore_;  // the network answer forced before the replay, put back after it
 };
 
 }  // namespace Spanfolk::Gameplay::Development

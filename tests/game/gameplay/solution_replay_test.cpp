@@ -5,6 +5,8 @@
 #include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/world.h"
+#include "engine/net/reachability.h"
+#include "engine/render/camera.h"
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/development/solution_replay.h"
 #include "game/gameplay/dragging_manager.h"
@@ -21,18 +23,32 @@ using Spanfolk::Gameplay::Development::SolutionReplay;
 struct Pace {
   int level;
   float frameSeconds;
+  glm::ivec2 screen{720, 1280};  // the game's view in the window, in pixels
+  bool offline = false;
 };
+
+void PrintTo(const Pace& p, std::ostream* os) {
+  *os << "level " << p.level << " at " << p.frameSeconds << " s a frame, " << p.screen.x << "x" << p.screen.y
+      << (p.offline ? ", offline" : "");
+}
 
 class SolutionReplayTest : public ::testing::TestWithParam<Pace> {
  protected:
+  void TearDown() override {
+    engine::Screen::ResetSize();
+    engine::Reachability::Force(std::nullopt);
+  }
   test_support::TempDataFolder data;
 };
 
 // At the display's rate, and on a machine so busy that it draws five frames a second (the camera's
-// glide then spans many seconds and the replay must wait for it before aiming).
+// glide then spans many seconds and the replay must wait for it before aiming); in views as small as
+// a window on an 800 x 600 screen and as large as a tall phone's; on a machine without a network.
 TEST_P(SolutionReplayTest, PlacesEveryPieceAndCrossesEveryStage) {
   const int level = GetParam().level;
   const float frame = GetParam().frameSeconds;
+  engine::Screen::SetSize(GetParam().screen.x, GetParam().screen.y);
+  if (GetParam().offline) engine::Reachability::Force(false);
   std::string why;
   auto solution = LoadSolutionFile(
       (engine::AssetStore::Root() / "Solutions" / ("Level" + std::to_string(level) + ".json")).string(), &why);
@@ -52,7 +68,29 @@ TEST_P(SolutionReplayTest, PlacesEveryPieceAndCrossesEveryStage) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SolutionReplayTest,
                          ::testing::Values(Pace{1, 1 / 60.0f}, Pace{2, 1 / 60.0f}, Pace{3, 1 / 60.0f}, Pace{4, 1 / 60.0f},
-                                           Pace{5, 1 / 60.0f}, Pace{5, 0.2f}));
+                                           Pace{5, 1 / 60.0f}, Pace{5, 0.2f}, Pace{1, 1 / 60.0f, {310, 551}},
+                                           Pace{3, 1 / 60.0f, {310, 551}}, Pace{2, 1 / 60.0f, {180, 320}},
+                                           Pace{3, 1 / 60.0f, {1080, 2400}}, Pace{1, 1 / 60.0f, {720, 1280}, true}));
+
+// Start pressed with nothing built is refused on that press and the replay says why; the player then
+// gets the network answer back as it was.
+TEST(SolutionReplayStart, AStageLeftEmptyIsRefusedAtThePress) {
+  test_support::TempDataFolder data;
+  engine::World world(std::make_unique<engine::ManualClock>());
+  Spanfolk::Home::GameManager::DataManager::SetCurrentLevel(1);
+  Spanfolk::Home::GameManager::DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
+  ASSERT_TRUE(world.scenes().LoadSceneNow("GameplayScene"));
+  engine::Reachability::Force(false);
+  SolutionReplay replay(world, Spanfolk::Gameplay::Development::Solution{});
+  for (float t = 0; t < 60 && !replay.done(); t += 1 / 60.0f) {
+    replay.Tick();
+    world.Step(1 / 60.0f);
+  }
+  EXPECT_EQ(replay.outcome(), "stage 0: start was refused (no road joins the banks)");
+  EXPECT_FALSE(engine::Reachability::IsReachable());
+  engine::Reachability::Force(std::nullopt);
+  world.Quit();
+}
 
 }  // namespace
 
