@@ -5,8 +5,8 @@
 //   { "type": "DestructibleSprite", "sprite": "Sprites/Sand", "size": [8, 6], "pixelsPerUnit": 32,
 //     "sortingLayerName": "Default", "chunkSize": 64 }
 //
-//   sand->Paint(engine::PaintMode::Cut, "Sprites/Hole", {.position = {1, 2}, .size = {1, 1}});
-//   engine::Destructible::StampAll(engine::PaintMode::Cut, "Sprites/Hole", where, {1, 1, 1, 1}, 1 << 12);
+//   sand->Paint(engine::PaintMode::Cut, "Stamps/Circle", {.position = {1, 2}, .size = {1, 1}});
+//   engine::Destructible::StampAll(engine::PaintMode::Cut, "Stamps/Circle", where, {1, 1, 1, 1}, 1 << 12);
 //
 // The mask is made once, when the component wakes, from the sprite's SVG (or PNG) stretched over
 // `size` × `pixelsPerUnit` pixels; its alpha (and colour, for drawing) is the starting mask, and that
@@ -20,16 +20,18 @@
 // coordinates and go through the object's full transform (position, z rotation, scale), read at the
 // time of the call, so the object may be moved before or after it goes live.
 //
-// Colliders: the mask is kept in square chunks of `chunkSize` pixels. Each chunk with solid pixels
-// (alpha ≥ `alphaThreshold`) gets one collider component, `DestructibleChunkCollider2D`, on the
+// Colliders: the mask is kept in square chunks of `chunkSize` pixels. Each chunk gets one collider
+// component (shapeless while the chunk has no pixel with alpha ≥ `alphaThreshold`), `DestructibleChunkCollider2D`, on the
 // sprite's OWN scene object; each such collider has its own static body (unless a Rigidbody2D sits on
 // the object or a parent, like any collider). So layer masks, queries, IsTouching and contact
 // notifications see the sand as the sprite's object on its layer: a coin's OnCollisionEnter2D gets
 // the sprite's scene object as the other object and a DestructibleChunkCollider2D as the collider.
-// A stamp rebuilds only the chunks whose pixels changed; bodies touching other chunks keep their
-// contacts. Each chunk's outline is traced (marching squares at the threshold), simplified
-// (Douglas–Peucker, within half a pixel) and triangulated into two-sided convex polygons of at most 8
-// vertices; chunk outlines end on the chunk's edges, so neighbouring chunks meet without gaps.
+// A stamp rebuilds only the chunks where a pixel crossed the threshold; bodies touching other chunks
+// keep their contacts (and those on a rebuilt chunk see no exit and re-entry). Each chunk's outline
+// is traced (marching squares at the threshold), simplified (Douglas–Peucker, within half a pixel)
+// and triangulated into two-sided convex polygons of at most 8 vertices; chunk outlines end exactly
+// on the chunk's edges, so neighbouring chunks meet without gaps. A chunk too speckled to triangulate
+// is split into quarters (engine/platform/mask_outline.h).
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
