@@ -113,6 +113,9 @@ void BM_StampAndRebuild(benchmark::State& state) {
   state.counters["chunks_rebuilt"] = rebuilt / std::max(1.0, stamps);
   state.counters["pixels_changed"] = pixels / std::max(1.0, stamps);
   state.counters["mask_px"] = sand->maskWidth() * sand->maskHeight();
+  size_t pieces = 0;
+  for (int c = 0; c < sand->chunkCount(); ++c) pieces += sand->chunkCollider(c)->pieceCount();
+  state.counters["pieces"] = static_cast<double>(pieces);  // convex fixtures of the whole sand at the end
 }
 BENCHMARK(BM_StampAndRebuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -290,6 +290,7 @@ std::string TooLarge(const std::string& who, glm::vec2 size) {
 
 int DestructibleSprite::Paint(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 stampColor) {
   const std::string who = "DestructibleSprite.Paint on '" + gameObject().name() + "'";
+  lastRebuilt_.clear();
   if (!CheckStamp(who, mode, shape, where, stampColor)) return 0;
   const int changed = PaintChecked(mode, shape, where, stampColor);
   if (changed < 0) LogError(TooLarge(who, where.size));

@@ -86,6 +86,20 @@ TEST_F(DestructibleTest, MaskComesFromTheSpriteAndCoversItsSizeCentredOnTheObjec
   auto* soft = Sand({0, 0}, {8, 4}, kSandLayer, "Sprites/Soft");
   EXPECT_NEAR(soft->SampleAlpha({-2, 0}), 102, 2);
   EXPECT_EQ(soft->SampleAlpha({2, 0}), 255);
+  // Soft art below the threshold holds nothing up; the opaque half does.
+  EXPECT_FALSE(Physics2D::Raycast({-2, 5}, {0, -1}, 10, 1 << kSandLayer));
+  EXPECT_TRUE(Physics2D::Raycast({2, 5}, {0, -1}, 10, 1 << kSandLayer));
+  // Without colliders: a mask to stamp and draw, nothing in the physics.
+  auto* obj = world.CreateObject("Decor");
+  obj->SetActive(false);
+  auto* decor = obj->AddComponent<DestructibleSprite>();
+  decor->generateColliders = false;
+  obj->transform().SetPosition({30, 0, 0});
+  obj->SetActive(true);
+  EXPECT_TRUE(decor->hasMask());
+  EXPECT_TRUE(obj->GetComponents<DestructibleChunkCollider2D>().empty());
+  EXPECT_FALSE(Physics2D::Raycast({30, 5}, {0, -1}, 10));
+  EXPECT_EQ(decor->SampleAlpha({30, 0}), 255);  // no sprite: a solid block
 }
 
 TEST_F(DestructibleTest, CutThenHealWithTheSameStampRestoresTheMaskExactly) {
