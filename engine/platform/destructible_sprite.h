@@ -184,7 +184,9 @@ class DestructibleSprite : public Behaviour {
   void MakeColliders();
   void RebuildChunks(const PixelRect& changed);
   // Paint after the stamp was checked: the pixels changed, or −1 when the stamp is too large here.
-  int PaintChecked(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 color);
+  // `reached`: the stamp overlaps the mask (whether or not it changed a pixel).
+  int PaintChecked(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 color,
+                   bool* reached = nullptr);
   void BuildChunkShapes(int chunk, glm::vec2 offset, ShapeBuilder2D& builder);
   glm::mat3 WorldToPixel() const;
 
@@ -211,7 +213,8 @@ class DestructibleSprite : public Behaviour {
 // the whole call.
 namespace Destructible {
 // Paints the stamp into every active destructible sprite whose object is on one of `layers` (a layer
-// mask). Returns how many sprites changed.
+// mask). Returns how many sprites changed. A stamp that reaches none of them is ignored with one
+// warning, not repeated until a stamp reaches one again.
 int StampAll(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 color, int layers);
 // The first active destructible sprite (in the order they went live) whose alpha at `point` is at
 // least `threshold` (0..255), or null.

@@ -185,8 +185,18 @@ TEST_F(DestructibleTest, StampAllPaintsOnlySpritesOnTheGivenLayers) {
   EXPECT_EQ(a->SampleAlpha({0, 0}), 0);
   EXPECT_EQ(b->SampleAlpha({0, 0}), 255);
   EXPECT_EQ(c->SampleAlpha({0, 0}), 0);
-  // A stamp that misses every sprite changes none.
-  EXPECT_EQ(Destructible::StampAll(PaintMode::Cut, kCircle, {{50, 0}, {1, 1}, 0}, {1, 1, 1, 1}, -1), 0);
+  // A stamp that misses every sprite changes none, and says so once however often it comes.
+  for (int round = 0; round < 2; ++round) {
+    LogCapture log;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(Destructible::StampAll(PaintMode::Cut, kCircle, {{50.0f + i, 0}, {1, 1}, 0}, {1, 1, 1, 1}, -1), 0);
+    EXPECT_EQ(log.entries().size(), 1u) << log.Joined();
+    EXPECT_TRUE(log.Contains(LogType::Warning, "reaches no destructible sprite")) << log.Joined();
+    // Back on the sand: the next miss is worth a line again. An old hole reached is no miss.
+    LogCapture quiet;
+    Destructible::StampAll(PaintMode::Cut, kCircle, {{0, 0}, {1, 1}, 0}, {1, 1, 1, 1}, 1 << 12);
+    EXPECT_TRUE(quiet.entries().empty()) << quiet.Joined();
+  }
 }
 
 TEST_F(DestructibleTest, BadStampsAreRefusedWithOneLineAndChangeNothing) {
