@@ -129,7 +129,7 @@ class Renderer {
     // Per tile of kMaskTile² texels: 0 some alpha, 1 opaque (copied without blending), 2 empty.
     std::vector<uint8_t> tiles;
   };
-  static constexpr int kMaskTile = 64;
+  static constexpr int kMaskTile = 32;
   std::unordered_map<uint64_t, MaskTexture> masks_;  // by sprite id
   std::vector<uint32_t> upload_;
   uint64_t frame_ = 0;
