@@ -513,4 +513,13 @@ TEST_F(DestructibleTest, DrawsFromItsMaskAndShowsNewHolesOnTheNextFrame) {
   EXPECT_TRUE(test_support::Near(at({1.5f + 0.5f + 5.0f / 32, -1}), sand));
   std::string why;
   EXPECT_TRUE(canvas.SavePng(::testing::TempDir() + "destructible_sprite.png", &why)) << why;
+  // The tint applies to filled and copied parts alike, and its alpha lets the sky through.
+  s->color = {1, 0.5f, 0.5f, 1};
+  renderer.Draw(world);
+  EXPECT_TRUE(test_support::Near(at({1, 0}), glm::u8vec4(0xc8, 0x4b, 0x28, 255))) << test_support::Describe(at({1, 0}));
+  EXPECT_TRUE(test_support::Near(at({1.5f + 0.5f + 1.5f / 32, -1}), glm::u8vec4(0x64, 0x25, 0x14, 255)));
+  s->color = {1, 1, 1, 0.5f};
+  renderer.Draw(world);
+  const glm::u8vec4 half = at({1, 0});
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(half[i], (sand[i] + sky[i]) / 2, 4) << i;
 }
