@@ -4,9 +4,10 @@
 //   BM_StampAndRebuild  one round stamp of 1 unit (a dig-drag hole) plus the rebuild of the chunk
 //                       colliders it changed, timed alone (a world step between stamps, untimed, as
 //                       a frame has); counters: the median stamp, chunks rebuilt and pixels changed.
-//   BM_DigFrame         a whole frame of a dig drag with 40 coins resting on the sand: a stamp, one
+//   BM_DigFrame/0, /1   a whole frame of a dig drag with 40 coins resting on the sand: a stamp, one
 //                       physics step of 0.02 s (World::Step) and drawing to a 720 × 1280 software
 //                       canvas; counters: medians of the frame and its parts, and the 16.7 ms budget.
+//                       /0 flat sand art, /1 grainy art (the slower drawing path).
 //   BM_RawCoinsStep     the comparison: raw Box2D stepping the same 40 coins on a plain box, no sand.
 //
 // The sand is healed back (untimed) whenever a drag has dug it through, and the frame scene rebuilt,
@@ -51,6 +52,13 @@ struct Art {
   test_support::TempAssets assets;
   Art() {
     assets.Write("Resources/Sprites/Sand.svg", test_support::FlatSvg(128, 128, "#c89650"));
+    // Sand with grains all over: no tile is one colour, so every tile is a texture copy.
+    std::string grains = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 128 128"><rect width="128" height="128" fill="#c89650"/>)";
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        grains += "<circle cx=\"" + std::to_string(x * 8 + (y % 2) * 4 + 2) + "\" cy=\"" + std::to_string(y * 8 + 3) +
+                  "\" r=\"1.2\" fill=\"#a87a40\"/>";
+    assets.Write("Resources/Sprites/GrainySand.svg", grains + "</svg>");
     assets.Write("Resources/Sprites/Coin.svg",
                  R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><circle cx="32" cy="32" r="30" )"
                  R"(fill="#f2c230" stroke="#a07810" stroke-width="4"/></svg>)");
@@ -60,12 +68,12 @@ struct Art {
   }
 };
 
-engine::DestructibleSprite* MakeSand(engine::World& w) {
+engine::DestructibleSprite* MakeSand(engine::World& w, bool grainy = false) {
   auto* obj = w.CreateObject("Sand");
   obj->SetActive(false);
   obj->SetLayer(12);
   auto* s = obj->AddComponent<engine::DestructibleSprite>();
-  s->sprite = "Sprites/Sand";
+  s->sprite = grainy ? "Sprites/GrainySand" : "Sprites/Sand";
   s->size = {16, 16};
   s->pixelsPerUnit = 32;
   s->cutEdgeColor = {0.35f, 0.2f, 0.05f, 0.6f};
@@ -113,6 +121,9 @@ void BM_StampAndRebuild(benchmark::State& state) {
   state.counters["chunks_rebuilt"] = rebuilt / std::max(1.0, stamps);
   state.counters["pixels_changed"] = pixels / std::max(1.0, stamps);
   state.counters["mask_px"] = sand->maskWidth() * sand->maskHeight();
+  size_t pieces = 0;
+  for (int c = 0; c < sand->chunkCount(); ++c) pieces += sand->chunkCollider(c)->pieceCount();
+  state.counters["pieces"] = static_cast<double>(pieces);  // convex fixtures of the whole sand at the end
 }
 BENCHMARK(BM_StampAndRebuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -121,12 +132,12 @@ struct DigScene {
   engine::DestructibleSprite* sand = nullptr;
   std::vector<engine::SceneObject*> coins;
 
-  DigScene() : world(std::make_unique<engine::World>(std::make_unique<engine::ManualClock>())) {
+  explicit DigScene(bool grainy) : world(std::make_unique<engine::World>(std::make_unique<engine::ManualClock>())) {
     auto* cam = world->CreateObject("Main Camera");
     cam->SetTag("MainCamera");
     cam->transform().SetPosition({0, 0, -10});
     cam->AddComponent<engine::Camera>()->SetOrthographicSize(8);
-    sand = MakeSand(*world);
+    sand = MakeSand(*world, grainy);
     for (int k = 0; k < kCoins; ++k) {
       auto* c = world->CreateObject("Coin");
       c->transform().SetPosition({-6.5f + 0.33f * static_cast<float>(k), 8.5f + 0.1f * static_cast<float>(k % 3), 0});
@@ -147,7 +158,8 @@ void BM_DigFrame(benchmark::State& state) {
   Art art;
   engine::SoftwareCanvas canvas(720, 1280);
   auto renderer = std::make_unique<engine::Renderer>(canvas.renderer());
-  auto scene = std::make_unique<DigScene>();
+  const bool grainy = state.range(0) != 0;
+  auto scene = std::make_unique<DigScene>(grainy);
   renderer->Draw(*scene->world);  // rasterise once before timing
   std::vector<double> total, stamp, step, draw;
   int i = 0;
@@ -156,7 +168,7 @@ void BM_DigFrame(benchmark::State& state) {
       state.PauseTiming();
       scene.reset();  // one World at a time
       renderer = std::make_unique<engine::Renderer>(canvas.renderer());
-      scene = std::make_unique<DigScene>();
+      scene = std::make_unique<DigScene>(grainy);
       renderer->Draw(*scene->world);
       i = 0;
       state.ResumeTiming();
@@ -184,7 +196,8 @@ void BM_DigFrame(benchmark::State& state) {
     if (c->IsAlive() && c->transform().position().y > -8) ++resting;
   state.counters["coins_on_sand"] = resting;
 }
-BENCHMARK(BM_DigFrame)->Unit(benchmark::kMillisecond);
+// 0: flat sand (tiles of one colour are filled); 1: grainy sand (every tile a texture copy).
+BENCHMARK(BM_DigFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same 40 coins on a plain static box in a bare b2World: what the physics costs without the sand.
 void BM_RawCoinsStep(benchmark::State& state) {

@@ -290,6 +290,7 @@ std::string TooLarge(const std::string& who, glm::vec2 size) {
 
 int DestructibleSprite::Paint(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 stampColor) {
   const std::string who = "DestructibleSprite.Paint on '" + gameObject().name() + "'";
+  lastRebuilt_.clear();
   if (!CheckStamp(who, mode, shape, where, stampColor)) return 0;
   const int changed = PaintChecked(mode, shape, where, stampColor);
   if (changed < 0) LogError(TooLarge(who, where.size));
@@ -297,8 +298,9 @@ int DestructibleSprite::Paint(PaintMode mode, const std::string& shape, const St
 }
 
 int DestructibleSprite::PaintChecked(PaintMode mode, const std::string& shape, const StampPlacement& where,
-                                     glm::vec4 stampColor) {
+                                     glm::vec4 stampColor, bool* reached) {
   lastRebuilt_.clear();
+  if (reached) *reached = false;
   if (!hasMask()) return 0;
   const glm::mat3 toPixel = WorldToPixel();
   // The stamp's corners in mask pixels bound the pixels it can reach.
@@ -317,6 +319,7 @@ int DestructibleSprite::PaintChecked(PaintMode mode, const std::string& shape, c
   const int x0 = std::max(0, static_cast<int>(std::floor(lo.x))), y0 = std::max(0, static_cast<int>(std::floor(lo.y)));
   const int x1 = std::min(width_, static_cast<int>(std::ceil(hi.x))), y1 = std::min(height_, static_cast<int>(std::ceil(hi.y)));
   if (x0 >= x1 || y0 >= y1) return 0;
+  if (reached) *reached = true;
   // Mask pixel centre → stamp (u, v): pixel → world → stamp frame (unrotated, scaled to 0..1).
   const glm::mat3 toWorld = glm::inverse(toPixel);
   const glm::mat3 toStamp = glm::mat3(c / where.size.x, -s / where.size.y, 0, s / where.size.x, c / where.size.y, 0, 0, 0, 1) *
@@ -426,16 +429,28 @@ int StampAll(PaintMode mode, const std::string& shape, const StampPlacement& whe
   // A copy: painting may wake colliders, and nothing here should see the list change under it.
   const std::vector<Ref<DestructibleSprite>> live = LiveSprites();
   int count = 0;
-  bool tooLarge = false;
+  bool tooLarge = false, reachedAny = false;
   for (auto& ref : live) {
     DestructibleSprite* s = ref.get();
     if (!s || !s->isActiveAndEnabled()) continue;
     if (!((static_cast<uint32_t>(layers) >> s->gameObject().layer()) & 1u)) continue;
-    const int changed = s->PaintChecked(mode, shape, where, color);
+    bool reached = false;
+    const int changed = s->PaintChecked(mode, shape, where, color, &reached);
     if (changed > 0) ++count;
     tooLarge = tooLarge || changed < 0;
+    reachedAny = reachedAny || reached;
   }
-  if (tooLarge) LogError(TooLarge("Destructible.StampAll", where.size));
+  // A drag that wanders off the sand stamps every frame: one line when it leaves, not one a frame.
+  static bool missLogged = false;
+  if (tooLarge) {
+    LogError(TooLarge("Destructible.StampAll", where.size));
+  } else if (!reachedAny && !missLogged) {
+    char mask[16];
+    std::snprintf(mask, sizeof mask, "0x%X", static_cast<unsigned>(layers));
+    LogWarning("Destructible.StampAll: a stamp at " + Describe(where.position) +
+               " reaches no destructible sprite on layers " + mask + "; ignored (said once until one is reached)");
+  }
+  if (!tooLarge) missLogged = !reachedAny;
   return count;
 }
 

@@ -5,8 +5,8 @@
 //   { "type": "DestructibleSprite", "sprite": "Sprites/Sand", "size": [8, 6], "pixelsPerUnit": 32,
 //     "sortingLayerName": "Default", "chunkSize": 64 }
 //
-//   sand->Paint(engine::PaintMode::Cut, "Sprites/Hole", {.position = {1, 2}, .size = {1, 1}});
-//   engine::Destructible::StampAll(engine::PaintMode::Cut, "Sprites/Hole", where, {1, 1, 1, 1}, 1 << 12);
+//   sand->Paint(engine::PaintMode::Cut, "Stamps/Circle", {.position = {1, 2}, .size = {1, 1}});
+//   engine::Destructible::StampAll(engine::PaintMode::Cut, "Stamps/Circle", where, {1, 1, 1, 1}, 1 << 12);
 //
 // The mask is made once, when the component wakes, from the sprite's SVG (or PNG) stretched over
 // `size` × `pixelsPerUnit` pixels; its alpha (and colour, for drawing) is the starting mask, and that
@@ -20,16 +20,18 @@
 // coordinates and go through the object's full transform (position, z rotation, scale), read at the
 // time of the call, so the object may be moved before or after it goes live.
 //
-// Colliders: the mask is kept in square chunks of `chunkSize` pixels. Each chunk with solid pixels
-// (alpha ≥ `alphaThreshold`) gets one collider component, `DestructibleChunkCollider2D`, on the
+// Colliders: the mask is kept in square chunks of `chunkSize` pixels. Each chunk gets one collider
+// component (shapeless while the chunk has no pixel with alpha ≥ `alphaThreshold`), `DestructibleChunkCollider2D`, on the
 // sprite's OWN scene object; each such collider has its own static body (unless a Rigidbody2D sits on
 // the object or a parent, like any collider). So layer masks, queries, IsTouching and contact
 // notifications see the sand as the sprite's object on its layer: a coin's OnCollisionEnter2D gets
 // the sprite's scene object as the other object and a DestructibleChunkCollider2D as the collider.
-// A stamp rebuilds only the chunks whose pixels changed; bodies touching other chunks keep their
-// contacts. Each chunk's outline is traced (marching squares at the threshold), simplified
-// (Douglas–Peucker, within half a pixel) and triangulated into two-sided convex polygons of at most 8
-// vertices; chunk outlines end on the chunk's edges, so neighbouring chunks meet without gaps.
+// A stamp rebuilds only the chunks where a pixel crossed the threshold; bodies touching other chunks
+// keep their contacts (and those on a rebuilt chunk see no exit and re-entry). Each chunk's outline
+// is traced (marching squares at the threshold), simplified (Douglas–Peucker, within half a pixel)
+// and triangulated into two-sided convex polygons of at most 8 vertices; chunk outlines end exactly
+// on the chunk's edges, so neighbouring chunks meet without gaps. A chunk too speckled to triangulate
+// is split into quarters (engine/platform/mask_outline.h).
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
@@ -182,7 +184,9 @@ class DestructibleSprite : public Behaviour {
   void MakeColliders();
   void RebuildChunks(const PixelRect& changed);
   // Paint after the stamp was checked: the pixels changed, or −1 when the stamp is too large here.
-  int PaintChecked(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 color);
+  // `reached`: the stamp overlaps the mask (whether or not it changed a pixel).
+  int PaintChecked(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 color,
+                   bool* reached = nullptr);
   void BuildChunkShapes(int chunk, glm::vec2 offset, ShapeBuilder2D& builder);
   glm::mat3 WorldToPixel() const;
 
@@ -209,7 +213,8 @@ class DestructibleSprite : public Behaviour {
 // the whole call.
 namespace Destructible {
 // Paints the stamp into every active destructible sprite whose object is on one of `layers` (a layer
-// mask). Returns how many sprites changed.
+// mask). Returns how many sprites changed. A stamp that reaches none of them is ignored with one
+// warning, not repeated until a stamp reaches one again.
 int StampAll(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 color, int layers);
 // The first active destructible sprite (in the order they went live) whose alpha at `point` is at
 // least `threshold` (0..255), or null.

@@ -513,7 +513,7 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
   }
   if (!rect.empty()) {
     const int rw = rect.x1 - rect.x0, rh = rect.y1 - rect.y0;
-    upload_.resize(static_cast<size_t>(rw) * rh);
+    m.pixels.resize(static_cast<size_t>(w) * h);
     const auto& alpha = d.mask();
     const auto& original = d.originalMask();
     const auto& rgb = d.colors();
@@ -528,7 +528,7 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
     for (int y = 0; y < rh; ++y) {
       const int my = rect.y0 + y;
       const size_t src = static_cast<size_t>(my) * w + rect.x0;
-      uint32_t* dst = &upload_[static_cast<size_t>(y) * rw];
+      uint32_t* dst = &m.pixels[src];
       for (int x = 0; x < rw; ++x) {
         uint32_t c = rgb[src + x] & 0x00FFFFFFu;
         const uint8_t a = alpha[src + x];
@@ -551,21 +551,29 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
       }
     }
     const SDL_Rect r{rect.x0, rect.y0, rw, rh};
-    SDL_UpdateTexture(m.texture, &r, upload_.data(), rw * static_cast<int>(sizeof(uint32_t)));
-    // Tiles whose alpha is all 255 or all 0 are drawn without blending or not at all.
+    SDL_UpdateTexture(m.texture, &r, &m.pixels[static_cast<size_t>(rect.y0) * w + rect.x0],
+                      w * static_cast<int>(sizeof(uint32_t)));
+    // Tiles all of one opaque colour are filled, other opaque ones copied without blending, empty
+    // ones skipped: each much cheaper in software than a blended copy.
     const int tx = (w + kMaskTile - 1) / kMaskTile, ty = (h + kMaskTile - 1) / kMaskTile;
     m.tiles.resize(static_cast<size_t>(tx) * ty, 0);
+    m.tileColor.resize(m.tiles.size(), 0);
     for (int j = rect.y0 / kMaskTile; j <= (rect.y1 - 1) / kMaskTile; ++j)
       for (int i = rect.x0 / kMaskTile; i <= (rect.x1 - 1) / kMaskTile; ++i) {
-        bool opaque = true, empty = true;
+        const uint32_t first = m.pixels[static_cast<size_t>(j * kMaskTile) * w + i * kMaskTile];
+        bool opaque = true, empty = true, flat = true;
         for (int y = j * kMaskTile; y < std::min(h, (j + 1) * kMaskTile) && (opaque || empty); ++y) {
-          const uint8_t* row = &alpha[static_cast<size_t>(y) * w];
+          const uint32_t* row = &m.pixels[static_cast<size_t>(y) * w];
           for (int x = i * kMaskTile; x < std::min(w, (i + 1) * kMaskTile); ++x) {
-            opaque = opaque && row[x] == 255;
-            empty = empty && row[x] == 0;
+            const uint32_t a = row[x] >> 24;
+            opaque = opaque && a == 255;
+            empty = empty && a == 0;
+            flat = flat && row[x] == first;
           }
         }
-        m.tiles[static_cast<size_t>(j) * tx + i] = opaque ? 1 : empty ? 2 : 0;
+        const size_t t = static_cast<size_t>(j) * tx + i;
+        m.tiles[t] = opaque ? (flat ? 3 : 1) : empty ? 2 : 0;
+        m.tileColor[t] = first;
       }
   }
   m.revision = d.revision();
@@ -596,18 +604,26 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
       const int top = sy(y0), bottom = sy(y1);
       if (bottom <= 0 || top >= static_cast<int>(map.targetSize.y) || bottom <= top) continue;
       for (int i = 0; i < tx;) {
-        const uint8_t kind = m.tiles[static_cast<size_t>(j) * tx + i];
+        const size_t t = static_cast<size_t>(j) * tx + i;
+        const uint8_t kind = m.tiles[t];
         int e = i + 1;
-        while (e < tx && m.tiles[static_cast<size_t>(j) * tx + e] == kind) ++e;
-        if (kind != 2) {
-          const int x0 = i * kMaskTile, x1 = std::min(w, e * kMaskTile);
-          const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
-          const SDL_Rect dst{sx(x0), top, sx(x1) - sx(x0), bottom - top};
-          if (dst.w > 0 && dst.x < static_cast<int>(map.targetSize.x) && dst.x + dst.w > 0) {
-            SDL_SetTextureBlendMode(m.texture, kind == 1 && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_RenderCopy(sdl_, m.texture, &src, &dst);
-            stats_.triangles += 2;
-          }
+        while (e < tx && m.tiles[t + (e - i)] == kind && (kind != 3 || m.tileColor[t + (e - i)] == m.tileColor[t])) ++e;
+        const int x0 = i * kMaskTile, x1 = std::min(w, e * kMaskTile);
+        const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+        const SDL_Rect dst{sx(x0), top, sx(x1) - sx(x0), bottom - top};
+        const bool visible = kind != 2 && dst.w > 0 && dst.x < static_cast<int>(map.targetSize.x) && dst.x + dst.w > 0;
+        if (visible && kind == 3) {
+          const uint32_t p = m.tileColor[t];
+          SDL_SetRenderDrawColor(sdl_, static_cast<Uint8>(((p >> 16) & 0xFF) * c.r / 255),
+                                 static_cast<Uint8>(((p >> 8) & 0xFF) * c.g / 255), static_cast<Uint8>((p & 0xFF) * c.b / 255), c.a);
+          SDL_SetRenderDrawBlendMode(sdl_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+          SDL_RenderFillRect(sdl_, &dst);
+          SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+          stats_.triangles += 2;
+        } else if (visible) {
+          SDL_SetTextureBlendMode(m.texture, kind == 1 && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+          SDL_RenderCopy(sdl_, m.texture, &src, &dst);
+          stats_.triangles += 2;
         }
         i = e;
       }

@@ -126,12 +126,15 @@ class Renderer {
     glm::vec4 edge{0};  // cut edge colour and width the texture was made with
     int edgeWidth = 0;
     bool failed = false;  // no texture of this size could be made (logged once)
-    // Per tile of kMaskTile² texels: 0 some alpha, 1 opaque (copied without blending), 2 empty.
+    // Per tile of kMaskTile² texels: 0 some alpha, 1 opaque (copied without blending), 2 empty,
+    // 3 one opaque colour (filled, no texture read), with that colour.
     std::vector<uint8_t> tiles;
+    std::vector<uint32_t> tileColor;
+    std::vector<uint32_t> pixels;  // what the texture holds, for telling the tiles apart
+
   };
-  static constexpr int kMaskTile = 64;
+  static constexpr int kMaskTile = 32;
   std::unordered_map<uint64_t, MaskTexture> masks_;  // by sprite id
-  std::vector<uint32_t> upload_;
   uint64_t frame_ = 0;
 };
 

@@ -86,6 +86,20 @@ TEST_F(DestructibleTest, MaskComesFromTheSpriteAndCoversItsSizeCentredOnTheObjec
   auto* soft = Sand({0, 0}, {8, 4}, kSandLayer, "Sprites/Soft");
   EXPECT_NEAR(soft->SampleAlpha({-2, 0}), 102, 2);
   EXPECT_EQ(soft->SampleAlpha({2, 0}), 255);
+  // Soft art below the threshold holds nothing up; the opaque half does.
+  EXPECT_FALSE(Physics2D::Raycast({-2, 5}, {0, -1}, 10, 1 << kSandLayer));
+  EXPECT_TRUE(Physics2D::Raycast({2, 5}, {0, -1}, 10, 1 << kSandLayer));
+  // Without colliders: a mask to stamp and draw, nothing in the physics.
+  auto* obj = world.CreateObject("Decor");
+  obj->SetActive(false);
+  auto* decor = obj->AddComponent<DestructibleSprite>();
+  decor->generateColliders = false;
+  obj->transform().SetPosition({30, 0, 0});
+  obj->SetActive(true);
+  EXPECT_TRUE(decor->hasMask());
+  EXPECT_TRUE(obj->GetComponents<DestructibleChunkCollider2D>().empty());
+  EXPECT_FALSE(Physics2D::Raycast({30, 5}, {0, -1}, 10));
+  EXPECT_EQ(decor->SampleAlpha({30, 0}), 255);  // no sprite: a solid block
 }
 
 TEST_F(DestructibleTest, CutThenHealWithTheSameStampRestoresTheMaskExactly) {
@@ -171,8 +185,18 @@ TEST_F(DestructibleTest, StampAllPaintsOnlySpritesOnTheGivenLayers) {
   EXPECT_EQ(a->SampleAlpha({0, 0}), 0);
   EXPECT_EQ(b->SampleAlpha({0, 0}), 255);
   EXPECT_EQ(c->SampleAlpha({0, 0}), 0);
-  // A stamp that misses every sprite changes none.
-  EXPECT_EQ(Destructible::StampAll(PaintMode::Cut, kCircle, {{50, 0}, {1, 1}, 0}, {1, 1, 1, 1}, -1), 0);
+  // A stamp that misses every sprite changes none, and says so once however often it comes.
+  for (int round = 0; round < 2; ++round) {
+    LogCapture log;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(Destructible::StampAll(PaintMode::Cut, kCircle, {{50.0f + i, 0}, {1, 1}, 0}, {1, 1, 1, 1}, -1), 0);
+    EXPECT_EQ(log.entries().size(), 1u) << log.Joined();
+    EXPECT_TRUE(log.Contains(LogType::Warning, "reaches no destructible sprite")) << log.Joined();
+    // Back on the sand: the next miss is worth a line again. An old hole reached is no miss.
+    LogCapture quiet;
+    Destructible::StampAll(PaintMode::Cut, kCircle, {{0, 0}, {1, 1}, 0}, {1, 1, 1, 1}, 1 << 12);
+    EXPECT_TRUE(quiet.entries().empty()) << quiet.Joined();
+  }
 }
 
 TEST_F(DestructibleTest, BadStampsAreRefusedWithOneLineAndChangeNothing) {
@@ -489,4 +513,13 @@ TEST_F(DestructibleTest, DrawsFromItsMaskAndShowsNewHolesOnTheNextFrame) {
   EXPECT_TRUE(test_support::Near(at({1.5f + 0.5f + 5.0f / 32, -1}), sand));
   std::string why;
   EXPECT_TRUE(canvas.SavePng(::testing::TempDir() + "destructible_sprite.png", &why)) << why;
+  // The tint applies to filled and copied parts alike, and its alpha lets the sky through.
+  s->color = {1, 0.5f, 0.5f, 1};
+  renderer.Draw(world);
+  EXPECT_TRUE(test_support::Near(at({1, 0}), glm::u8vec4(0xc8, 0x4b, 0x28, 255))) << test_support::Describe(at({1, 0}));
+  EXPECT_TRUE(test_support::Near(at({1.5f + 0.5f + 1.5f / 32, -1}), glm::u8vec4(0x64, 0x25, 0x14, 255)));
+  s->color = {1, 1, 1, 0.5f};
+  renderer.Draw(world);
+  const glm::u8vec4 half = at({1, 0});
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(half[i], (sand[i] + sky[i]) / 2, 4) << i;
 }
