@@ -47,8 +47,9 @@ class DataManager : public engine::Behaviour {
   void Awake() override;
 
   // Carries a higher level from the legacy save file into the record, then deletes the file. A member
-  // of the wrong type is named in a warning and not carried over; a file that is not a JSON object is
-  // left for the next start and nothing is logged.
+  // of the wrong type, or a level outside 1 to totalLevel + 1, is named in a warning and not carried
+  // over; a file that is not a JSON object (or far too large to be one) is renamed to
+  // save.json.corrupt-<time> with one warning.
   void CheckOldData();
 
  private:
