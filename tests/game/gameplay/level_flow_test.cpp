@@ -2,6 +2,7 @@
 // way a finger plays them: what wins, what loses, what a crossed, won or broken stage leads to, and
 // what bad level or solution data is refused with.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -142,7 +143,8 @@ TEST(ShippedLevels, SolutionWinsNoPiecesLoseAndRoadsAloneBreakWhereMoreIsNeeded)
 struct BadInput {
   const char* name;
   int level;
-  const char* solution;  // file text, or null for none
+  // File text, or null for none; "@fifo" a pipe with no writer, "@big" 2 MiB of spaces, "@/path" that path.
+  const char* solution;
   const char* reason;    // in the error line and the printed line
 };
 
@@ -167,9 +169,19 @@ class HeadlessBadInput : public test_support::DataFolderTest, public ::testing::
 TEST_P(HeadlessBadInput, OneErrorLineAndANonZeroExit) {
   const BadInput& c = GetParam();
   std::optional<std::string> file;
-  if (c.solution) {
-    assets.Write("solution.json", c.solution);
-    file = (assets.root() / "solution.json").string();
+  const std::string text = c.solution ? c.solution : "";
+  const fs::path made = assets.root() / "solution.json";
+  if (text == "@fifo") {
+    ASSERT_EQ(::mkfifo(made.c_str(), 0600), 0);
+    file = made.string();
+  } else if (text == "@big") {
+    assets.Write("solution.json", std::string(2 << 20, ' '));
+    file = made.string();
+  } else if (text.rfind("@/", 0) == 0) {
+    file = text.substr(1);
+  } else if (c.solution) {
+    assets.Write("solution.json", text);
+    file = made.string();
   }
   engine::LogCapture log;
   std::ostringstream out;
@@ -183,6 +195,9 @@ TEST_P(HeadlessBadInput, OneErrorLineAndANonZeroExit) {
     if (e.type == engine::LogType::Error) errors.push_back(e.message);
   ASSERT_EQ(errors.size(), 1u) << log.Joined();
   EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+  // Outside text is echoed only in part.
+  EXPECT_LT(out.str().size(), 400u);
+  EXPECT_LT(errors[0].size(), 300u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +216,30 @@ INSTANTIATE_TEST_SUITE_P(
                                             {"kind": "ROAD_HORIZONTAL", "start": [0, 0]},
                                             {"kind": "ROAD_HORIZONTAL", "start": [2, 1]}]}]})",
                  "the inventory holds 2"},
-        BadInput{"OtherLevelsSolution", 1, R"({"level": 2, "stages": []})", "the solution is for level 2"}),
+        BadInput{"OtherLevelsSolution", 1, R"({"level": 2, "stages": []})", "the solution is for level 2"},
+        BadInput{"LevelPastInt", 2, R"({"level": 4294967298, "stages": []})", "\"level\" is not a level number"},
+        BadInput{"LevelZero", 2, R"({"level": 0, "stages": []})", "\"level\" is not a level number"},
+        BadInput{"LongKind", 1,
+                 R"({"stages": [{"pieces": [{"kind": ")" "ROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPE"
+                 "ROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPE"
+                 "ROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPE"
+                 "ROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPE"
+                 R"(", "start": [0, 1]}]}]})",
+                 "unknown kind \"ROPEROPE"},
+        BadInput{"EndlessDevice", 1, "@/dev/zero", "not a regular file"},
+        BadInput{"PipeWithNoWriter", 1, "@fifo", "not a regular file"},
+        BadInput{"FarTooLarge", 1, "@big", "larger than 1024 KiB"},
+        // Stage 0 is lost with no pieces; the faults of stage 1 are still the answer.
+        BadInput{"LaterStageOffGrid", 2,
+                 R"({"stages": [{"pieces": []}, {"pieces": [{"kind": "ROAD_HORIZONTAL", "start": [40, 1]}]}]})",
+                 "stage 1: ROAD_HORIZONTAL at [40, 1]: off the grid"},
+        BadInput{"LaterStageMoreThanTheInventory", 2,
+                 R"({"stages": [{"pieces": []}, {"pieces": [{"kind": "CONNECTION_VERTICAL", "start": [2, 1]},
+                                                            {"kind": "CONNECTION_VERTICAL", "start": [4, 1]}]}]})",
+                 "stage 1: 2 pieces of CONNECTION_VERTICAL, the inventory holds 1"},
+        BadInput{"LaterStageKindNotHeld", 2,
+                 R"({"stages": [{"pieces": []}, {"pieces": [{"kind": "BALLOON", "start": [2, 1]}]}]})",
+                 "stage 1: 1 pieces of BALLOON, the inventory holds 0"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the level flow, step by step
