@@ -2,7 +2,7 @@
 // is a scratch folder ($SPANFOLK_DATA_DIR, so the game's processes started by tests inherit it), a
 // fresh one for every test; and a run in which any test changed the player's folder fails, naming it.
 // A test that leaves a new file at the top of the build tree fails the run too (pictures go to
-// build/test-output/).
+// build/test-output/), and so does a parameterised case shown as a byte dump.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/prefs/data_folder.h"
@@ -89,6 +90,9 @@ class GuardListener : public ::testing::EmptyTestEventListener {
     std::error_code ec;
     if (!s.root.empty()) fs::remove_all(s.root / std::to_string(s.count), ec);
     const std::string name = std::string(info.test_suite_name()) + "." + info.name();
+    // A case shown as a byte dump does not say which level broke.
+    if (info.value_param() && std::string_view(info.value_param()).find("-byte object") != std::string_view::npos)
+      s.touched.push_back(name + " is named by a byte dump (" + info.value_param() + "); give its parameter a name");
     for (const auto& file : BuildTreeFiles())
       if (!s.buildFiles.count(file)) s.touched.push_back(name + " wrote " + file.string() + " into the build tree");
     Listing now = Take(s.player);

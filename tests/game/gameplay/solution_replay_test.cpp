@@ -2,6 +2,9 @@
 // real-time frame at the display's rate.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/world.h"
@@ -22,6 +25,12 @@ struct Pace {
   int level;
   float frameSeconds;
 };
+
+// A case reads as what it plays, so a failing line says which level broke: "Level5At5fps".
+std::string NameOf(const Pace& p) {
+  return "Level" + std::to_string(p.level) + "At" + std::to_string(static_cast<int>(1 / p.frameSeconds + 0.5f)) + "fps";
+}
+void PrintTo(const Pace& p, std::ostream* os) { *os << NameOf(p); }
 
 class SolutionReplayTest : public ::testing::TestWithParam<Pace> {
  protected:
@@ -52,7 +61,8 @@ TEST_P(SolutionReplayTest, PlacesEveryPieceAndCrossesEveryStage) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SolutionReplayTest,
                          ::testing::Values(Pace{1, 1 / 60.0f}, Pace{2, 1 / 60.0f}, Pace{3, 1 / 60.0f}, Pace{4, 1 / 60.0f},
-                                           Pace{5, 1 / 60.0f}, Pace{5, 0.2f}));
+                                           Pace{5, 1 / 60.0f}, Pace{5, 0.2f}),
+                         [](const ::testing::TestParamInfo<Pace>& info) { return NameOf(info.param); });
 
 }  // namespace
 
