@@ -161,6 +161,16 @@ class HeadlessBadInput : public test_support::DataFolderTest, public ::testing::
     for (auto& child : level["children"])
       if (child.value("template", "") == "Stage/Stage") child["set"]["Spanfolk.Gameplay.BridgeController"].erase("roadComponents");
     assets.Write("Resources/Level/Level7.json", level.dump());
+    // Level 1 with its one stage listed a thousand times, and with its stage scaled to nothing.
+    std::ifstream again(assets.root() / "Resources/Level/Level1.json");
+    nlohmann::json repeated = nlohmann::json::parse(again);
+    repeated["components"][0]["bridgeStages"] = std::vector<std::string>(1000, "#s0");
+    assets.Write("Resources/Level/Level8.json", repeated.dump());
+    nlohmann::json flat = repeated;
+    flat["components"][0]["bridgeStages"] = {"#s0"};
+    for (auto& child : flat["children"])
+      if (child.value("id", "") == "s0") child["scale"] = {0, 0};
+    assets.Write("Resources/Level/Level9.json", flat.dump());
   }
   const fs::path shipped = engine::AssetStore::Root();
   test_support::TempAssets assets;
@@ -206,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"NoTemplate", 99, nullptr, "no level template Level/Level99"},
         BadInput{"NoLevelMap", 6, nullptr, "no LevelMap"},
         BadInput{"StageWithoutBanks", 7, nullptr, "stage 0 has no road components"},
+        BadInput{"OneStageListedOverAndOver", 8, nullptr, "stage 1 of its LevelMap is stage 0 again"},
+        BadInput{"StageScaledToNothing", 9, nullptr, "stage 0 is scaled to nothing"},
         BadInput{"Malformed", 1, R"({"stages": [{"pieces": [)", "not JSON"},
         BadInput{"UnknownKind", 1, R"({"stages": [{"pieces": [{"kind": "ROPE", "start": [0, 1]}]}]})",
                  "unknown kind \"ROPE\""},
