@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/net/redact.h"
+#include "engine/platform/settings.h"
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
 #include "game/data/character_data.h"
@@ -50,6 +53,20 @@ std::string ReadString(const char* key, const std::string& defaultValue) {
 }
 
 }  // namespace
+
+int DataManager::LevelCount() {
+  constexpr int kDefault = 5;
+  const auto value = engine::Settings::Get("totalLevel");
+  if (value.is_null()) return kDefault;
+  if (!value.is_number_integer() || value.get<std::int64_t>() < 1 || value.get<std::int64_t>() > 10000) {
+    static bool warned = false;
+    if (!warned) engine::LogWarning("Setting totalLevel is not a level count (" + engine::LoggableText(value.dump(), 40) +
+                                    "); the game offers " + std::to_string(kDefault) + " levels");
+    warned = true;
+    return kDefault;
+  }
+  return static_cast<int>(value.get<std::int64_t>());
+}
 
 int DataManager::CurrentLevel() { return ReadInt("CURRENT_LEVEL", 1); }
 void DataManager::SetCurrentLevel(int value) { Prefs::SetInt("CURRENT_LEVEL", value); }

@@ -15,8 +15,13 @@ class DataManager : public engine::Behaviour {
  public:
   static inline engine::Ref<DataManager> Instance;
 
-  // Number of the last level the game offers.
-  int totalLevel = 5;
+  // Number of the last level the game offers: the setting "totalLevel" (assets/settings.json), the
+  // one place a level is counted, so every scene's record agrees.
+  int totalLevel = LevelCount();
+
+  // The setting "totalLevel", or 5 when it is absent; a value that is not a whole number from 1 to
+  // 10000 is refused with one warning.
+  static int LevelCount();
 
   static void Reflect(engine::Fields<DataManager>& f) { f.Field("totalLevel", &DataManager::totalLevel); }
 

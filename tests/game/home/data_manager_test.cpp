@@ -6,9 +6,13 @@
 #include <functional>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/settings.h"
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
 #include "game/data/character_data.h"
@@ -123,6 +127,10 @@ std::vector<std::filesystem::path> AsideSaves(const std::filesystem::path& dir) 
 }
 
 TEST_F(DataManagerTest, LegacySaveFileMigration) {
+  engine::Settings::Set("totalLevel", 5);
+  struct ReloadSettings {
+    ~ReloadSettings() { engine::Settings::Reload(); }
+  } reload;
   const std::string huge = "[" + std::string(100000, ' ') + "]";
   struct Case {
     const char* what;
@@ -180,6 +188,31 @@ TEST_F(DataManagerTest, LegacySaveFileMigration) {
       EXPECT_TRUE(log.Contains(engine::LogType::Warning, aside[0].string())) << log.Joined();
       EXPECT_EQ(engine::DataFolder::ReadAllText(aside[0]).value_or("?"), *c.file) << "kept as it was";
     }
+  }
+}
+
+// The level count lives in one setting: every scene's record reads it, so adding a level changes
+// one number, and a value that is not a count is refused with one line.
+TEST_F(DataManagerTest, EverySceneReadsTheLevelCountFromTheSetting) {
+  struct ReloadSettings {
+    ~ReloadSettings() { engine::Settings::Reload(); }
+  } reload;
+  int shipped = 0;
+  while (std::filesystem::exists(engine::AssetStore::Root() / "Resources" / "Level" /
+                                 ("Level" + std::to_string(shipped + 1) + ".json")))
+    ++shipped;
+  EXPECT_EQ(DataManager::LevelCount(), shipped) << "the setting counts the shipped level templates";
+  for (const char* scene : {"Splash", "HomeScene", "GameplayScene"}) {
+    SCOPED_TRACE(scene);
+    engine::Settings::Set("totalLevel", 12);
+    engine::World world;
+    ASSERT_TRUE(world.scenes().LoadSceneNow(scene));
+    ASSERT_TRUE(DataManager::Instance);
+    EXPECT_EQ(DataManager::Instance->totalLevel, 12);
+  }
+  for (auto bad : {nlohmann::json("10"), nlohmann::json(0), nlohmann::json(2.5)}) {
+    engine::Settings::Set("totalLevel", bad);
+    EXPECT_EQ(DataManager::LevelCount(), 5) << bad.dump();
   }
 }
 
