@@ -358,6 +358,11 @@ bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target,
     case ObjectType::WEIGHT: break;
     default: target += glm::vec2(1, 0.5f); break;
   }
+  // A target on the grid's left or right edge line (a vertical strut or balloon at x 0, say) lies on
+  // the inclusive bound itself, and the trip through screen pixels may land a hair outside it. A
+  // finger releases a little inside; so does this, by less than the snap rounds back.
+  if (std::fabs(target.x - stage->gridCord.leftBot.x) < 1e-3f) target.x += 0.25f;
+  else if (std::fabs(target.x - stage->gridCord.topRight.x) < 1e-3f) target.x -= 0.25f;
   const glm::vec2 snapped =
       DraggingManager::SnapToGrid(target, piece.kind, stage->grid->startPos.x, dm->snapSize, proto->snapOffset);
   if (glm::length(snapped + proto->startPointOffset - start) > 1e-3f) {

@@ -138,6 +138,24 @@ TEST(ShippedLevels, SolutionWinsNoPiecesLoseAndRoadsAloneBreakWhereMoreIsNeeded)
   EXPECT_GE(bracedStages, 3);
 }
 
+// A vertical strut on the grid's left edge line is placed wherever a finger can place it, whatever
+// the camera's framing of the stage.
+TEST(HeadlessPlacement, AVerticalStrutOnTheLeftEdgeLandsOnEveryLevel) {
+  struct Case {
+    int level;
+    float top;  // the first stage's top row
+  } cases[] = {{3, 1}, {5, 1}, {7, 1}, {10, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    Solution solution;
+    solution.stages.push_back({{{ObjectType::CONNECTION_VERTICAL, glm::vec2(0, c.top)}}});
+    const PlayResult r = PlayFresh(c.level, solution);
+    EXPECT_EQ(r.error, "");
+    ASSERT_FALSE(r.stages.empty()) << ToJsonLine(r);
+    EXPECT_EQ(r.stages[0].placed, 1) << ToJsonLine(r);
+  }
+}
+
 // ---------------------------------------------------------------- bad input
 
 struct BadInput {
