@@ -1,8 +1,10 @@
-// Keeps the test binary away from the player's own data folder: before any test runs, the data folder
+// Keeps the test binary away from the player's own data folder. Before any test runs, the data folder
 // is a scratch folder ($SPANFOLK_DATA_DIR, so the game's processes started by tests inherit it), a
-// fresh one for every test; and a run in which any test changed the player's folder fails, naming it.
-// A test that leaves a new file at the top of the build tree fails the run too (pictures go to
-// build/test-output/), and so does a parameterised case shown as a byte dump.
+// fresh one for every test. $XDG_DATA_HOME points at a trap of this run's own, so whatever would
+// reach the player's folder (the game's default when nothing overrides it) reaches the trap instead,
+// and a run in which any test touched it fails, naming the test; other processes on the machine
+// cannot make it fail. A test that leaves a new file at the top of the build tree fails the run too
+// (pictures go to build/test-output/), and so does a parameterised case shown as a byte dump.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -29,6 +31,12 @@ fs::path PlayerFolder() {
   else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local/share";
   else return {};
   return base / "spanfolk-bridges";
+}
+
+// The player's real folder, from $HOME alone.
+fs::path RealPlayerFolder() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? fs::path(home) / ".local/share/spanfolk-bridges" : fs::path();
 }
 
 // What a folder holds, by file: size and change time. Empty and `exists` false when it is absent.
@@ -66,12 +74,19 @@ GuardState& State() {
   return state;
 }
 
+// What the build itself keeps at the top of the tree (a test may run the build, as the header check does).
+bool IsBuildFile(const std::string& name) {
+  auto ends = [&](std::string_view tail) { return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0; };
+  return name.empty() || name[0] == '.' || name.rfind("CMake", 0) == 0 || ends(".ninja") || ends(".cmake") ||
+         name == "compile_commands.json";
+}
+
 std::set<fs::path> BuildTreeFiles() {
   std::set<fs::path> out;
   std::error_code ec;
   for (auto it = fs::directory_iterator(SPANFOLK_TEST_BINARY_DIR, ec); !ec && it != fs::directory_iterator();
        it.increment(ec))
-    if (it->is_regular_file(ec)) out.insert(it->path());
+    if (it->is_regular_file(ec) && !IsBuildFile(it->path().filename().string())) out.insert(it->path());
   return out;
 }
 
@@ -97,7 +112,7 @@ class GuardListener : public ::testing::EmptyTestEventListener {
       if (!s.buildFiles.count(file)) s.touched.push_back(name + " wrote " + file.string() + " into the build tree");
     Listing now = Take(s.player);
     if (now == s.before) return;
-    s.touched.push_back(name + " changed the player's own data folder " + s.player.string());
+    s.touched.push_back(name + " reached the player's data folder (the game's default, here " + s.player.string() + ")");
     s.before = std::move(now);
   }
 };
@@ -117,10 +132,13 @@ class GuardEnvironment : public ::testing::Environment {
 // Runs before main, so not even a static initialiser reaches the player's folder.
 const bool g_guarded = [] {
   GuardState& s = State();
-  s.player = PlayerFolder();
   std::string pattern = (fs::temp_directory_path() / "spanfolk-tests-XXXXXX").string();
   if (::mkdtemp(pattern.data())) s.root = pattern;
-  if (!s.root.empty()) ::setenv("SPANFOLK_DATA_DIR", (s.root / "shared").c_str(), 1);
+  if (!s.root.empty()) {
+    ::setenv("SPANFOLK_DATA_DIR", (s.root / "shared").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (s.root / "player").c_str(), 1);
+  }
+  s.player = PlayerFolder();
   s.before = Take(s.player);
   ::testing::UnitTest::GetInstance()->listeners().Append(new GuardListener);
   ::testing::AddGlobalTestEnvironment(new GuardEnvironment);
@@ -131,6 +149,7 @@ TEST(PlayerDataFolder, TestsUseAScratchFolder) {
   ASSERT_FALSE(PlayerFolder().empty());
   const fs::path used = engine::DataFolder::Path();
   EXPECT_NE(fs::weakly_canonical(used), fs::weakly_canonical(PlayerFolder()));
+  EXPECT_NE(fs::weakly_canonical(used), fs::weakly_canonical(RealPlayerFolder()));
   EXPECT_EQ(used.parent_path().parent_path(), fs::temp_directory_path()) << used;
   engine::Prefs::SetInt("CURRENT_LEVEL", 3);
   EXPECT_TRUE(fs::exists(used / "prefs.db"));
