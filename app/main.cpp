@@ -179,6 +179,7 @@ bool ParseNumber(const char* text, double lo, double hi, double& out) {
 
 int main(int argc, char** argv) {
   Options o;
+  std::string levelError;
   auto usage = [] {
     engine::LogError(
         "Use [--level N [--solution FILE]] [--data DIR] [--fps N] [--log-input], or "
@@ -197,11 +198,11 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(a, "--log-input") == 0) {
       o.logInput = true;
     } else if (std::strcmp(a, "--level") == 0 && hasValue) {
-      if (!ParseNumber(argv[++i], 1, 100000, v) || v != std::floor(v)) {
-        engine::LogError(std::string("--level takes a level number, not ") + argv[i]);
-        return 2;
-      }
-      o.level = static_cast<int>(v);
+      // Reported once every argument is read: a headless play still prints its line.
+      if (!ParseNumber(argv[++i], 1, 100000, v) || v != std::floor(v))
+        levelError = "--level takes a level number from 1 to 100000, not " + Spanfolk::Gameplay::Development::Excerpt(argv[i]);
+      else
+        o.level = static_cast<int>(v);
     } else if (std::strcmp(a, "--solution") == 0 && hasValue) {
       o.solution = argv[++i];
     } else if (std::strcmp(a, "--size") == 0 && hasValue) {
@@ -233,9 +234,18 @@ int main(int argc, char** argv) {
       }
       engine::Application::SetTargetFrameRate(static_cast<int>(v));
     } else {
-      engine::LogError(std::string("Unknown argument: ") + a);
+      engine::LogError("Unknown argument: " + Spanfolk::Gameplay::Development::Excerpt(a));
       return usage();
     }
+  }
+  if (!levelError.empty()) {
+    engine::LogError(levelError);
+    if (o.headless && o.sceneShot.scene.empty()) {
+      Spanfolk::Gameplay::Development::PlayResult refused;
+      refused.error = levelError;
+      std::cout << Spanfolk::Gameplay::Development::ToJsonLine(refused) << std::endl;
+    }
+    return 2;
   }
   if (o.headless && !o.sceneShot.scene.empty()) {
     auto& shot = o.sceneShot;

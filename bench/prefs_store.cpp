@@ -1,5 +1,6 @@
 // Cost of one preferences write (each is its own committed transaction) and of one read; max_us is
-// the slowest single call, over_1ms the number of calls that took longer than 1 ms.
+// the slowest single call, over_1ms the number of calls that took longer than 1 ms, wal_kb the size
+// of the write-ahead log at the end.
 // The store lives in a temporary folder under $SPANFOLK_BENCH_DIR, or the current folder, so the
 // numbers are those of a real disk rather than a memory file system.
 #include <benchmark/benchmark.h>
@@ -64,8 +65,12 @@ void BM_PrefsStoreSetInt(benchmark::State& state) {
     ++i;
   }
   slowest.Report(state);
+  // Back-to-back writes outrun the checkpoints beside them, so the log grows until the writes pause.
+  std::error_code ec;
+  state.counters["wal_kb"] = static_cast<double>(std::filesystem::file_size(dir.path / "prefs.db-wal", ec)) / 1024;
 }
-BENCHMARK(BM_PrefsStoreSetInt)->Unit(benchmark::kMicrosecond);
+// A fixed 50,000 writes, so max_us covers many checkpoints and runs compare.
+BENCHMARK(BM_PrefsStoreSetInt)->Iterations(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_PrefsStoreGetInt(benchmark::State& state) {
   TempDir dir;

@@ -13,6 +13,19 @@
 
 namespace test_support {
 
+// Where a test saves a picture for a person to look at: build/test-output/<name>, never elsewhere
+// in the build tree.
+inline std::filesystem::path OutputFile(const std::string& name) {
+#ifdef SPANFOLK_TEST_OUTPUT_DIR
+  const std::filesystem::path dir = SPANFOLK_TEST_OUTPUT_DIR;
+#else  // a benchmark borrowing the fixtures
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "spanfolk-test-output";
+#endif
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir / name;
+}
+
 // A fresh, empty data folder for one test: the default preferences store and every DataFolder call
 // use it, so the user's real folder is never touched. Removed again when the test ends.
 class TempDataFolder {

@@ -76,19 +76,68 @@ std::vector<std::string> LoweredSecrets() {
   return values;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Lower(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The byte a "%XX" at `p` stands for, or -1.
+int PercentByte(std::string_view text, size_t p) {
+  if (p + 2 >= text.size() || text[p] != '%') return -1;
+  const int hi = HexDigit(text[p + 1]), lo = HexDigit(text[p + 2]);
+  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+// Where a secret (lower case) written at `pos` ends, or npos. Each of its characters may be
+// %-encoded, and line breaks (raw or %-encoded) may stand between them: an answer that echoes a
+// key folded over lines or encoded must not show it either.
+size_t MatchSecret(std::string_view text, size_t pos, std::string_view secret) {
+  size_t p = pos;
+  for (size_t i = 0; i < secret.size(); ++i) {
+    if (i > 0) {
+      while (p < text.size()) {
+        if (text[p] == '\n' || text[p] == '\r') ++p;
+        else if (int b = PercentByte(text, p); b == '\n' || b == '\r') p += 3;
+        else break;
+      }
+    }
+    if (p >= text.size()) return std::string_view::npos;
+    if (Lower(text[p]) == secret[i]) {
+      ++p;
+    } else if (int b = PercentByte(text, p); b >= 0 && Lower(static_cast<char>(b)) == secret[i]) {
+      p += 3;
+    } else {
+      return std::string_view::npos;
+    }
+  }
+  return p;
+}
+
 std::string RedactWith(std::string_view input, const std::vector<std::string>& secrets) {
   std::string text(input);
-  if (!secrets.empty()) {
-    // Search a lower-case copy and keep both in step; "***" reads the same in either.
-    std::string lowered(text);
-    for (char& c : lowered) c = Lower(c);
-    for (auto& v : secrets) {
-      size_t pos = 0;
-      while ((pos = lowered.find(v, pos)) != std::string::npos) {
-        text.replace(pos, v.size(), kRedacted);
-        lowered.replace(pos, v.size(), kRedacted);
-        pos += kRedacted.size();
+  for (auto& v : secrets) {
+    const char first = v.front();
+    std::string out;
+    size_t copied = 0;
+    for (size_t pos = 0; pos < text.size();) {
+      // Most positions are turned down by their first byte.
+      if (Lower(text[pos]) != first && text[pos] != '%') {
+        ++pos;
+        continue;
       }
+      const size_t end = MatchSecret(text, pos, v);
+      if (end == std::string_view::npos) {
+        ++pos;
+        continue;
+      }
+      out.append(text, copied, pos - copied);
+      out += kRedacted;
+      copied = pos = end;
+    }
+    if (copied > 0) {
+      out.append(text, copied, std::string::npos);
+      text = std::move(out);
     }
   }
   return RedactQueryKeys(std::move(text));

@@ -13,8 +13,9 @@ inline constexpr std::string_view kRedacted = "***";
 void RegisterSecret(std::string_view value);
 void ClearSecrets();
 
-// Replaces every registered secret (in any letter case), and the value of every query parameter that
-// names a key ("key", "apikey", "api_key", "access-key", "access_key", "token"), with "***".
+// Replaces every registered secret (in any letter case, any of its characters %-encoded, and with
+// line breaks, raw or %-encoded, between its characters), and the value of every query parameter
+// that names a key ("key", "apikey", "api_key", "access-key", "access_key", "token"), with "***".
 std::string Redact(std::string_view text);
 // Whether Redact would change the text.
 bool ContainsSecret(std::string_view text);

@@ -4,11 +4,14 @@
 
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -28,6 +31,17 @@ constexpr const char* kSchema =
     " key TEXT PRIMARY KEY NOT NULL,"
     " type INTEGER NOT NULL,"
     " value)";
+
+// Stamped on every store this game creates, so a database that only looks like one (a stray log
+// replayed onto our file, say) is told apart. Stores made before the stamp have 0 and a prefs table.
+constexpr int kApplicationId = 0x53464B42;
+
+// Log pages after which the checkpoint worker copies the log back into the file (SQLite's own
+// automatic checkpoint does it at 1000, on the thread that writes). Small checkpoints keep each
+// sync short, and a write to a file being synced may wait for it. The log starts over at the first
+// write after a checkpoint has caught up; a long unbroken stream of writes grows it meanwhile (the
+// file is not cut back then: a truncation would fall on the writing thread).
+constexpr int kCheckpointPages = 100;
 
 // How opening a file went: usable, not a sound store (moved aside), or not reachable (kept in memory).
 enum class OpenResult { Ok, Unsound, Unavailable };
@@ -68,6 +82,65 @@ std::string FileUri(const std::filesystem::path& file, const char* query) {
   return out + "?" + query;
 }
 
+// Copies the write-ahead log back into the database on a thread of its own, with its own connection,
+// so no write on the game's thread pays for a checkpoint. A passive checkpoint never blocks a writer,
+// and the log stays valid until its frames are in the file, so a killed process loses nothing.
+class Checkpointer {
+ public:
+  explicit Checkpointer(std::filesystem::path file) : file_(std::move(file)) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Request() {
+    {
+      std::lock_guard lock(mutex_);
+      wanted_ = true;
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    sqlite3* db = nullptr;
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stop_ || wanted_; });
+      if (stop_) break;
+      wanted_ = false;
+      lock.unlock();
+      // A connection learns the file is in WAL mode on its first read; until then it cannot checkpoint.
+      if (!db && (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                  sqlite3_exec(db, "PRAGMA journal_mode", nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        sqlite3_close(db);
+        db = nullptr;
+      }
+      // A failure (full disk, a reader holding old frames) leaves the log as it is; the next request retries.
+      if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+    lock.unlock();
+    sqlite3_close(db);
+  }
+
+  std::filesystem::path file_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool wanted_ = false, stop_ = false;
+  std::thread thread_;
+};
+
+int OnWalCommit(void* checkpointer, sqlite3*, const char*, int pages) {
+  if (pages >= kCheckpointPages) static_cast<Checkpointer*>(checkpointer)->Request();
+  return SQLITE_OK;
+}
+
 }  // namespace
 
 struct PrefsStore::Impl {
@@ -78,6 +151,14 @@ struct PrefsStore::Impl {
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* clear = nullptr;
   std::string error;  // why the last open step failed
+  bool readOnly = false;  // the last open failed because the file or folder may not be written
+  std::unique_ptr<Checkpointer> checkpointer;
+
+  // Reads answered from a copy in memory: the file could not be opened for writing (a full disk at
+  // start). With `retry` every write tries the file again and, once it opens, saves the run's values.
+  bool detached = false;
+  bool retry = false;
+  std::filesystem::path file;
 
   // Writes that could not be saved (full disk, I/O error): they answer reads for the run and go to
   // the file with the next write that succeeds. A key mapped to nothing was deleted.
@@ -86,17 +167,30 @@ struct PrefsStore::Impl {
   std::set<std::string> warned;  // keys already named in a warning since the last save
 
   ~Impl() {
-    if ((!pending.empty() || pendingClear) && db) Flush(nullptr);
+    if (detached) {
+      if (retry && (!pending.empty() || pendingClear)) Reattach(nullptr);
+    } else if ((!pending.empty() || pendingClear) && db) {
+      Flush(nullptr);
+    }
     Close();
   }
 
   void Close() {
+    checkpointer.reset();  // its connection goes first, so closing ours checkpoints what is left
     for (sqlite3_stmt** s : {&get, &put, &has, &del, &clear}) {
       sqlite3_finalize(*s);
       *s = nullptr;
     }
     if (db) sqlite3_close(db);
     db = nullptr;
+  }
+
+  void SwapConnection(Impl& other) {
+    std::swap(db, other.db);
+    for (auto [mine, theirs] : {std::pair{&get, &other.get}, {&put, &other.put}, {&has, &other.has},
+                                {&del, &other.del}, {&clear, &other.clear}})
+      std::swap(*mine, *theirs);
+    std::swap(checkpointer, other.checkpointer);
   }
 
   std::string Message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -148,17 +242,23 @@ struct PrefsStore::Impl {
   OpenResult OpenFile(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    readOnly = false;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
       error = Message();
+      readOnly = (rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_PERM;
       return OpenResult::Unavailable;
     }
     sqlite3_extended_result_codes(db, 1);
     // SQLite falls back to reading a file it may not write; such a store is read as a copy instead.
     if (sqlite3_db_readonly(db, "main") == 1) {
       error = "the file is read-only";
+      readOnly = true;
       return OpenResult::Unavailable;
     }
+    // Until the file is known to be ours, closing must not copy a log into it: a stray log moves
+    // aside with the file, as it was.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Another instance of the game may hold the write lock for a moment.
     sqlite3_busy_timeout(db, 1000);
 
@@ -184,12 +284,34 @@ struct PrefsStore::Impl {
       return OpenResult::Unsound;
     }
 
+    std::string id, tables, prefsTables;
+    if ((rc = Exec("PRAGMA application_id", &id)) != SQLITE_OK ||
+        (rc = Exec("SELECT count(*) FROM sqlite_schema", &tables)) != SQLITE_OK ||
+        (rc = Exec("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &prefsTables)) != SQLITE_OK)
+      return IsUnsoundCode(rc) ? OpenResult::Unsound : OpenResult::Unavailable;
+    const bool stamped = id == std::to_string(kApplicationId), hasPrefs = prefsTables == "1";
+    if (id != "0" && !stamped) {
+      error = "application id " + id + " is another program's";
+      return OpenResult::Unsound;
+    }
+    if (stamped ? !hasPrefs : tables != "0" && !hasPrefs) {
+      error = stamped ? "the prefs table is missing" : "it holds another database's tables";
+      return OpenResult::Unsound;
+    }
     rc = Exec(kSchema);
     if (rc != SQLITE_OK) return IsUnsoundCode(rc) ? OpenResult::Unsound : OpenResult::Unavailable;
     // A database whose prefs table has another shape is not ours to use.
     rc = Prepare();
     if (rc != SQLITE_OK) return (rc & 0xff) == SQLITE_ERROR || IsUnsoundCode(rc) ? OpenResult::Unsound
                                                                                   : OpenResult::Unavailable;
+    if (!stamped) {
+      rc = Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+      if (rc != SQLITE_OK) return IsUnsoundCode(rc) ? OpenResult::Unsound : OpenResult::Unavailable;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // Checkpoints run on the worker instead of inside a commit on the game's thread.
+    checkpointer = std::make_unique<Checkpointer>(file);
+    sqlite3_wal_hook(db, OnWalCommit, checkpointer.get());
     return OpenResult::Ok;
   }
 
@@ -208,9 +330,15 @@ struct PrefsStore::Impl {
   // immutable, which needs no shared-memory file beside it.
   bool OpenReadOnlyCopy(const std::filesystem::path& file) {
     std::error_code ec;
-    bool haveLog = std::filesystem::exists(file.string() + "-wal", ec);
-    std::vector<const char*> modes = {"mode=ro"};
-    if (!haveLog) modes.insert(modes.begin(), "mode=ro&immutable=1");
+    // An empty file is a store not yet written: nothing to read.
+    if (std::filesystem::file_size(file, ec) == 0 && !ec) return OpenMemory();
+    // An empty log (left by an open that found no space for its index) holds no writes.
+    const auto logSize = std::filesystem::file_size(file.string() + "-wal", ec);
+    const bool haveLog = !ec && logSize > 0;
+    // Without room for the log's index the plain read fails; the file alone still holds all but
+    // the writes since the last checkpoint.
+    std::vector<const char*> modes = {"mode=ro", "mode=ro&immutable=1"};
+    if (!haveLog) modes.erase(modes.begin());
     for (const char* query : modes) {
       sqlite3* src = nullptr;
       std::string uri = FileUri(file, query);
@@ -324,8 +452,24 @@ struct PrefsStore::Impl {
     return true;
   }
 
+  // Opens the file again and saves every write of the run; false while it still cannot be written.
+  bool Reattach(const std::string* key) {
+    Impl trial;
+    if (trial.OpenFile(file) != OpenResult::Ok) return false;
+    SwapConnection(trial);  // the copy in memory closes with `trial`
+    detached = false;
+    retry = false;
+    Log("Preferences store " + file.string() + " can be written again; the values of this run are saved");
+    return Flush(key);
+  }
+
   // Each write is its own committed transaction, unless earlier ones wait to be saved with it.
   void Write(const std::string& key, std::optional<Value> value) {
+    if (detached) {
+      pending[key] = std::move(value);
+      if (retry) Reattach(&key);
+      return;
+    }
     if (!put) return;
     if (pending.empty() && !pendingClear) {
       if (Apply(key, value)) return;
@@ -338,8 +482,14 @@ struct PrefsStore::Impl {
   }
 
   void WriteClear() {
-    if (!clear) return;
     pending.clear();
+    if (detached) {
+      pendingClear = true;
+      std::string all = "*";
+      if (retry) Reattach(&all);
+      return;
+    }
+    if (!clear) return;
     if (!pendingClear) {
       sqlite3_reset(clear);
       if (Step(clear)) return;
@@ -386,6 +536,7 @@ struct PrefsStore::Impl {
 };
 
 PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)), impl_(std::make_unique<Impl>()) {
+  impl_->file = file_;
   OpenResult result = impl_->OpenFile(file_);
   if (result == OpenResult::Unsound) {
     std::string reason = impl_->error;
@@ -402,12 +553,16 @@ PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)), imp
   }
   if (result == OpenResult::Ok) return;
   std::string reason = impl_->error;
+  const bool readOnly = impl_->readOnly;
   impl_->Close();
   std::error_code ec;
   // A store that cannot be written may still be read: the player's progress is shown and played.
+  // Unless the file or folder is read-only (a full disk, say), each write tries the file again.
   if (std::filesystem::is_regular_file(file_, ec) && impl_->OpenReadOnlyCopy(file_)) {
-    LogWarning("Preferences store " + file_.string() + " cannot be written (" + reason +
-               "); the stored progress is played but progress cannot be saved in this run");
+    impl_->detached = true;
+    impl_->retry = !readOnly;
+    LogWarning("Preferences store " + file_.string() + " cannot be written (" + reason + "); the stored progress is played" +
+               (readOnly ? " but progress cannot be saved in this run" : " and saved once a write succeeds again"));
     return;
   }
   if (impl_->error != reason) reason += "; reading it: " + impl_->error;

@@ -2,10 +2,13 @@
 // The persistent preferences store: key → int, float or string, one SQLite row per key (WAL mode,
 // synchronous NORMAL). Every write is committed at once, so nothing written is lost when the process
 // is killed; a power loss may take the last writes but never the file's soundness.
-// A file that is not a database is moved aside with an error line and a fresh store is started.
+// A file that is not a database, or a database that is not this game's store (a stray log replayed
+// onto it), is moved aside with its log files and an error line, and a fresh store is started.
 // A file that cannot be written is read into memory: the stored values are played, one warning says
-// progress cannot be saved. A write that fails (full disk) is warned about once per key, holds for
-// the run and is saved with the next write that succeeds.
+// so. On a read-only file or folder progress cannot be saved in that run; otherwise (a disk full at
+// start) every write tries the file again and the first that gets through saves the run's values.
+// A write that fails later (full disk) is warned about once per key, holds for the run and is saved
+// with the next write that succeeds. Checkpoints run on a worker thread, never inside a write.
 #include <filesystem>
 #include <memory>
 #include <string>

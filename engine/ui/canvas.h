@@ -25,6 +25,7 @@
 // "worldCamera" (the camera of a WorldSpace canvas; default the main camera), "sortingOrder",
 // "overrideSorting".
 #include "engine/core/behaviour.h"
+#include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "engine/render/camera.h"
 #include "engine/ui/enum_field.h"

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/ref.h"
 #include "engine/reflect/type_info.h"
 #include "engine/time/sequence.h"

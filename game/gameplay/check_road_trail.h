@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/ref.h"
 #include "engine/reflect/type_info.h"
 #include "engine/render/trail_renderer.h"

@@ -1,6 +1,9 @@
 #include "game/gameplay/level_loader.h"
 
+#include <cmath>
 #include <filesystem>
+
+#include <glm/glm.hpp>
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
@@ -14,6 +17,23 @@
 
 namespace Spanfolk::Gameplay {
 
+namespace {
+
+// Faults of the stage list itself, seen on the template already, before a copy builds bodies from it.
+std::string StageListFault(const LevelMap& map, size_t i) {
+  const BridgeController* stage = map.bridgeStages[i].get();
+  const std::string which = "stage " + std::to_string(i);
+  if (!stage) return "";
+  // The hero would cross the same stage again and again.
+  for (size_t j = 0; j < i; ++j)
+    if (map.bridgeStages[j].get() == stage) return which + " of its LevelMap is stage " + std::to_string(j) + " again";
+  const glm::vec3 scale = stage->transform().lossyScale();
+  if (std::fabs(scale.x) < 1e-3f || std::fabs(scale.y) < 1e-3f) return which + " is scaled to nothing";
+  return "";
+}
+
+}  // namespace
+
 std::string CheckLevelCopy(const engine::SceneObject& levelRoot) {
   const LevelMap* map = levelRoot.GetComponent<LevelMap>();
   if (!map) return "its root carries no LevelMap";
@@ -22,10 +42,16 @@ std::string CheckLevelCopy(const engine::SceneObject& levelRoot) {
     const BridgeController* stage = map->bridgeStages[i].get();
     const std::string which = "stage " + std::to_string(i);
     if (!stage) return which + " of its LevelMap is missing";
+    if (std::string why = StageListFault(*map, i); !why.empty()) return why;
     if (!stage->grid) return which + " has no grid";
     if (stage->roadComponents.empty()) return which + " has no road components";
-    for (const RoadComponent& bank : stage->roadComponents)
+    for (const RoadComponent& bank : stage->roadComponents) {
       if (!bank.startPoint || !bank.finishPoint) return which + " has a road component without its markers";
+      // Markers on one point make a stage that is won with no bridge.
+      if (glm::distance(glm::vec2(bank.startPoint->transform().position()),
+                        glm::vec2(bank.finishPoint->transform().position())) < 0.5f)
+        return which + " has a road component whose markers lie on one point";
+    }
   }
   return "";
 }
@@ -50,6 +76,9 @@ engine::SceneObject* LoadLevel(engine::Behaviour& loader, GameplayController* gc
     error = path + " could not be read";  // the asset store has logged why
     return nullptr;
   }
+  if (const LevelMap* map = tpl->GetComponent<LevelMap>())
+    for (size_t i = 0; i < map->bridgeStages.size(); ++i)
+      if (std::string why = StageListFault(*map, i); !why.empty()) return fail(path + " cannot be played: " + why);
   engine::SceneObject* copy = engine::Instantiate(*tpl, &loader.transform());
   if (!copy) return fail(path + " could not be copied");
   if (std::string why = CheckLevelCopy(*copy); !why.empty()) {

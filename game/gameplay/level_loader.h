@@ -8,10 +8,9 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
+#include "game/gameplay/gameplay_controller.h"
 
 namespace Spanfolk::Gameplay {
-
-class GameplayController;
 
 // Why a created level copy cannot be played ("" when it can): no LevelMap, no stages, a missing stage,
 // a stage without a grid or without road components.

@@ -6,10 +6,9 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
+#include "game/gameplay/bridge_controller.h"
 
 namespace Spanfolk::Gameplay {
-
-class BridgeController;
 
 class LevelMap : public engine::Behaviour {
  public:

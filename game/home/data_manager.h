@@ -15,8 +15,13 @@ class DataManager : public engine::Behaviour {
  public:
   static inline engine::Ref<DataManager> Instance;
 
-  // Number of the last level the game offers.
-  int totalLevel = 5;
+  // Number of the last level the game offers: the setting "totalLevel" (assets/settings.json), the
+  // one place a level is counted, so every scene's record agrees.
+  int totalLevel = LevelCount();
+
+  // The setting "totalLevel", or 5 when it is absent; a value that is not a whole number from 1 to
+  // 10000 is refused with one warning.
+  static int LevelCount();
 
   static void Reflect(engine::Fields<DataManager>& f) { f.Field("totalLevel", &DataManager::totalLevel); }
 
@@ -47,8 +52,9 @@ class DataManager : public engine::Behaviour {
   void Awake() override;
 
   // Carries a higher level from the legacy save file into the record, then deletes the file. A member
-  // of the wrong type is named in a warning and not carried over; a file that is not a JSON object is
-  // left for the next start and nothing is logged.
+  // of the wrong type, or a level outside 1 to totalLevel + 1, is named in a warning and not carried
+  // over; a file that is not a JSON object (or far too large to be one) is renamed to
+  // save.json.corrupt-<time> with one warning.
   void CheckOldData();
 
  private:

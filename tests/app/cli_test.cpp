@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -49,6 +50,24 @@ TEST(Cli, WithoutADisplayTheWindowModeSaysSoAndPlaysTheSolutionHeadless) {
   EXPECT_NE(out.find("no display"), std::string::npos) << out;
   EXPECT_NE(out.find("playing level 1's solution headless"), std::string::npos) << out;
   EXPECT_NE(out.find("\"won\":true"), std::string::npos) << out;
+}
+
+// A level argument that is not a level: exit 2, one error line, and still the JSON line with the reason.
+TEST(Cli, HeadlessPlayWithABadLevelPrintsItsLineWithTheError) {
+  test_support::TempDir dir("cli");
+  const fs::path log = dir.path() / "out.log";
+  for (const std::string& level : std::vector<std::string>{"0", "-1", "abc", "4294967298", std::string(5000, '7')}) {
+    SCOPED_TRACE(level.substr(0, 20));
+    test_support::Child game({kGame.string(), "--headless", "--level", level}, {}, log);
+    ASSERT_EQ(game.Wait(60), 2) << test_support::Slurp(log);
+    const std::string out = test_support::Slurp(log);
+    const size_t at = out.find("{\"level\"");
+    ASSERT_NE(at, std::string::npos) << out;
+    const auto line = nlohmann::json::parse(out.substr(at, out.find('\n', at) - at), nullptr, false);
+    ASSERT_TRUE(line.is_object()) << out;
+    EXPECT_NE(line.value("error", "").find("--level takes a level number"), std::string::npos) << out;
+    EXPECT_LT(out.size(), 1000u) << "the argument is echoed only in part";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -317,6 +318,115 @@ TEST_F(PrefsStoreTest, AFullDiskWarnsOncePerKeyAndSavesWhenSpaceReturns) {
   EXPECT_EQ(store.GetInt("MUSIC_STATUS", -1), 0);
   EXPECT_EQ(ErrorCount(log), 0u) << log.Joined();
   EXPECT_EQ(IntegrityOf(file()), "ok");
+}
+
+// A disk that is already full when the game starts: the stored progress is played, one warning says
+// so, and the run's values are saved by the first write after space comes back.
+TEST_F(PrefsStoreTest, AFullDiskAtStartPlaysTheStoredProgressAndSavesItLater) {
+  for (bool stored : {true, false}) {
+    SCOPED_TRACE(stored ? "stored progress" : "first run");
+    for (auto& e : std::filesystem::directory_iterator(data.path())) std::filesystem::remove(e.path());
+    if (stored) {
+      PrefsStore store(file());
+      store.SetInt("CURRENT_LEVEL", 6);
+      store.SetInt("Coin", 120);
+    }
+    LogCapture log;
+    {
+      std::optional<PrefsStore> store;
+      {
+        test_support::FullDisk full;
+        store.emplace(file());
+        EXPECT_EQ(store->GetInt("CURRENT_LEVEL", -1), stored ? 6 : -1);
+        EXPECT_EQ(store->GetInt("Coin", -1), stored ? 120 : -1);
+        store->SetInt("Coin", 150);
+        store->SetInt("CURRENT_LEVEL", 7);
+        store->DeleteKey("gone");
+        EXPECT_EQ(store->GetInt("Coin", -1), 150);
+        EXPECT_EQ(store->GetInt("CURRENT_LEVEL", -1), 7);
+      }
+      store->SetInt("MUSIC_STATUS", 0);  // space is back
+    }
+    EXPECT_EQ(ErrorCount(log), 0u) << log.Joined();
+    size_t warnings = 0;
+    for (auto& e : log.entries()) warnings += e.type == LogType::Warning;
+    EXPECT_EQ(warnings, 1u) << log.Joined();
+    PrefsStore reopened(file());
+    EXPECT_EQ(reopened.GetInt("Coin", -1), 150);
+    EXPECT_EQ(reopened.GetInt("CURRENT_LEVEL", -1), 7);
+    EXPECT_EQ(reopened.GetInt("MUSIC_STATUS", -1), 0);
+    EXPECT_EQ(IntegrityOf(file()), "ok");
+  }
+}
+
+// A log left beside the store by another database must not be replayed into it: the file and that
+// log are kept aside as they were, and a fresh store starts.
+TEST_F(PrefsStoreTest, ALogFromAnotherDatabaseIsKeptAsideNotApplied) {
+  {
+    PrefsStore store(file());
+    store.SetInt("CURRENT_LEVEL", 8);
+  }
+  const std::string ours = ReadBytes(file());
+  ASSERT_FALSE(std::filesystem::exists(file().string() + "-wal"));
+  std::string foreignLog;
+  {
+    const auto other = data.path() / "other.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                           " CREATE TABLE songs (title TEXT); INSERT INTO songs VALUES ('x');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    foreignLog = ReadBytes(other.string() + "-wal");
+    sqlite3_close(db);
+    for (const char* f : {"other.db", "other.db-wal", "other.db-shm"}) std::filesystem::remove(data.path() / f);
+  }
+  ASSERT_FALSE(foreignLog.empty());
+  WriteBytes(file().string() + "-wal", foreignLog);
+  {
+    LogCapture log;
+    PrefsStore store(file());
+    EXPECT_EQ(ErrorCount(log), 1u) << log.Joined();
+    EXPECT_TRUE(log.Contains(LogType::Error, "moved it to")) << log.Joined();
+    EXPECT_FALSE(store.HasKey("CURRENT_LEVEL"));
+    store.SetInt("Coin", 3);
+  }
+  auto aside = AsideFiles(data.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadBytes(aside[0]), ours) << "the progress is kept as it was";
+  EXPECT_EQ(ReadBytes(aside[0].string() + "-wal"), foreignLog);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "SELECT * FROM songs", nullptr, nullptr, nullptr), SQLITE_ERROR)
+      << "the other database's table is not in the fresh store";
+  sqlite3_close(db);
+  LogCapture log;
+  PrefsStore reopened(file());
+  EXPECT_EQ(ErrorCount(log), 0u) << log.Joined();
+  EXPECT_EQ(reopened.GetInt("Coin", -1), 3);
+}
+
+// Stores written before they carried the game's stamp are still the player's.
+TEST_F(PrefsStoreTest, AnUnstampedStoreWithOurTableIsKept) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode = WAL; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL,"
+                         " type INTEGER NOT NULL, value); INSERT INTO prefs VALUES ('CURRENT_LEVEL', 1, 9);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  LogCapture log;
+  {
+    PrefsStore store(file());
+    EXPECT_EQ(store.GetInt("CURRENT_LEVEL", -1), 9);
+  }
+  PrefsStore again(file());
+  EXPECT_EQ(again.GetInt("CURRENT_LEVEL", -1), 9);
+  EXPECT_TRUE(log.entries().empty()) << log.Joined();
+  EXPECT_TRUE(AsideFiles(data.path()).empty());
 }
 
 }  // namespace

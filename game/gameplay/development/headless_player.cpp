@@ -1,10 +1,18 @@
 #include "game/gameplay/development/headless_player.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -45,6 +53,16 @@ using ojson = nlohmann::ordered_json;
 
 // ---------------------------------------------------------------- solution files
 
+std::string Excerpt(std::string_view text, size_t max) {
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < max; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+  }
+  if (text.size() > max) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
 std::optional<Solution> ParseSolution(const std::string& text, std::string* why) {
   auto fail = [why](std::string reason) -> std::optional<Solution> {
     if (why) *why = std::move(reason);
@@ -55,8 +73,17 @@ std::optional<Solution> ParseSolution(const std::string& text, std::string* why)
   if (!doc.is_object()) return fail("not a JSON object");
   Solution out;
   if (doc.contains("level")) {
-    if (!doc["level"].is_number_integer()) return fail("\"level\" is not a whole number");
-    out.level = doc["level"].get<int>();
+    // Read wide, so a number past int's range is refused instead of wrapping onto a real level.
+    const json& level = doc["level"];
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    const bool inRange = level.is_number_unsigned()  ? level.get<std::uint64_t>() - 1 < kMax
+                         : level.is_number_integer() ? level.get<std::int64_t>() >= 1 &&
+                                                           static_cast<std::uint64_t>(level.get<std::int64_t>()) <= kMax
+                                                     : false;
+    if (!inRange)
+      return fail("\"level\" is not a level number (a whole number from 1 to " +
+                  std::to_string(std::numeric_limits<int>::max()) + ")");
+    out.level = static_cast<int>(level.get<std::int64_t>());
   }
   if (!doc.contains("stages") || !doc["stages"].is_array()) return fail("no \"stages\" list");
   for (size_t s = 0; s < doc["stages"].size(); ++s) {
@@ -70,7 +97,7 @@ std::optional<Solution> ParseSolution(const std::string& text, std::string* why)
       const std::string at = where + " piece " + std::to_string(i);
       if (!p.is_object() || !p.contains("kind") || !p["kind"].is_string()) return fail(at + ": no \"kind\"");
       auto kind = Data::ObjectTypeFromName(p["kind"].get<std::string>());
-      if (!kind) return fail(at + ": unknown kind \"" + p["kind"].get<std::string>() + "\"");
+      if (!kind) return fail(at + ": unknown kind \"" + Excerpt(p["kind"].get<std::string>()) + "\"");
       if (!p.contains("start") || !p["start"].is_array() || p["start"].size() != 2 || !p["start"][0].is_number() ||
           !p["start"][1].is_number())
         return fail(at + ": \"start\" is not [x, y]");
@@ -86,15 +113,36 @@ std::optional<Solution> ParseSolution(const std::string& text, std::string* why)
 }
 
 std::optional<Solution> LoadSolutionFile(const std::string& path, std::string* why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (why) *why = "cannot read " + path;
+  const std::string name = Excerpt(path, 200);
+  auto fail = [&](const std::string& reason) -> std::optional<Solution> {
+    if (why) *why = name + ": " + reason;
     return std::nullopt;
+  };
+  // Non-blocking, so a pipe with no writer is refused instead of waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(std::string("cannot read (") + std::strerror(errno) + ")");
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("not a regular file");
+  // Read one byte past the cap to tell a file at the cap from a longer one (a file may grow as it is read).
+  std::string text(kMaxSolutionBytes + 1, '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(std::string("cannot read (") + std::strerror(errno) + ")");
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  auto s = ParseSolution(buf.str(), why);
-  if (!s && why) *why = path + ": " + *why;
+  if (got > kMaxSolutionBytes)
+    return fail("larger than " + std::to_string(kMaxSolutionBytes / 1024) + " KiB; a solution is far smaller");
+  text.resize(got);
+  std::string reason;
+  auto s = ParseSolution(text, &reason);
+  if (!s) return fail(reason);
   return s;
 }
 
@@ -112,7 +160,8 @@ ojson Fixed(double v, int decimals) {
 
 std::string ToJsonLine(const PlayResult& r) {
   ojson out = ojson::object();
-  out["level"] = r.level;
+  if (r.level > 0) out["level"] = r.level;
+  else out["level"] = nullptr;  // no level could be read from the arguments
   ojson stages = ojson::array();
   for (const StageResult& s : r.stages) {
     ojson st = {{"stage", s.stage}, {"outcome", s.outcome}, {"placed", s.placed}, {"seconds", Fixed(s.seconds, 2)}};
@@ -135,7 +184,8 @@ std::string ToJsonLine(const PlayResult& r) {
   out["CurrentLevel"] = r.currentLevel;
   out["NextLevelToLoad"] = r.nextLevelToLoad;
   if (!r.error.empty()) out["error"] = r.error;
-  return out.dump();
+  // Outside text in an error must not keep the line from printing.
+  return out.dump(-1, ' ', false, ojson::error_handler_t::replace);
 }
 
 // ---------------------------------------------------------------- hinge breaks
@@ -287,10 +337,11 @@ UI::ItemSlot* HeadlessPlayer::SlotInView(ObjectType kind, std::string& error) {
   return nullptr;
 }
 
-bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error) {
+bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error,
+               BridgeController* on) {
   DraggingManager* dm = DraggingManager::Instance.get();
-  BridgeController* stage = dm ? dm->currentBridgeController.get() : nullptr;
-  if (!stage || !stage->grid) {
+  BridgeController* stage = on ? on : dm ? dm->currentBridgeController.get() : nullptr;
+  if (!dm || !stage || !stage->grid) {
     error = "no stage to build on";
     return false;
   }
@@ -317,6 +368,11 @@ bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target,
     case ObjectType::WEIGHT: break;
     default: target += glm::vec2(1, 0.5f); break;
   }
+  // A target on the grid's left or right edge line (a vertical strut or balloon at x 0, say) lies on
+  // the inclusive bound itself, and the trip through screen pixels may land a hair outside it. A
+  // finger releases a little inside; so does this, by less than the snap rounds back.
+  if (std::fabs(target.x - stage->gridCord.leftBot.x) < 1e-3f) target.x += 0.25f;
+  else if (std::fabs(target.x - stage->gridCord.topRight.x) < 1e-3f) target.x -= 0.25f;
   const glm::vec2 snapped =
       DraggingManager::SnapToGrid(target, piece.kind, stage->grid->startPos.x, dm->snapSize, proto->snapOffset);
   if (glm::length(snapped + proto->startPointOffset - start) > 1e-3f) {
@@ -385,14 +441,20 @@ bool HeadlessPlayer::WaitUntilReady(int index, std::string& error) {
   return false;
 }
 
+namespace {
+std::string PieceName(const PiecePlacement& piece) {
+  return std::string(Data::ObjectTypeName(piece.kind)) + " at [" + std::to_string(static_cast<int>(piece.start.x)) +
+         ", " + std::to_string(static_cast<int>(piece.start.y)) + "]";
+}
+
+}  // namespace
+
 bool HeadlessPlayer::PlacePiece(const PiecePlacement& piece, glm::vec2 origin, std::string& error) {
   DraggingManager& dm = *DraggingManager::Instance;
   BridgeController* stage = dm.currentBridgeController.get();
   engine::Camera* cam = engine::Camera::main();
   auto& input = world_.GetSystem<engine::InputSystem>();
-  const std::string what = std::string(Data::ObjectTypeName(piece.kind)) + " at [" +
-                           std::to_string(static_cast<int>(piece.start.x)) + ", " +
-                           std::to_string(static_cast<int>(piece.start.y)) + "]";
+  const std::string what = PieceName(piece);
   if (!stage || !stage->grid || !cam) {
     error = what + ": no stage to build on";
     return false;
@@ -444,20 +506,52 @@ bool HeadlessPlayer::PlacePiece(const PiecePlacement& piece, glm::vec2 origin, s
   return true;
 }
 
-bool HeadlessPlayer::PlaceStage(int index, const StageSolution& pieces, StageResult& result, std::string& error) {
-  result.stage = index;
-  if (!WaitUntilReady(index, error)) return false;
-  BridgeController* stage = GameplayController::Instance->currentBridgeController();
+namespace {
+
+// What a finger could not do with a stage's pieces: more of a kind than its inventory holds.
+bool CheckInventory(int index, const StageSolution& pieces, BridgeController& stage, std::string& error) {
   std::map<ObjectType, int> wanted;
   for (const PiecePlacement& p : pieces.pieces) ++wanted[p.kind];
   for (auto& [kind, n] : wanted) {
-    const int held = stage->inventoryData.CountOf(kind);
+    const int held = stage.inventoryData.CountOf(kind);
     if (n > held) {
       error = "stage " + std::to_string(index) + ": " + std::to_string(n) + " pieces of " + Data::ObjectTypeName(kind) +
               ", the inventory holds " + std::to_string(held);
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool HeadlessPlayer::CheckSolution(const Solution& solution, std::string& error) {
+  GameplayController& gc = *GameplayController::Instance;
+  for (size_t i = 0; i < solution.stages.size() && i < gc.BridgeStages.size(); ++i) {
+    BridgeController* stage = gc.BridgeStages[i].get();
+    const int index = static_cast<int>(i);
+    if (!stage || !stage->grid) {
+      error = "stage " + std::to_string(i) + ": no stage to build on";
+      return false;
+    }
+    if (!CheckInventory(index, solution.stages[i], *stage, error)) return false;
+    for (const PiecePlacement& p : solution.stages[i].pieces) {
+      glm::vec2 target;
+      std::string why;
+      if (!DropPoint(p, stage->grid->startPos, target, why, stage)) {
+        error = "stage " + std::to_string(i) + ": " + PieceName(p) + ": " + why;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool HeadlessPlayer::PlaceStage(int index, const StageSolution& pieces, StageResult& result, std::string& error) {
+  result.stage = index;
+  if (!WaitUntilReady(index, error)) return false;
+  BridgeController* stage = GameplayController::Instance->currentBridgeController();
+  if (!CheckInventory(index, pieces, *stage, error)) return false;
   const glm::vec2 origin = stage->grid->startPos;
   for (const PiecePlacement& p : pieces.pieces) {
     const int before = snaps_;
@@ -528,6 +622,9 @@ PlayResult HeadlessPlayer::Play(int level, const Solution& solution) {
               std::to_string(stages);
     return finish();
   }
+  // Every stage's pieces are checked before the first is played, so a fault in a later stage is
+  // reported even when an earlier one is lost.
+  if (!CheckSolution(solution, r.error)) return finish();
   for (int i = 0; i < stages; ++i) {
     StageResult st;
     static const StageSolution kEmpty;

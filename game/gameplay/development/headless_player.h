@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/data/object_type.h"
@@ -24,6 +25,7 @@ class RectTransform;
 
 namespace Spanfolk::Gameplay {
 enum class StageFailure;
+class BridgeController;
 }
 
 namespace Spanfolk::Gameplay::UI {
@@ -48,7 +50,14 @@ struct Solution {
 
 // A malformed text, an unknown kind or a position that is not whole-numbered: nullopt and `why`.
 std::optional<Solution> ParseSolution(const std::string& text, std::string* why);
+// A solution is small: a file larger than this, or one that is not a regular file (a device, a
+// pipe), is refused without waiting on it.
+constexpr size_t kMaxSolutionBytes = 1024 * 1024;
 std::optional<Solution> LoadSolutionFile(const std::string& path, std::string* why);
+
+// Outside text as it may be echoed in a line: at most `max` characters, anything but printable
+// ASCII as '?', and the full length said when it was cut.
+std::string Excerpt(std::string_view text, size_t max = 40);
 
 struct BreakRecord {
   std::string piece;     // the piece's object name
@@ -80,9 +89,11 @@ struct PlayResult {
   bool errorLogged = false;  // the error line is already in the log (the level loader wrote it)
 };
 
-// Where a finger releases `piece` so that it lands with its start end on `start` (relative to the current
+// Where a finger releases `piece` so that it lands with its start end on `start` (relative to the
 // stage's grid `origin`): a world point, or false with `error` when no grid position puts it there.
-bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error);
+// The stage is `on`, or the placement's current one.
+bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target, std::string& error,
+               BridgeController* on = nullptr);
 // The outcome a lost stage reports for why it was lost.
 const char* OutcomeOf(StageFailure failure);
 // The current stage is stage `index`, takes pieces, and nothing is being dragged.
@@ -126,6 +137,8 @@ class HeadlessPlayer {
   bool Begin(int level, std::string& error);
   // Takes over the "GameplayScene" already running (reached through the home screen, say).
   bool Join(std::string& error);
+  // Checks every stage's pieces against its inventory and grid before any is played.
+  bool CheckSolution(const Solution& solution, std::string& error);
   // Waits until stage `index` takes pieces, then places them; false with `error` when one is refused.
   bool PlaceStage(int index, const StageSolution& pieces, StageResult& result, std::string& error);
   // What the start button does; false when the start was refused (no road).

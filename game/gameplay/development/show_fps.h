@@ -1,6 +1,7 @@
 #pragma once
 // A frames-per-second read-out for development, rewritten once a second.
 #include "engine/core/behaviour.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/ref.h"
 #include "engine/reflect/type_info.h"
 #include "engine/ui/text.h"

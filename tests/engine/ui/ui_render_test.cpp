@@ -7,6 +7,7 @@
 #include "engine/ui/rect_mask_2d.h"
 #include "support/render_fixture.h"
 #include "support/ui_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void ButtonWithTextDrawsInItsRect(Fixture& t, float scale, const char* png) {
   t.Draw();
   if (png) {
     std::string why;
-    EXPECT_TRUE(t.canvas.SavePng(std::string(SPANFOLK_TEST_BINARY_DIR) + "/" + png, &why)) << why;
+    EXPECT_TRUE(t.canvas.SavePng(test_support::OutputFile(png).string(), &why)) << why;
   }
   const glm::vec2 lo = glm::vec2(210, 140) * scale, hi = glm::vec2(510, 260) * scale;
   // The whole rectangle is covered by the button's red and the label's white (and its dark outline).

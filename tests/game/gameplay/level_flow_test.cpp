@@ -2,6 +2,7 @@
 // way a finger plays them: what wins, what loses, what a crossed, won or broken stage leads to, and
 // what bad level or solution data is refused with.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -137,12 +138,31 @@ TEST(ShippedLevels, SolutionWinsNoPiecesLoseAndRoadsAloneBreakWhereMoreIsNeeded)
   EXPECT_GE(bracedStages, 3);
 }
 
+// A vertical strut on the grid's left edge line is placed wherever a finger can place it, whatever
+// the camera's framing of the stage.
+TEST(HeadlessPlacement, AVerticalStrutOnTheLeftEdgeLandsOnEveryLevel) {
+  struct Case {
+    int level;
+    float top;  // the first stage's top row
+  } cases[] = {{3, 1}, {5, 1}, {7, 1}, {10, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    Solution solution;
+    solution.stages.push_back({{{ObjectType::CONNECTION_VERTICAL, glm::vec2(0, c.top)}}});
+    const PlayResult r = PlayFresh(c.level, solution);
+    EXPECT_EQ(r.error, "");
+    ASSERT_FALSE(r.stages.empty()) << ToJsonLine(r);
+    EXPECT_EQ(r.stages[0].placed, 1) << ToJsonLine(r);
+  }
+}
+
 // ---------------------------------------------------------------- bad input
 
 struct BadInput {
   const char* name;
   int level;
-  const char* solution;  // file text, or null for none
+  // File text, or null for none; "@fifo" a pipe with no writer, "@big" 2 MiB of spaces, "@/path" that path.
+  const char* solution;
   const char* reason;    // in the error line and the printed line
 };
 
@@ -159,6 +179,16 @@ class HeadlessBadInput : public test_support::DataFolderTest, public ::testing::
     for (auto& child : level["children"])
       if (child.value("template", "") == "Stage/Stage") child["set"]["Spanfolk.Gameplay.BridgeController"].erase("roadComponents");
     assets.Write("Resources/Level/Level7.json", level.dump());
+    // Level 1 with its one stage listed a thousand times, and with its stage scaled to nothing.
+    std::ifstream again(assets.root() / "Resources/Level/Level1.json");
+    nlohmann::json repeated = nlohmann::json::parse(again);
+    repeated["components"][0]["bridgeStages"] = std::vector<std::string>(1000, "#s0");
+    assets.Write("Resources/Level/Level8.json", repeated.dump());
+    nlohmann::json flat = repeated;
+    flat["components"][0]["bridgeStages"] = {"#s0"};
+    for (auto& child : flat["children"])
+      if (child.value("id", "") == "s0") child["scale"] = {0, 0};
+    assets.Write("Resources/Level/Level9.json", flat.dump());
   }
   const fs::path shipped = engine::AssetStore::Root();
   test_support::TempAssets assets;
@@ -167,9 +197,19 @@ class HeadlessBadInput : public test_support::DataFolderTest, public ::testing::
 TEST_P(HeadlessBadInput, OneErrorLineAndANonZeroExit) {
   const BadInput& c = GetParam();
   std::optional<std::string> file;
-  if (c.solution) {
-    assets.Write("solution.json", c.solution);
-    file = (assets.root() / "solution.json").string();
+  const std::string text = c.solution ? c.solution : "";
+  const fs::path made = assets.root() / "solution.json";
+  if (text == "@fifo") {
+    ASSERT_EQ(::mkfifo(made.c_str(), 0600), 0);
+    file = made.string();
+  } else if (text == "@big") {
+    assets.Write("solution.json", std::string(2 << 20, ' '));
+    file = made.string();
+  } else if (text.rfind("@/", 0) == 0) {
+    file = text.substr(1);
+  } else if (c.solution) {
+    assets.Write("solution.json", text);
+    file = made.string();
   }
   engine::LogCapture log;
   std::ostringstream out;
@@ -183,6 +223,9 @@ TEST_P(HeadlessBadInput, OneErrorLineAndANonZeroExit) {
     if (e.type == engine::LogType::Error) errors.push_back(e.message);
   ASSERT_EQ(errors.size(), 1u) << log.Joined();
   EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+  // Outside text is echoed only in part.
+  EXPECT_LT(out.str().size(), 400u);
+  EXPECT_LT(errors[0].size(), 300u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,6 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"NoTemplate", 99, nullptr, "no level template Level/Level99"},
         BadInput{"NoLevelMap", 6, nullptr, "no LevelMap"},
         BadInput{"StageWithoutBanks", 7, nullptr, "stage 0 has no road components"},
+        BadInput{"OneStageListedOverAndOver", 8, nullptr, "stage 1 of its LevelMap is stage 0 again"},
+        BadInput{"StageScaledToNothing", 9, nullptr, "stage 0 is scaled to nothing"},
         BadInput{"Malformed", 1, R"({"stages": [{"pieces": [)", "not JSON"},
         BadInput{"UnknownKind", 1, R"({"stages": [{"pieces": [{"kind": "ROPE", "start": [0, 1]}]}]})",
                  "unknown kind \"ROPE\""},
@@ -201,7 +246,30 @@ INSTANTIATE_TEST_SUITE_P(
                                             {"kind": "ROAD_HORIZONTAL", "start": [0, 0]},
                                             {"kind": "ROAD_HORIZONTAL", "start": [2, 1]}]}]})",
                  "the inventory holds 2"},
-        BadInput{"OtherLevelsSolution", 1, R"({"level": 2, "stages": []})", "the solution is for level 2"}),
+        BadInput{"OtherLevelsSolution", 1, R"({"level": 2, "stages": []})", "the solution is for level 2"},
+        BadInput{"LevelPastInt", 2, R"({"level": 4294967298, "stages": []})", "\"level\" is not a level number"},
+        BadInput{"LevelZero", 2, R"({"level": 0, "stages": []})", "\"level\" is not a level number"},
+        BadInput{"LongKind", 1,
+                 R"({"stages": [{"pieces": [{"kind": ")" "ROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPE"
+                 "ROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPE"
+                 "ROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPE"
+                 "ROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPEROPE"
+                 R"(", "start": [0, 1]}]}]})",
+                 "unknown kind \"ROPEROPE"},
+        BadInput{"EndlessDevice", 1, "@/dev/zero", "not a regular file"},
+        BadInput{"PipeWithNoWriter", 1, "@fifo", "not a regular file"},
+        BadInput{"FarTooLarge", 1, "@big", "larger than 1024 KiB"},
+        // Stage 0 is lost with no pieces; the faults of stage 1 are still the answer.
+        BadInput{"LaterStageOffGrid", 2,
+                 R"({"stages": [{"pieces": []}, {"pieces": [{"kind": "ROAD_HORIZONTAL", "start": [40, 1]}]}]})",
+                 "stage 1: ROAD_HORIZONTAL at [40, 1]: off the grid"},
+        BadInput{"LaterStageMoreThanTheInventory", 2,
+                 R"({"stages": [{"pieces": []}, {"pieces": [{"kind": "CONNECTION_VERTICAL", "start": [2, 1]},
+                                                            {"kind": "CONNECTION_VERTICAL", "start": [4, 1]}]}]})",
+                 "stage 1: 2 pieces of CONNECTION_VERTICAL, the inventory holds 1"},
+        BadInput{"LaterStageKindNotHeld", 2,
+                 R"({"stages": [{"pieces": []}, {"pieces": [{"kind": "BALLOON", "start": [2, 1]}]}]})",
+                 "stage 1: 1 pieces of BALLOON, the inventory holds 0"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the level flow, step by step

@@ -2,6 +2,9 @@
 // real-time frame at the display's rate.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/world.h"
@@ -27,10 +30,12 @@ struct Pace {
   bool offline = false;
 };
 
-void PrintTo(const Pace& p, std::ostream* os) {
-  *os << "level " << p.level << " at " << p.frameSeconds << " s a frame, " << p.screen.x << "x" << p.screen.y
-      << (p.offline ? ", offline" : "");
+// A case reads as what it plays, so a failing line says which level broke: "Level5At5fps_310x551_Offline".
+std::string NameOf(const Pace& p) {
+  return "Level" + std::to_string(p.level) + "At" + std::to_string(static_cast<int>(1 / p.frameSeconds + 0.5f)) + "fps_" +
+         std::to_string(p.screen.x) + "x" + std::to_string(p.screen.y) + (p.offline ? "_Offline" : "");
 }
+void PrintTo(const Pace& p, std::ostream* os) { *os << NameOf(p); }
 
 class SolutionReplayTest : public ::testing::TestWithParam<Pace> {
  protected:
@@ -70,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, SolutionReplayTest,
                          ::testing::Values(Pace{1, 1 / 60.0f}, Pace{2, 1 / 60.0f}, Pace{3, 1 / 60.0f}, Pace{4, 1 / 60.0f},
                                            Pace{5, 1 / 60.0f}, Pace{5, 0.2f}, Pace{1, 1 / 60.0f, {310, 551}},
                                            Pace{3, 1 / 60.0f, {310, 551}}, Pace{2, 1 / 60.0f, {180, 320}},
-                                           Pace{3, 1 / 60.0f, {1080, 2400}}, Pace{1, 1 / 60.0f, {720, 1280}, true}));
+                                           Pace{3, 1 / 60.0f, {1080, 2400}}, Pace{1, 1 / 60.0f, {720, 1280}, true}),
+                         [](const ::testing::TestParamInfo<Pace>& info) { return NameOf(info.param); });
 
 // Start pressed with nothing built is refused on that press and the replay says why; the player then
 // gets the network answer back as it was.

@@ -6,9 +6,13 @@
 #include <functional>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/settings.h"
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
 #include "game/data/character_data.h"
@@ -114,26 +118,43 @@ TEST(CharacterData, MembersByNameWithDefaultsAndStrictTypes) {
   EXPECT_EQ(negative->currentLevel, -2147483648);
 }
 
+// Files under the data folder that a refused save file was renamed to.
+std::vector<std::filesystem::path> AsideSaves(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> out;
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind("save.json.corrupt-", 0) == 0) out.push_back(e.path());
+  return out;
+}
+
 TEST_F(DataManagerTest, LegacySaveFileMigration) {
+  engine::Settings::Set("totalLevel", 5);
+  struct ReloadSettings {
+    ~ReloadSettings() { engine::Settings::Reload(); }
+  } reload;
+  const std::string huge = "[" + std::string(100000, ' ') + "]";
   struct Case {
     const char* what;
     std::optional<int> storedLevel;
     std::optional<std::string> file;
     int expectedLevel;
-    bool fileRemains;
+    bool keptAside = false;  // refused whole: renamed, one warning
     std::vector<const char*> refused = {};  // members named by one warning each
   } cases[] = {
-      {"higher level in the file is carried over", 3, R"({"currentLevel": 7})", 7, false},
-      {"lower level in the file is ignored", 9, R"({"currentLevel": 7, "gold": 100})", 9, false},
-      {"equal level", 7, R"({"currentLevel": 7})", 7, false},
-      {"no currentLevel member", 4, R"({"gold": 5, "skinOwned": ["a"], "currentSkin": "a"})", 4, false},
-      {"fresh store, file level", std::nullopt, R"({"currentLevel": 3})", 3, false},
-      {"no file", 5, std::nullopt, 5, false},
+      {"higher level in the file is carried over", 3, R"({"currentLevel": 5})", 5},
+      {"lower level in the file is ignored", 9, R"({"currentLevel": 4, "gold": 100})", 9},
+      {"equal level", 4, R"({"currentLevel": 4})", 4},
+      {"past the last level: the game is finished", 2, R"({"currentLevel": 6})", 6},
+      {"no currentLevel member", 4, R"({"gold": 5, "skinOwned": ["a"], "currentSkin": "a"})", 4},
+      {"fresh store, file level", std::nullopt, R"({"currentLevel": 3})", 3},
+      {"no file", 5, std::nullopt, 5},
       {"empty file", 3, "", 3, true},
       {"truncated", 3, R"({"currentLevel": 7)", 3, true},
       {"not an object", 3, R"([7])", 3, true},
-      {"one wrong-typed member", 3, R"({"gold": 1.5, "currentLevel": 7})", 7, false, {"gold"}},
-      {"the level of the wrong type", 3, R"({"currentLevel": "7", "gold": 2})", 3, false, {"currentLevel"}},
+      {"far too large to be a save file", 3, huge, 3, true},
+      {"one wrong-typed member", 3, R"({"gold": 1.5, "currentLevel": 5})", 5, false, {"gold"}},
+      {"the level of the wrong type", 3, R"({"currentLevel": "5", "gold": 2})", 3, false, {"currentLevel"}},
+      {"a level the game does not have", 3, R"({"currentLevel": 2147483647})", 3, false, {"currentLevel"}},
+      {"a level below the first", 3, R"({"currentLevel": -4, "gold": 2})", 3, false, {"currentLevel"}},
       {"several wrong members", 2,
        R"({"currentLevel": 4294967296, "skinOwned": ["a", 3], "currentSkin": 1, "gold": null})", 2, false,
        {"currentLevel", "skinOwned", "currentSkin", "gold"}},
@@ -142,6 +163,7 @@ TEST_F(DataManagerTest, LegacySaveFileMigration) {
     SCOPED_TRACE(c.what);
     Prefs::DeleteAll();
     if (c.storedLevel) Prefs::SetInt("CURRENT_LEVEL", *c.storedLevel);
+    for (auto& old : AsideSaves(data.path())) std::filesystem::remove(old);
     std::filesystem::remove(saveFile());
     if (c.file) WriteSave(*c.file);
 
@@ -153,16 +175,44 @@ TEST_F(DataManagerTest, LegacySaveFileMigration) {
       EXPECT_EQ(record->totalLevel, 5);
     }
     EXPECT_EQ(DataManager::CurrentLevel(), c.expectedLevel);
-    EXPECT_EQ(std::filesystem::exists(saveFile()), c.fileRemains);
-    bool migrated = c.file && !c.fileRemains;
+    EXPECT_FALSE(std::filesystem::exists(saveFile())) << "never read again at the next start";
+    bool migrated = c.file && !c.keptAside;
     EXPECT_EQ(log.Count("has delete an old deprecate save file"), migrated ? 1u : 0u) << log.Joined();
-    EXPECT_EQ(log.entries().size(), (migrated ? 1u : 0u) + c.refused.size()) << log.Joined();
+    EXPECT_EQ(log.entries().size(), (migrated || c.keptAside ? 1u : 0u) + c.refused.size()) << log.Joined();
     for (const char* member : c.refused) {
       EXPECT_TRUE(log.Contains(engine::LogType::Warning, std::string("'") + member + "'")) << member << "\n" << log.Joined();
     }
-    if (c.fileRemains) {
-      EXPECT_EQ(engine::DataFolder::ReadAllText(saveFile()).value_or("?"), *c.file) << "left for the next start";
+    auto aside = AsideSaves(data.path());
+    ASSERT_EQ(aside.size(), c.keptAside ? 1u : 0u);
+    if (c.keptAside) {
+      EXPECT_TRUE(log.Contains(engine::LogType::Warning, aside[0].string())) << log.Joined();
+      EXPECT_EQ(engine::DataFolder::ReadAllText(aside[0]).value_or("?"), *c.file) << "kept as it was";
     }
+  }
+}
+
+// The level count lives in one setting: every scene's record reads it, so adding a level changes
+// one number, and a value that is not a count is refused with one line.
+TEST_F(DataManagerTest, EverySceneReadsTheLevelCountFromTheSetting) {
+  struct ReloadSettings {
+    ~ReloadSettings() { engine::Settings::Reload(); }
+  } reload;
+  int shipped = 0;
+  while (std::filesystem::exists(engine::AssetStore::Root() / "Resources" / "Level" /
+                                 ("Level" + std::to_string(shipped + 1) + ".json")))
+    ++shipped;
+  EXPECT_EQ(DataManager::LevelCount(), shipped) << "the setting counts the shipped level templates";
+  for (const char* scene : {"Splash", "HomeScene", "GameplayScene"}) {
+    SCOPED_TRACE(scene);
+    engine::Settings::Set("totalLevel", 12);
+    engine::World world;
+    ASSERT_TRUE(world.scenes().LoadSceneNow(scene));
+    ASSERT_TRUE(DataManager::Instance);
+    EXPECT_EQ(DataManager::Instance->totalLevel, 12);
+  }
+  for (auto bad : {nlohmann::json("10"), nlohmann::json(0), nlohmann::json(2.5)}) {
+    engine::Settings::Set("totalLevel", bad);
+    EXPECT_EQ(DataManager::LevelCount(), 5) << bad.dump();
   }
 }
 
@@ -186,7 +236,7 @@ TEST_F(DataManagerTest, SecondRecordObjectDoesNotReplaceThePublishedOne) {
   world.Step(0.02f);
 
   DataManager::SetCurrentLevel(2);
-  WriteSave(R"({"currentLevel": 6})");
+  WriteSave(R"({"currentLevel": 4})");
   ASSERT_TRUE(world.scenes().LoadSceneNow("GameplayScene"));
   EXPECT_EQ(DataManager::Instance.get(), first);
   world.Step(0.02f);
@@ -197,7 +247,7 @@ TEST_F(DataManagerTest, SecondRecordObjectDoesNotReplaceThePublishedOne) {
   EXPECT_EQ(DataManager::Instance->totalLevel, 12);
   ASSERT_NE(world.Find("Hero"), nullptr) << "the rest of the later scene loads normally";
   // The duplicate still ran the migration before it went.
-  EXPECT_EQ(DataManager::CurrentLevel(), 6);
+  EXPECT_EQ(DataManager::CurrentLevel(), 4);
   EXPECT_FALSE(std::filesystem::exists(saveFile()));
 }
 

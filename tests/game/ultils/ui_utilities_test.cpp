@@ -17,6 +17,7 @@
 #include "game/ultils/scale_up_down_anim.h"
 #include "support/render_fixture.h"
 #include "support/ui_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(UiUtilitiesTest, WithoutAPanelTheSwitchesOpenInTheDeveloperGui) {
   renderer.Draw(world);  // a new auto-sized window shows from its second frame
   renderer.Draw(world);
   std::string why;
-  EXPECT_TRUE(canvas.SavePng(std::string(SPANFOLK_TEST_BINARY_DIR) + "/ui_developer_gui.png", &why)) << why;
+  EXPECT_TRUE(canvas.SavePng(test_support::OutputFile("ui_developer_gui.png").string(), &why)) << why;
   EXPECT_LT(test_support::Coverage(canvas, {12, 162}, {60, 180}, {0, 0, 0, 255}, 4), 0.5f) << "the window is drawn";
   // A tap on the debug switch, with the pointer fed to the GUI as to the canvases.
   const glm::vec2 debugBox{30, 1280 - 267};
@@ -202,7 +203,7 @@ TEST_F(UiUtilitiesTest, TheConsoleKeepsTheLatestLineAndDrawsItOnTheSoftwareCanva
   Frame();
   renderer.Draw(world);
   std::string why;
-  EXPECT_TRUE(canvas.SavePng(std::string(SPANFOLK_TEST_BINARY_DIR) + "/ui_console.png", &why)) << why;
+  EXPECT_TRUE(canvas.SavePng(test_support::OutputFile("ui_console.png").string(), &why)) << why;
   // The GUI's panel covers the top 150 pixels and nothing below.
   EXPECT_LT(test_support::Coverage(canvas, {20, 20}, {700, 130}, {0, 0, 0, 255}, 4), 0.9f);
   EXPECT_GT(test_support::Coverage(canvas, {0, 170}, {720, 1280}, {0, 0, 0, 255}, 4), 0.99f);

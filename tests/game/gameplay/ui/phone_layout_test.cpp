@@ -3,6 +3,8 @@
 // the end card and the connectivity panel open as well.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "engine/ui/button.h"
@@ -19,6 +21,7 @@ namespace {
 struct Size {
   int w, h;
 };
+void PrintTo(const Size& s, std::ostream* os) { *os << s.w << "x" << s.h; }
 
 class PhoneLayout : public ::testing::TestWithParam<Size> {};
 
