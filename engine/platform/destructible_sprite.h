@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/scene_object.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/reflect/type_info.h"
 #include "engine/render/sprite_renderer.h"

@@ -8,6 +8,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "engine/render/sprite_renderer.h"
 

@@ -2,6 +2,7 @@
 // The mini-game background: one sprite under the camera stretched once at start to the camera's view.
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "engine/render/sprite_renderer.h"
 

@@ -4,6 +4,7 @@
 // of blasts and firework trails do not pile up objects.
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "game/minigame/stamping.h"
 

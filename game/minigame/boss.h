@@ -5,6 +5,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "engine/time/sequence.h"
 

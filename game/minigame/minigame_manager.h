@@ -3,6 +3,7 @@
 // end card's next button fades out into the next bridge level, the home buttons go home at once.
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "engine/time/sequence.h"
 #include "engine/ui/image.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
 #include "engine/time/sequence.h"
 #include "engine/ui/text.h"

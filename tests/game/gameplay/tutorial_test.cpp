@@ -232,7 +232,13 @@ struct PictureStep {
   float turn;  // the piece's turn in degrees
 };
 
-class CarriedPictures : public Tutorials, public ::testing::WithParamInterface<glm::ivec2> {
+// A screen size that prints as "720x1280".
+struct ScreenSize {
+  int x, y;
+};
+void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.x << "x" << s.y; }
+
+class CarriedPictures : public Tutorials, public ::testing::WithParamInterface<ScreenSize> {
  protected:
   CarriedPictures() { engine::Screen::SetSize(GetParam().x, GetParam().y); }
   ~CarriedPictures() override {
@@ -293,7 +299,10 @@ TEST_P(CarriedPictures, EachStepCarriesItsPieceAtItsSizeAndTurnFromTheSlotToWher
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CarriedPictures,
-                         ::testing::Values(glm::ivec2(720, 1280), glm::ivec2(1080, 2400), glm::ivec2(800, 600)));
+                         ::testing::Values(ScreenSize{720, 1280}, ScreenSize{1080, 2400}, ScreenSize{800, 600}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                           return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
 
 // ---------------------------------------------------------------- the scripted hands on screen
 
@@ -303,6 +312,9 @@ struct HandCase {
   glm::vec3 target;  // the world point the lesson wants the piece at
   int w, h;
 };
+void PrintTo(const HandCase& c, std::ostream* os) {
+  *os << "level " << c.level << " " << ObjectTypeName(c.kind) << " at " << c.w << "x" << c.h;
+}
 
 class ScriptedHands : public Tutorials, public ::testing::WithParamInterface<HandCase> {
  protected:
@@ -415,7 +427,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HandCase{1, ObjectType::ROAD_HORIZONTAL, {1, 0, 0}, 1080, 2400},
                       HandCase{1, ObjectType::ROAD_HORIZONTAL, {1, 0, 0}, 800, 600},
                       HandCase{4, ObjectType::BALLOON, {2, 1, 0}, 720, 1280},
-                      HandCase{4, ObjectType::BALLOON, {2, 1, 0}, 1080, 2400}));
+                      HandCase{4, ObjectType::BALLOON, {2, 1, 0}, 1080, 2400}),
+    [](const ::testing::TestParamInfo<HandCase>& info) {
+      const HandCase& c = info.param;
+      return "Level" + std::to_string(c.level) + "_" + std::to_string(c.w) + "x" + std::to_string(c.h);
+    });
 
 // ---------------------------------------------------------------- bad data
 

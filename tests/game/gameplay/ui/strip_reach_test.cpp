@@ -21,6 +21,9 @@ struct Case {
   // Arrow presses one frame apart from the moment the strip appears, while it still resizes.
   bool hurry = false;
 };
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "level " << c.level << " stage " << c.stage << " at " << c.w << "x" << c.h << (c.hurry ? ", hurried" : "");
+}
 
 class StripReach : public GameplayUiTest, public ::testing::WithParamInterface<Case> {
  protected:
