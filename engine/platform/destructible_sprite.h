@@ -2,8 +2,8 @@
 // Destructible sprites: a sprite whose alpha mask stamps cut, heal or subtract, drawn from a texture
 // updated only where the mask changed, with static colliders that follow the mask.
 //
-//   { "type": "DestructibleSprite", "fields": { "sprite": "Sprites/Sand", "size": [8, 6],
-//     "pixelsPerUnit": 32, "sortingLayerName": "Default", "chunkSize": 64 } }
+//   { "type": "DestructibleSprite", "sprite": "Sprites/Sand", "size": [8, 6], "pixelsPerUnit": 32,
+//     "sortingLayerName": "Default", "chunkSize": 64 }
 //
 //   sand->Paint(engine::PaintMode::Cut, "Sprites/Hole", {.position = {1, 2}, .size = {1, 1}});
 //   engine::Destructible::StampAll(engine::PaintMode::Cut, "Sprites/Hole", where, {1, 1, 1, 1}, 1 << 12);
@@ -64,7 +64,7 @@ class DestructibleSprite;
 class DestructibleChunkCollider2D : public Collider2D {
  public:
   int chunkIndex() const { return chunk_; }
-  // Convex pieces (mask-local world units) the collider was last built from.
+  // Convex pieces it is made of.
   size_t pieceCount() const { return fixtures().size(); }
 
   static void Reflect(Fields<DestructibleChunkCollider2D>& f) {
@@ -79,7 +79,12 @@ class DestructibleChunkCollider2D : public Collider2D {
   friend class DestructibleSprite;
   void Rebuild() { ShapeChanged(); }
   int chunk_ = -1;
+  DestructibleSprite* owner_ = nullptr;
 };
+
+namespace Destructible {
+int StampAll(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 color, int layers);
+}
 
 class DestructibleSprite : public Behaviour {
  public:
@@ -118,6 +123,8 @@ class DestructibleSprite : public Behaviour {
 
   // Alpha 0..255 of the mask at a world point (0 outside the sprite or without a mask).
   int SampleAlpha(glm::vec2 world) const;
+  // The world point lies on the mask (whatever its alpha there).
+  bool Covers(glm::vec2 world) const;
   // Paints `shape` (a sprite by resource path; its alpha is the stamp) into this sprite. Returns the
   // number of mask pixels changed (0 when the stamp misses the sprite). Refuses (one log line,
   // returns 0) a stamp of size 0, non-finite or enormous size, a non-finite position or angle, or an
@@ -140,15 +147,18 @@ class DestructibleSprite : public Behaviour {
   const std::vector<int>& lastRebuiltChunks() const { return lastRebuilt_; }
   // The collider of chunk `index`, or null (no colliders, or none made yet).
   DestructibleChunkCollider2D* chunkCollider(int index) const;
-  // Mask rows and columns changed since the drawing texture was last updated; empty when none.
+  // Mask pixels, columns x0..x1 and rows y0..y1 (half open, row 0 on top).
   struct PixelRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half open
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return x1 <= x0 || y1 <= y0; }
   };
-  const PixelRect& dirtyRect() const { return dirty_; }
-  void ClearDirty() { dirty_ = {}; }
   // Bumped on every change to the mask, so a drawing texture knows it is stale.
   uint64_t revision() const { return revision_; }
+  // The pixels changed after `revision` (empty when none); false when that is too far back to tell,
+  // so the whole mask must be taken.
+  bool ChangedSince(uint64_t revision, PixelRect& changed) const;
+  // Unique per sprite for the life of the process (drawing textures are kept by it).
+  uint64_t id() const { return id_; }
   // Whether the mask pixel (x, y) (row 0 on top) is at or above the collider threshold.
   bool Solid(int x, int y) const;
   // Mask pixel (x, y) → the object's local coordinates of its corner; (0, 0) is the top-left.
@@ -156,10 +166,13 @@ class DestructibleSprite : public Behaviour {
 
  private:
   friend class DestructibleChunkCollider2D;
+  friend int Destructible::StampAll(PaintMode, const std::string&, const StampPlacement&, glm::vec4, int);
   void BuildMask();
   void MakeColliders();
   void RebuildChunks(const PixelRect& changed);
-  void BuildChunkShapes(int chunk, ShapeBuilder2D& builder) const;
+  // Paint after the stamp was checked: the pixels changed, or −1 when the stamp is too large here.
+  int PaintChecked(PaintMode mode, const std::string& shape, const StampPlacement& where, glm::vec4 color);
+  void BuildChunkShapes(int chunk, glm::vec2 offset, ShapeBuilder2D& builder);
   glm::mat3 WorldToPixel() const;
 
   int width_ = 0, height_ = 0;
@@ -172,9 +185,14 @@ class DestructibleSprite : public Behaviour {
   std::vector<uint32_t> rgb_;
   std::vector<Ref<DestructibleChunkCollider2D>> colliders_;
   std::vector<int> lastRebuilt_;
-  PixelRect dirty_;
+  struct Change {
+    uint64_t revision;
+    PixelRect rect;
+  };
+  std::vector<Change> changes_;  // the latest changes, oldest first
   uint64_t revision_ = 0;
-  bool listed_ = false;
+  uint64_t id_ = 0;
+  bool warnedFallback_ = false;
 };
 
 namespace Destructible {

@@ -268,6 +268,11 @@ Loop Simplify(const Loop& loop, float tolerance, int w, int h) {
   for (size_t i = 0; i < n; ++i)
     if (keep[i] || keep[i + n]) out.push_back(loop[i]);
   DropCollinear(out);
+  if (out.empty()) {
+    // A speck smaller than the tolerance keeps its own outline rather than vanishing.
+    out = loop;
+    DropCollinear(out);
+  }
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/platform/destructible_sprite.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sorting_layer.h"
@@ -60,7 +61,7 @@ ScreenMapping ScreenMapping::Of(const Camera& camera, glm::vec2 targetSize) {
 // ---------------------------------------------------------------- renderer
 
 struct Renderer::Item {
-  enum class Kind { Sprite, Line, Trail, Particles, Skeleton };
+  enum class Kind { Sprite, Line, Trail, Particles, Skeleton, Destructible };
   int layer = 0;
   int order = 0;
   size_t seq = 0;
@@ -69,7 +70,10 @@ struct Renderer::Item {
 };
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), textures_(sdl), fonts_(sdl) {}
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+  for (auto& [id, m] : masks_)
+    if (m.texture) SDL_DestroyTexture(m.texture);
+}
 
 void Renderer::Collect(World& world) {
   items_.clear();
@@ -99,6 +103,11 @@ void Renderer::Collect(World& world) {
       it.kind = Item::Kind::Particles;
       it.layer = SortingLayer::IndexOf(p->sortingLayerName);
       it.order = p->sortingOrder;
+    } else if (auto* d = dynamic_cast<DestructibleSprite*>(b)) {
+      if (!d->hasMask() || d->color.a <= 0) continue;
+      it.kind = Item::Kind::Destructible;
+      it.layer = SortingLayer::IndexOf(d->sortingLayerName);
+      it.order = d->sortingOrder;
     } else if (auto* k = dynamic_cast<SkeletonAnimation*>(b)) {
       if (!k->skeletonData() || k->color().a <= 0) continue;
       it.kind = Item::Kind::Skeleton;
@@ -146,6 +155,16 @@ void Renderer::Draw(World& world) {
     const ScreenMapping map = ScreenMapping::Of(*cam, glm::vec2(w, h));
     Collect(world);
     for (const Item& it : items_) DrawItem(it, map);
+  }
+  // Textures of destructible sprites not drawn for a while (destroyed, or off in another scene).
+  ++frame_;
+  for (auto it = masks_.begin(); it != masks_.end();) {
+    if (frame_ - it->second.lastDrawn > 120) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = masks_.erase(it);
+    } else {
+      ++it;
+    }
   }
   for (Pass pass : Passes()) pass(*this, world, glm::vec2(w, h));
   DrawOverlay();
@@ -437,8 +456,68 @@ void Sides(const std::vector<glm::vec2>& pts, const std::vector<float>& widths, 
 }
 }  // namespace
 
+void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping& map) {
+  const int w = d.maskWidth(), h = d.maskHeight();
+  MaskTexture& m = masks_[d.id()];
+  m.lastDrawn = frame_ + 1;
+  DestructibleSprite::PixelRect rect{0, 0, w, h};
+  if (!m.texture || m.w != w || m.h != h) {
+    if (m.texture) SDL_DestroyTexture(m.texture);
+    m.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    m.w = w;
+    m.h = h;
+    if (!m.texture) {
+      // Once per sprite: the entry remembers the failure until its size changes.
+      LogError("DestructibleSprite on '" + d.gameObject().name() + "': cannot make a texture of " + std::to_string(w) +
+               "x" + std::to_string(h) + " (" + SDL_GetError() + ")");
+      m.revision = d.revision();
+      return;
+    }
+    SDL_SetTextureBlendMode(m.texture, SDL_BLENDMODE_BLEND);
+  } else if (m.revision == d.revision()) {
+    rect = {};
+  } else if (!d.ChangedSince(m.revision, rect)) {
+    rect = {0, 0, w, h};
+  }
+  if (!m.texture) return;
+  if (!rect.empty()) {
+    const int rw = rect.x1 - rect.x0, rh = rect.y1 - rect.y0;
+    upload_.resize(static_cast<size_t>(rw) * rh);
+    const auto& alpha = d.mask();
+    const auto& rgb = d.colors();
+    for (int y = 0; y < rh; ++y) {
+      const size_t src = static_cast<size_t>(rect.y0 + y) * w + rect.x0;
+      uint32_t* dst = &upload_[static_cast<size_t>(y) * rw];
+      for (int x = 0; x < rw; ++x) dst[x] = (rgb[src + x] & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[src + x]) << 24);
+    }
+    const SDL_Rect r{rect.x0, rect.y0, rw, rh};
+    SDL_UpdateTexture(m.texture, &r, upload_.data(), rw * static_cast<int>(sizeof(uint32_t)));
+  }
+  m.revision = d.revision();
+  const glm::mat3 toWorld = Affine2D(d.transform());
+  const glm::vec2 half = d.size * 0.5f;
+  auto corner = [&](glm::vec2 local) { return map.ToPixels(Apply(toWorld, local)); };
+  // The mask keeps the size it was made for; the field may have changed since.
+  const glm::vec2 made = glm::vec2(d.PixelToLocal({static_cast<float>(w), 0.0f}) - d.PixelToLocal({0.0f, static_cast<float>(h)}));
+  const glm::vec2 hs = Finite(made) ? made * 0.5f : half;
+  const glm::vec2 c0 = corner({-hs.x, -hs.y}), c1 = corner({hs.x, -hs.y}), c2 = corner({hs.x, hs.y}), c3 = corner({-hs.x, hs.y});
+  const glm::vec2 lo = glm::min(glm::min(c0, c1), glm::min(c2, c3)), hi = glm::max(glm::max(c0, c1), glm::max(c2, c3));
+  if (!Finite(lo) || !Finite(hi) || hi.x < 0 || hi.y < 0 || lo.x > map.targetSize.x || lo.y > map.targetSize.y) return;
+  ++stats_.sprites;
+  if (Upright(c0, c1, c3) && glm::all(glm::lessThan(glm::abs(hi - lo), glm::vec2(1e6f)))) {
+    const bool flipX = c2.x < c0.x, flipY = c2.y > c0.y;
+    Copy(m.texture, glm::dvec2(lo), glm::dvec2(hi), flipX, flipY, d.color, {0, 0}, {1, 1});
+  } else {
+    const glm::vec2 q[4] = {c0, c1, c2, c3};
+    Quad(m.texture, q, {0, 0}, {1, 1}, d.color);
+  }
+}
+
 void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
   switch (item.kind) {
+    case Item::Kind::Destructible:
+      DrawDestructible(*static_cast<DestructibleSprite*>(item.behaviour), map);
+      break;
     case Item::Kind::Sprite: {
       auto& s = *static_cast<SpriteRenderer*>(item.behaviour);
       const glm::mat3 m = Affine2D(s.transform());

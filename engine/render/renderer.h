@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -25,6 +26,7 @@
 namespace engine {
 
 class Camera;
+class DestructibleSprite;
 
 // The world-to-pixel mapping of one camera on one target (pixels from the top-left, y down).
 struct ScreenMapping {
@@ -103,6 +105,8 @@ class Renderer {
   void DrawSprite(const std::string& sprite, const glm::mat3& toWorld, glm::vec2 size, glm::vec4 color, bool flipX,
                   bool flipY, const ScreenMapping& map, bool tiled = false, glm::vec2 tile = {1, 1});
   void DrawOverlay();
+  // A destructible sprite from its own streaming texture, updated where the mask changed.
+  void DrawDestructible(const DestructibleSprite& sprite, const ScreenMapping& map);
   static std::vector<Pass>& Passes();
 
   SDL_Renderer* sdl_;
@@ -114,6 +118,15 @@ class Renderer {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   Stats stats_;
+  struct MaskTexture {
+    SDL_Texture* texture = nullptr;
+    uint64_t revision = 0;
+    uint64_t lastDrawn = 0;
+    int w = 0, h = 0;
+  };
+  std::unordered_map<uint64_t, MaskTexture> masks_;  // by sprite id
+  std::vector<uint32_t> upload_;
+  uint64_t frame_ = 0;
 };
 
 // Hooks a renderer into a World's frame: its render phase draws (and, when set, presents).

@@ -216,6 +216,20 @@ SDL_Surface* TextureCache::Rasterise(const Source& s, int w, int h) {
   return surface;
 }
 
+SDL_Surface* TextureCache::RasteriseSurface(const std::string& path, int w, int h) {
+  if (w <= 0 || h <= 0 || w > kMaxPixels || h > kMaxPixels) return nullptr;
+  TextureCache reader(nullptr);
+  const Source& s = reader.SourceOf(path);
+  if (!s.ok) return nullptr;
+  SDL_Surface* surface = reader.Rasterise(s, w, h);
+  if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    surface = argb;
+  }
+  return surface;
+}
+
 SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h,
                                  bool quarterTurn, bool tiled) {
   SDL_Texture* tex = nullptr;

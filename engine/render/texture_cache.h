@@ -59,6 +59,11 @@ class TextureCache {
   // The file a sprite path names, or empty when there is none.
   static std::filesystem::path FileOf(const std::string& path);
 
+  // The sprite drawn into exactly w × h pixels (stretched to fill them), as an ARGB8888 surface the
+  // caller frees; no renderer needed. Null when the sprite is missing or unreadable (logged once by
+  // the reader).
+  static SDL_Surface* RasteriseSurface(const std::string& path, int w, int h);
+
  private:
   struct Source {
     bool ok = false;

@@ -161,15 +161,10 @@ TEST_F(AppFlowTest, HomeToALevelThroughTheEndCardToTheNextAndHomeBeforeAMiniGame
   ASSERT_EQ(Scene(), "GameplayScene");
   EXPECT_EQ(LevelLoader::Instance->currentLevel, 3);
   ASSERT_NO_FATAL_FAILURE(WinAndPressNext());
-  Run(2.0f);
-  // A mini-game follows level 3; until its scene is in the build the next button leads home.
-  ASSERT_EQ(Scene(), "HomeScene");
-  auto* road = world->FindObjectOfType<Spanfolk::Home::HomeUI::LevelFrameDisplay>();
-  EXPECT_EQ(road->text_level->text, "Minigame 1");
+  // A mini-game follows level 3: the next button opens its scene, with the level still 3.
+  for (int i = 0; i < 200 && Scene() == "GameplayScene"; ++i) world->Step(1.0f / 60);
+  EXPECT_EQ(Scene(), "MinigameScene");
   EXPECT_EQ(DataManager::CurrentLevel(), 3);
-  Press("BtnPlay");
-  Run(2.0f);
-  EXPECT_EQ(Scene(), "HomeScene");
 }
 
 }  // namespace

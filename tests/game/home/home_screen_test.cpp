@@ -267,15 +267,12 @@ TEST_F(HomeScreenTest, LevelBeyondTheLastOpensTheMaxLevelPanel) {
   EXPECT_EQ(DataManager::CurrentLevel(), 11);
 }
 
-TEST_F(HomeScreenTest, AMiniGameNextStaysHomeWithOneLineWhileItsSceneIsMissing) {
+TEST_F(HomeScreenTest, AMiniGameNextOpensTheMiniGameScene) {
   Returning(3, LevelMode::MINIGAME);
   Open();
-  engine::LogCapture log;
   Home()->OnTouchToPlay();
-  Run(2.0f);
-  EXPECT_EQ(Scene(), "HomeScene");
-  EXPECT_TRUE(log.Contains("MinigameScene"));
-  EXPECT_EQ(DataManager::NextLevelToLoad(), LevelMode::MINIGAME);
+  for (int i = 0; i < 200 && Scene() == "HomeScene"; ++i) world->Step(kFrame);
+  EXPECT_EQ(Scene(), "MinigameScene");
 }
 
 TEST_F(HomeScreenTest, EachVisitPlaysTheNextMusicClip) {
@@ -408,15 +405,13 @@ TEST_F(HomeScreenTest, LevelSelectListsLevelsAndMiniGames) {
   EXPECT_EQ(titles, expected);
   ASSERT_EQ(buttons.size(), expected.size());
 
-  // The slot of mini-game 2 sets the level to 8; its scene is not in this build yet, so it stays.
-  engine::LogCapture log;
-  buttons[9]->Press();
-  EXPECT_EQ(DataManager::CurrentLevel(), 8);
-  EXPECT_TRUE(log.Contains("MinigameScene"));
+  // Each slot sets its level and asks for its scene at once; the last press of the frame is the one loaded.
   buttons[2]->Press();
   EXPECT_EQ(DataManager::CurrentLevel(), 3);
-  Run(kFrame);
-  EXPECT_EQ(Scene(), "GameplayScene");
+  buttons[9]->Press();
+  EXPECT_EQ(DataManager::CurrentLevel(), 8);
+  world->Step(kFrame);
+  EXPECT_EQ(Scene(), "MinigameScene");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ inline void Seconds(engine::World& w, float seconds) { Steps(w, static_cast<int>
 
 // The shipped assets seen through links, with the mini-game templates replaced by the test's own:
 // "Resources/Minigame" holds links to the shipped items and sprites but no MinigameN.json unless a test
-// writes one.
+// writes one. A file a test writes replaces the link, never the shipped file.
 class LinkedAssets {
  public:
   LinkedAssets() : dir_("mgassets") {
@@ -41,9 +41,13 @@ class LinkedAssets {
       if (e.path().filename() == "Minigame") continue;
       Link(e.path(), dir_.path() / "Resources" / e.path().filename());
     }
+    // Real folders with linked files, so a test's own file never writes through a link.
     if (fs::exists(real / "Resources" / "Minigame"))
-      for (const auto& e : fs::directory_iterator(real / "Resources" / "Minigame"))
-        if (e.is_directory()) Link(e.path(), dir_.path() / "Resources" / "Minigame" / e.path().filename());
+      for (const auto& e : fs::recursive_directory_iterator(real / "Resources" / "Minigame")) {
+        const fs::path to = dir_.path() / "Resources" / fs::relative(e.path(), real / "Resources");
+        if (e.is_directory()) fs::create_directories(to);
+        else if (e.path().parent_path() != real / "Resources" / "Minigame") fs::create_symlink(e.path(), to);
+      }
     engine::AssetStore::SetRoot(dir_.path());
   }
   ~LinkedAssets() { engine::AssetStore::SetRoot({}); }
@@ -51,7 +55,11 @@ class LinkedAssets {
   LinkedAssets& operator=(const LinkedAssets&) = delete;
 
   // Writes a file under Resources, e.g. Write("Minigame/Minigame1.json", "{...}").
-  void Write(const std::string& relative, const std::string& text) const { dir_.Write("Resources/" + relative, text); }
+  void Write(const std::string& relative, const std::string& text) const {
+    const std::filesystem::path to = dir_.path() / "Resources" / relative;
+    if (std::filesystem::is_symlink(to)) std::filesystem::remove(to);
+    dir_.Write("Resources/" + relative, text);
+  }
 
  private:
   static void Link(const std::filesystem::path& from, const std::filesystem::path& to) {
