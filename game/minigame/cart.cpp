@@ -32,7 +32,7 @@ float Cart::Fraction(int totalCoin, int currentCoin) {
 void Cart::Start() {
   levelMap = gameObject().GetComponentInParent<LevelMap>();
   if (levelMap) {
-    if (levelMap->isSpawnItem) totalCoin += std::max(levelMap->itemSpawnNum, 0);
+    if (levelMap->isSpawnItem) totalCoin += levelMap->PourCount();
     if (levelMap->itemHolder) totalCoin += static_cast<int>(levelMap->itemHolder->transform().childCount());
   } else {
     engine::LogError("Mini-game cart \"" + gameObject().name() + "\" is not inside a mini-game template; it counts no coins");

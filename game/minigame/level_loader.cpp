@@ -74,16 +74,15 @@ bool LevelLoader::IniLevel() {
   if (map->isSpawnItem) {
     const glm::vec3 at{map->itemSpawnPos ? map->itemSpawnPos->transform().position().x : 0.0f, kPourHeight, 0};
     if (!map->itemSpawnPos) engine::LogError("Mini-game " + path + ": pour without itemSpawnPos; pouring at x 0");
-    int num = map->itemSpawnNum;
-    if (num < 0 || num > kMaxPour) {
-      engine::LogError("Mini-game " + path + ": itemSpawnNum " + std::to_string(num) + " is outside 0-" +
-                       std::to_string(kMaxPour) + "; pouring " + std::to_string(std::clamp(num, 0, kMaxPour)));
-      num = std::clamp(num, 0, kMaxPour);
-    }
+    const int num = map->PourCount();
+    if (num != map->itemSpawnNum)
+      engine::LogError("Mini-game " + path + ": itemSpawnNum " + std::to_string(map->itemSpawnNum) + " is outside 0-" +
+                       std::to_string(LevelMap::kMaxPour) + "; pouring " + std::to_string(num));
     StartSequence(SpawnItem(map->itemType, at, num));
   }
-  if (character && map->spawnPos) character->transform().SetPosition(map->spawnPos->transform().position());
-  else if (character) engine::LogError("Mini-game " + path + ": no spawnPos; the character stays where it is");
+  if (!character) engine::LogError("Mini-game loader: no character configured; nobody to place");
+  else if (!map->spawnPos) engine::LogError("Mini-game " + path + ": no spawnPos; the character stays where it is");
+  else character->transform().SetPosition(map->spawnPos->transform().position());
 
   if (InteractManager* interact = InteractManager::Instance.get()) interact->mapType = map->mapType;
   else engine::LogError("Mini-game: no InteractManager in the scene; touches do nothing");

@@ -29,8 +29,6 @@ class LevelLoader : public engine::Behaviour {
   static constexpr float kPourSeconds = 3.0f;
   static constexpr float kPushForce = 150;
   static constexpr float kPileScale = 2;
-  // More than this many poured items is a template error: refused down to this many.
-  static constexpr int kMaxPour = 200;
 
   std::vector<engine::Ref<engine::SceneObject>> coinVarientPreb;
   std::vector<engine::Ref<engine::SceneObject>> rockVarientPreb;

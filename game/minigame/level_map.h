@@ -15,6 +15,8 @@ enum class ItemType { TREASURY = 0, ROCK = 1 };
 class LevelMap : public engine::Behaviour {
  public:
   static constexpr int kDefaultSpawnNum = 30;
+  // More than this many poured items is a template error: refused down to this many.
+  static constexpr int kMaxPour = 200;
 
   MapType mapType = MapType::BREAK_WOOD;
   engine::Ref<engine::SceneObject> spawnPos;
@@ -24,6 +26,9 @@ class LevelMap : public engine::Behaviour {
   int itemSpawnNum = kDefaultSpawnNum;
   ItemType itemType = ItemType::TREASURY;
   bool hasStoryNext = false;
+
+  // The items the pour drops: itemSpawnNum within 0..kMaxPour, so the cart counts what is poured.
+  int PourCount() const { return itemSpawnNum < 0 ? 0 : itemSpawnNum > kMaxPour ? kMaxPour : itemSpawnNum; }
 
   static void Reflect(engine::Fields<LevelMap>& f) {
     f.Field("mapType", &LevelMap::mapType)

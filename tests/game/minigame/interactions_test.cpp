@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/gameplay/ui/endcard_manager.h"
@@ -283,6 +284,21 @@ TEST_F(InteractTest, AFireworkTouchedByACoinBeforeLaunchExplodes) {
   EXPECT_EQ(ExplodeItem::explodedCount - exploded, 1);
 }
 
+TEST_F(InteractTest, TwoContactsInOneStepExplodeAFireworkOnce) {
+  engine::Ref<engine::SceneObject> fw = Spawn("Firework", {0, 0});
+  Spawn("Coin1", {-0.12f, 1.2f});
+  Spawn("Coin1", {0.12f, 1.2f});
+  const int exploded = ExplodeItem::explodedCount;
+  int effects = 0;
+  for (int i = 0; i < 50 && fw; ++i) {
+    w.Step(kFrame);
+    effects = static_cast<int>(w.FindObjectsOfType<engine::ParticleSystem>().size());
+  }
+  EXPECT_FALSE(fw);
+  EXPECT_EQ(ExplodeItem::explodedCount - exploded, 1);
+  EXPECT_EQ(effects, 1) << "one explosion effect";
+}
+
 TEST_F(InteractTest, DiggingThroughAnExplosiveLightsIt) {
   engine::Ref<engine::SceneObject> bomb = Spawn("Bomb", {2, 0});
   w.Step(kFrame);
@@ -394,6 +410,14 @@ TEST_F(CartTest, WithoutThePlayerRecordObjectTheCardsPanelShowsAtOnceAndNothingI
   EXPECT_TRUE(s.cart->isWin);
   EXPECT_TRUE(panel->activeSelf());
   EXPECT_EQ(DataManager::CurrentLevel(), 3);
+}
+
+TEST_F(CartTest, ThePourTheCartCountsIsThePourThatFalls) {
+  CartSetup s = Build(true, 100000, 2);  // refused down to the limit by the loader too
+  EXPECT_EQ(s.cart->totalCoin, LevelMap::kMaxPour + 2);
+  w.DestroyImmediate(&s.cart->transform().root().gameObject());
+  s = Build(true, -5, 2);
+  EXPECT_EQ(s.cart->totalCoin, 2);
 }
 
 TEST_F(CartTest, ACoinTouchingTwoOfTheCartsCollidersAtOnceCountsOnce) {

@@ -29,6 +29,7 @@
 #include "game/minigame/level_loader.h"
 #include "game/minigame/level_map.h"
 #include "game/minigame/minigame_manager.h"
+#include "game/minigame/stamping.h"
 #include "game/minigame/ui_manager.h"
 #include "minigame_test_util.h"
 #include "test_support.h"
@@ -42,6 +43,7 @@ using Spanfolk::MiniGame::CharacterMain;
 using Spanfolk::MiniGame::Coin;
 using Spanfolk::MiniGame::InteractManager;
 using Spanfolk::MiniGame::LevelLoader;
+using Spanfolk::MiniGame::LevelMap;
 using Spanfolk::MiniGame::MapType;
 using Spanfolk::MiniGame::MinigameManager;
 using Spanfolk::MiniGame::UIManager;
@@ -129,6 +131,34 @@ TEST_F(MinigameSceneTest, TheCurrentLevelOpensItsNumberedTemplate) {
     world->Quit();
     world.reset();
   }
+}
+
+TEST_F(MinigameSceneTest, ATapInTheSceneBreaksATemplatesPlankAndADragDigs) {
+  nlohmann::json tpl = nlohmann::json::parse(Template("Minigame1", MapType::BREAK_WOOD));
+  tpl["children"].push_back({{"name", "Plank"}, {"template", "Minigame/Items/WoodPlank"}, {"position", {0, 2}}});
+  assets.Write("Minigame/Minigame1.json", tpl.dump());
+  Open(3);
+  ASSERT_TRUE(InteractManager::Instance && InteractManager::Instance->stamp);
+  EXPECT_EQ(static_cast<int>(InteractManager::Instance->interactableItem), 1 << 15);
+  EXPECT_EQ(static_cast<int>(InteractManager::Instance->stamp->Layers), 1 << 13);
+  engine::Ref<engine::SceneObject> plank = world->FindWithTag("Wood");
+  ASSERT_TRUE(plank);
+  Seconds(*world, 0.6f);  // the cover is gone
+  PressAt(*world, {0.5f, 2.6f});
+  world->Step(kFrame);
+  In(*world).Release();
+  world->Step(kFrame);
+  EXPECT_FALSE(plank);
+  EXPECT_EQ(InteractManager::Instance->stamp->stampsMade, 0);
+
+  InteractManager::Instance->mapType = MapType::DESTROY_SAND;
+  PressAt(*world, {-2, -2});
+  world->Step(kFrame);
+  MoveTo(*world, {0, -2});
+  world->Step(kFrame);
+  In(*world).Release();
+  world->Step(kFrame);
+  EXPECT_EQ(InteractManager::Instance->stamp->stampsMade, 2);
 }
 
 TEST_F(MinigameSceneTest, AMissingTemplateMovesOnToTheNextBridgeLevelWithoutTheReward) {
@@ -228,7 +258,7 @@ TEST_F(MinigameSceneTest, APourBeyondTheLimitIsCutDownWithOneLine) {
   Open(3);
   EXPECT_EQ(log.Count("itemSpawnNum 100000"), 1u) << log.Joined();
   Seconds(*world, 6);  // one item a frame at most
-  EXPECT_EQ(LevelLoader::Instance->poured(), LevelLoader::kMaxPour);
+  EXPECT_EQ(LevelLoader::Instance->poured(), LevelMap::kMaxPour);
 }
 
 TEST_F(MinigameSceneTest, TheCoverFadesInAndTheEndCardsNextButtonFadesIntoTheNextBridgeLevel) {
@@ -398,6 +428,16 @@ TEST_F(MinigameObjectsTest, SetAnimationWithTheCurrentNameDoesNotRestartIt) {
   EXPECT_TRUE(now == "happy1" || now == "happy2") << now;
   EXPECT_TRUE(skeleton->state().GetCurrent(0)->loop());
   EXPECT_FALSE(w.GetSystem<engine::AudioSystem>().recording()->Of(engine::SoundRecord::Kind::Play, "Sounds/Cheer").empty());
+}
+
+TEST_F(MinigameObjectsTest, ACharacterWithoutCelebrationsOrSkeletonSaysSoAndCarriesOn) {
+  auto* character = w.CreateObject("Character")->AddComponent<CharacterMain>();
+  engine::LogCapture log;
+  character->PlayHappy();
+  EXPECT_EQ(log.Count("no celebration animations"), 1u);
+  character->SetAnimation("happy1", true, 1);
+  EXPECT_EQ(log.Count("no skeleton"), 1u);
+  EXPECT_EQ(character->currentAnimation, "");
 }
 
 }  // namespace
