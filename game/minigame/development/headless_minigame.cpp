@@ -176,6 +176,10 @@ void MinigamePlayer::Read(MinigameResult& r) const {
 MinigameResult MinigamePlayer::Play(int n, const MinigameScript& script) {
   MinigameResult r;
   r.minigame = n;
+  if (n < 1) {
+    r.error = "no mini-game " + std::to_string(n) + " (they count from 1)";
+    return r;
+  }
   if (script.minigame != 0 && script.minigame != n) {
     r.error = "the script is for mini-game " + std::to_string(script.minigame);
     return r;

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{1, R"({"steps": [{"at": 1, "tap": [0, 1e999]}]})", "overflow"},
                       BadRun{1, R"({"steps": [{"at": 2, "tap": [0, 0]}, {"at": 1, "tap": [0, 0]}]})", "out of order"},
                       BadRun{1, R"({"minigame": 3})", "the script is for mini-game 3"},
-                      BadRun{99, "{}", "Minigame/Minigame99"}));
+                      BadRun{99, "{}", "Minigame/Minigame99"}, BadRun{0, "{}", "no mini-game 0"}));
 
 TEST(HeadlessMinigame, WithoutInputNothingIsWonAndTheRecordStaysOnTheMinigame) {
   std::ostringstream out;
