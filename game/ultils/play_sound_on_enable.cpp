@@ -11,7 +11,8 @@ namespace Spanfolk::Ultils {
 void PlaySoundOnEnable::OnEnable() {
   auto* source = GetComponent<engine::AudioSource>();
   if (!source) {
-    if (!noSourceLogged_) engine::LogError("PlaySoundOnEnable on \"" + gameObject().name() + "\": no AudioSource; silent");
+    if (!noSourceLogged_)
+      engine::LogError("PlaySoundOnEnable on \"" + gameObject().name() + "\": no AudioSource; silent");
     noSourceLogged_ = true;
     return;
   }

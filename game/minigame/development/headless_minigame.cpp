@@ -157,7 +157,8 @@ void MinigamePlayer::Run(const MinigameScript& script, MinigameResult& result) {
 
 void MinigamePlayer::Read(MinigameResult& r) const {
   // The finger's stamp only; blasts cut craters with stamps of their own.
-  if (InteractManager::Instance && InteractManager::Instance->stamp) r.stamps = InteractManager::Instance->stamp->stampsMade;
+  InteractManager* interact = InteractManager::Instance.get();
+  if (interact && interact->stamp) r.stamps = interact->stamp->stampsMade;
   r.blasts = ExplodeItem::explodedCount - blastsBefore_;
   if (auto* cart = world_.FindObjectOfType<Cart>()) {
     r.hasCart = true;

@@ -111,7 +111,7 @@ std::optional<MinigameScript> MinigameScript::Parse(const std::string& text, std
         if (!out.steps.empty() && step.start() <= out.steps.back().end())
           throw Refusal{where + " begins before step " + std::to_string(i - 1) + " has ended (times out of order)"};
         if (step.end() > out.seconds)
-          throw Refusal{where + " ends after the script's " + std::to_string(static_cast<int>(out.seconds)) + " seconds"};
+          throw Refusal{where + " ends after the script's \"seconds\""};
         out.steps.push_back(std::move(step));
       }
     }
