@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/gameplay/development/headless_player.h"
 #include "game/minigame/level_loader.h"
 #include "support/temp_dir.h"
 
@@ -70,6 +73,25 @@ TEST(HeadlessMinigame, WithoutInputNothingIsWonAndTheRecordStaysOnTheMinigame) {
   EXPECT_NE(out.str().find("\"won\":false"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("\"cart\":0"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("\"NextLevelToLoad\":\"mode_minigame\""), std::string::npos) << out.str();
+}
+
+// A level that only its script's exact pour can win would be lost by players: each shipped mini-game
+// is won by its script whatever the pour's random pushes.
+TEST(HeadlessMinigame, EveryShippedMinigameIsWonByItsScriptWhateverThePour) {
+  for (int n = 1; n <= 3; ++n) {
+    std::string why;
+    auto script = MinigameScript::Load(Shipped(n), &why);
+    ASSERT_TRUE(script) << why;
+    for (uint32_t seed : {11u, 22u, 33u, 44u}) {
+      Spanfolk::Gameplay::Development::ScratchDataFolder data;
+      engine::World world(std::make_unique<engine::ManualClock>());
+      world.SeedRandom(seed);
+      MinigamePlayer player(world);
+      const MinigameResult r = player.Play(n, *script);
+      EXPECT_TRUE(r.won) << "mini-game " << n << ", seed " << seed << ": " << ToJsonLine(r);
+      world.Quit();
+    }
+  }
 }
 
 }  // namespace
