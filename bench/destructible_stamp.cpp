@@ -68,6 +68,7 @@ engine::DestructibleSprite* MakeSand(engine::World& w) {
   s->sprite = "Sprites/Sand";
   s->size = {16, 16};
   s->pixelsPerUnit = 32;
+  s->cutEdgeColor = {0.35f, 0.2f, 0.05f, 0.6f};
   obj->SetActive(true);
   return s;
 }

@@ -17,6 +17,8 @@
 namespace engine {
 
 SPANFOLK_REGISTER_COMPONENT(DestructibleSprite);
+// Registered so a dumped object loads back; one without its sprite holds no shapes.
+SPANFOLK_REGISTER_COMPONENT(DestructibleChunkCollider2D);
 
 namespace {
 
@@ -401,21 +403,7 @@ void DestructibleSprite::BuildChunkShapes(int chunk, glm::vec2 offset, ShapeBuil
       }
   }
   if (!any) return;
-  std::vector<outline::Loop> loops;
-  for (auto& loop : outline::TraceContours(grid)) {
-    auto simple = outline::Simplify(loop, kSimplifyPixels, grid.w, grid.h);
-    if (simple.size() >= 3) loops.push_back(std::move(simple));
-  }
-  std::vector<outline::Triangle> triangles;
-  std::vector<std::vector<glm::vec2>> pieces;
-  if (outline::Triangulate(loops, triangles)) {
-    pieces = outline::MergeConvex(triangles, b2_maxPolygonVertices);
-  } else {
-    if (!warnedFallback_)
-      LogWarning("DestructibleSprite on '" + gameObject().name() + "': an outline could not be triangulated; using pixel boxes");
-    warnedFallback_ = true;
-    pieces = outline::Rectangles(grid);
-  }
+  const auto pieces = outline::ConvexPieces(grid, kSimplifyPixels, b2_maxPolygonVertices);
   std::vector<glm::vec2> local;
   for (auto& piece : pieces) {
     local.clear();

@@ -8,10 +8,13 @@
 //   sand->Paint(engine::PaintMode::Cut, "Sprites/Hole", {.position = {1, 2}, .size = {1, 1}});
 //   engine::Destructible::StampAll(engine::PaintMode::Cut, "Sprites/Hole", where, {1, 1, 1, 1}, 1 << 12);
 //
-// The mask is made once, when the component wakes, from the sprite's SVG (or PNG) rasterised at
+// The mask is made once, when the component wakes, from the sprite's SVG (or PNG) stretched over
 // `size` × `pixelsPerUnit` pixels; its alpha (and colour, for drawing) is the starting mask, and that
-// first alpha is kept as the original that Heal restores. Fields changed after waking have no effect
-// until the object is copied.
+// first alpha is kept as the original that Heal restores. No sprite: a solid white block; a missing
+// sprite: a solid magenta block (the reader logs it), so the level stays playable. `sprite`, `size`,
+// `pixelsPerUnit`, `alphaThreshold`, `chunkSize` and `generateColliders` are read then only; the
+// colour, sorting and cut edge fields are read each frame. A copy of the object starts again from
+// the sprite: the mask is run-time state.
 //
 // Frame: the mask covers `size` world units centred on the object. Stamps and samples are in world
 // coordinates and go through the object's full transform (position, z rotation, scale), read at the
@@ -103,6 +106,10 @@ class DestructibleSprite : public Behaviour {
   bool generateColliders = true;
   int alphaThreshold = 127;       // mask alpha at or above this is solid for colliders
   int chunkSize = 64;             // mask pixels per chunk side
+  // Drawn over the sand next to a cut (within cutEdgeWidth mask pixels of where a stamp took the
+  // solid away), mixed in by its alpha; alpha 0 draws no edge.
+  glm::vec4 cutEdgeColor{0, 0, 0, 0};
+  int cutEdgeWidth = 3;
 
   static void Reflect(Fields<DestructibleSprite>& f) {
     f.Field("sprite", &DestructibleSprite::sprite)
@@ -113,7 +120,9 @@ class DestructibleSprite : public Behaviour {
         .Field("sortingOrder", &DestructibleSprite::sortingOrder)
         .Field("generateColliders", &DestructibleSprite::generateColliders)
         .Field("alphaThreshold", &DestructibleSprite::alphaThreshold)
-        .Field("chunkSize", &DestructibleSprite::chunkSize);
+        .Field("chunkSize", &DestructibleSprite::chunkSize)
+        .Field("cutEdgeColor", &DestructibleSprite::cutEdgeColor)
+        .Field("cutEdgeWidth", &DestructibleSprite::cutEdgeWidth);
   }
 
   void Awake() override;
@@ -159,6 +168,8 @@ class DestructibleSprite : public Behaviour {
   bool ChangedSince(uint64_t revision, PixelRect& changed) const;
   // Unique per sprite for the life of the process (drawing textures are kept by it).
   uint64_t id() const { return id_; }
+  // The collider threshold in use (alphaThreshold as it was when the mask was made, if valid).
+  int solidThreshold() const { return threshold_; }
   // Whether the mask pixel (x, y) (row 0 on top) is at or above the collider threshold.
   bool Solid(int x, int y) const;
   // Mask pixel (x, y) → the object's local coordinates of its corner; (0, 0) is the top-left.
@@ -192,9 +203,10 @@ class DestructibleSprite : public Behaviour {
   std::vector<Change> changes_;  // the latest changes, oldest first
   uint64_t revision_ = 0;
   uint64_t id_ = 0;
-  bool warnedFallback_ = false;
 };
 
+// Both operations see the live sprites of every World. A bad stamp is refused with one log line for
+// the whole call.
 namespace Destructible {
 // Paints the stamp into every active destructible sprite whose object is on one of `layers` (a layer
 // mask). Returns how many sprites changed.

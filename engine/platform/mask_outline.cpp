@@ -424,4 +424,68 @@ std::vector<std::vector<glm::vec2>> Rectangles(const Grid& g) {
   return out;
 }
 
+namespace {
+
+constexpr size_t kMaxLoopPoints = 400;  // beyond this ear clipping gets slow: split instead
+constexpr size_t kMaxHoles = 24;
+
+void Pieces(const Grid& g, int x0, int y0, int w, int h, float tolerance, int maxVertices,
+            std::vector<std::vector<glm::vec2>>& out) {
+  Grid sub;
+  sub.w = w;
+  sub.h = h;
+  sub.solid.resize(static_cast<size_t>(w) * h);
+  bool any = false, all = true;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool s = g.At(x0 + x, y0 + y);
+      sub.solid[static_cast<size_t>(y) * w + x] = s;
+      any = any || s;
+      all = all && s;
+    }
+  if (!any) return;
+  const glm::vec2 at(static_cast<float>(x0), static_cast<float>(y0));
+  if (all) {
+    out.push_back({at, at + glm::vec2(w, 0), at + glm::vec2(w, h), at + glm::vec2(0, h)});
+    return;
+  }
+  std::vector<Loop> loops;
+  size_t points = 0, holes = 0;
+  for (auto& loop : TraceContours(sub)) {
+    auto simple = Simplify(loop, tolerance, w, h);
+    if (simple.size() < 3) continue;
+    points += simple.size();
+    holes += SignedArea(simple) < 0;
+    loops.push_back(std::move(simple));
+  }
+  std::vector<Triangle> triangles;
+  if (points <= kMaxLoopPoints && holes <= kMaxHoles && Triangulate(loops, triangles)) {
+    for (auto& piece : MergeConvex(triangles, maxVertices)) {
+      for (auto& p : piece) p += at;
+      out.push_back(std::move(piece));
+    }
+    return;
+  }
+  if (w <= 4 && h <= 4) {
+    for (auto& box : Rectangles(sub)) {
+      for (auto& p : box) p += at;
+      out.push_back(std::move(box));
+    }
+    return;
+  }
+  const int hw = w > 4 ? w / 2 : w, hh = h > 4 ? h / 2 : h;
+  Pieces(g, x0, y0, hw, hh, tolerance, maxVertices, out);
+  if (hw < w) Pieces(g, x0 + hw, y0, w - hw, hh, tolerance, maxVertices, out);
+  if (hh < h) Pieces(g, x0, y0 + hh, hw, h - hh, tolerance, maxVertices, out);
+  if (hw < w && hh < h) Pieces(g, x0 + hw, y0 + hh, w - hw, h - hh, tolerance, maxVertices, out);
+}
+
+}  // namespace
+
+std::vector<std::vector<glm::vec2>> ConvexPieces(const Grid& grid, float tolerance, int maxVertices) {
+  std::vector<std::vector<glm::vec2>> out;
+  if (grid.w > 0 && grid.h > 0) Pieces(grid, 0, 0, grid.w, grid.h, tolerance, maxVertices, out);
+  return out;
+}
+
 }  // namespace engine::outline

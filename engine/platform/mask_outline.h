@@ -38,7 +38,13 @@ bool Triangulate(const std::vector<Loop>& loops, std::vector<Triangle>& out);
 // Merges neighbouring triangles into convex polygons of at most `maxVertices` corners.
 std::vector<std::vector<glm::vec2>> MergeConvex(const std::vector<Triangle>& triangles, int maxVertices);
 
-// Fallback: the solid cells as rectangles (runs per row, stacked where they line up), each as four
+// Convex pieces of at most `maxVertices` corners covering the solid cells: outlines traced, simplified
+// within `tolerance` and triangulated. A grid whose outlines are too intricate (many specks) or cannot
+// be triangulated is split in four and each quarter done alone (quarters meet exactly on their edges),
+// down to pixel boxes.
+std::vector<std::vector<glm::vec2>> ConvexPieces(const Grid& grid, float tolerance, int maxVertices);
+
+// The solid cells as rectangles (runs per row, stacked where they line up), each as four
 // corners counter-clockwise.
 std::vector<std::vector<glm::vec2>> Rectangles(const Grid& grid);
 

@@ -461,37 +461,96 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
   MaskTexture& m = masks_[d.id()];
   m.lastDrawn = frame_ + 1;
   DestructibleSprite::PixelRect rect{0, 0, w, h};
+  if (m.failed && m.w == w && m.h == h) return;
   if (!m.texture || m.w != w || m.h != h) {
     if (m.texture) SDL_DestroyTexture(m.texture);
     m.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     m.w = w;
     m.h = h;
+    m.failed = !m.texture;
     if (!m.texture) {
       // Once per sprite: the entry remembers the failure until its size changes.
       LogError("DestructibleSprite on '" + d.gameObject().name() + "': cannot make a texture of " + std::to_string(w) +
                "x" + std::to_string(h) + " (" + SDL_GetError() + ")");
-      m.revision = d.revision();
       return;
     }
     SDL_SetTextureBlendMode(m.texture, SDL_BLENDMODE_BLEND);
+  } else if (m.edge != d.cutEdgeColor || m.edgeWidth != d.cutEdgeWidth) {
+    rect = {0, 0, w, h};
   } else if (m.revision == d.revision()) {
     rect = {};
   } else if (!d.ChangedSince(m.revision, rect)) {
     rect = {0, 0, w, h};
   }
   if (!m.texture) return;
+  m.edge = d.cutEdgeColor;
+  m.edgeWidth = d.cutEdgeWidth;
+  const glm::vec4 edge = d.cutEdgeColor;
+  const int edgeWidth = std::clamp(d.cutEdgeWidth, 0, 16);
+  const bool edged = edge.a > 0 && edgeWidth > 0 && std::isfinite(edge.r + edge.g + edge.b + edge.a);
+  if (!rect.empty() && edged) {
+    // A cut changes the edge of the pixels around it too.
+    rect.x0 = std::max(0, rect.x0 - edgeWidth);
+    rect.y0 = std::max(0, rect.y0 - edgeWidth);
+    rect.x1 = std::min(w, rect.x1 + edgeWidth);
+    rect.y1 = std::min(h, rect.y1 + edgeWidth);
+  }
   if (!rect.empty()) {
     const int rw = rect.x1 - rect.x0, rh = rect.y1 - rect.y0;
     upload_.resize(static_cast<size_t>(rw) * rh);
     const auto& alpha = d.mask();
+    const auto& original = d.originalMask();
     const auto& rgb = d.colors();
+    const int solid = d.solidThreshold();
+    const float mixIn = std::clamp(edge.a, 0.0f, 1.0f);
+    const glm::vec3 edgeRgb = glm::clamp(glm::vec3(edge), glm::vec3(0), glm::vec3(1)) * 255.0f * mixIn;
+    // Solid taken away by a stamp (not the sprite's own transparent parts).
+    auto cut = [&](int x, int y) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      return alpha[i] < solid && original[i] >= solid;
+    };
     for (int y = 0; y < rh; ++y) {
-      const size_t src = static_cast<size_t>(rect.y0 + y) * w + rect.x0;
+      const int my = rect.y0 + y;
+      const size_t src = static_cast<size_t>(my) * w + rect.x0;
       uint32_t* dst = &upload_[static_cast<size_t>(y) * rw];
-      for (int x = 0; x < rw; ++x) dst[x] = (rgb[src + x] & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[src + x]) << 24);
+      for (int x = 0; x < rw; ++x) {
+        uint32_t c = rgb[src + x] & 0x00FFFFFFu;
+        const uint8_t a = alpha[src + x];
+        // Only solid pixels take the edge: the faint fringe of the art stays as drawn.
+        if (edged && a >= solid) {
+          const int mx = rect.x0 + x;
+          bool near = false;
+          for (int k = 1; k <= edgeWidth && !near; ++k)
+            near = (mx - k >= 0 && cut(mx - k, my)) || (mx + k < w && cut(mx + k, my)) || (my - k >= 0 && cut(mx, my - k)) ||
+                   (my + k < h && cut(mx, my + k));
+          if (near) {
+            const float keep = 1 - mixIn;
+            const auto r = static_cast<uint32_t>(static_cast<float>((c >> 16) & 0xFF) * keep + edgeRgb.r);
+            const auto g = static_cast<uint32_t>(static_cast<float>((c >> 8) & 0xFF) * keep + edgeRgb.g);
+            const auto b = static_cast<uint32_t>(static_cast<float>(c & 0xFF) * keep + edgeRgb.b);
+            c = (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+          }
+        }
+        dst[x] = c | (static_cast<uint32_t>(a) << 24);
+      }
     }
     const SDL_Rect r{rect.x0, rect.y0, rw, rh};
     SDL_UpdateTexture(m.texture, &r, upload_.data(), rw * static_cast<int>(sizeof(uint32_t)));
+    // Tiles whose alpha is all 255 or all 0 are drawn without blending or not at all.
+    const int tx = (w + kMaskTile - 1) / kMaskTile, ty = (h + kMaskTile - 1) / kMaskTile;
+    m.tiles.resize(static_cast<size_t>(tx) * ty, 0);
+    for (int j = rect.y0 / kMaskTile; j <= (rect.y1 - 1) / kMaskTile; ++j)
+      for (int i = rect.x0 / kMaskTile; i <= (rect.x1 - 1) / kMaskTile; ++i) {
+        bool opaque = true, empty = true;
+        for (int y = j * kMaskTile; y < std::min(h, (j + 1) * kMaskTile) && (opaque || empty); ++y) {
+          const uint8_t* row = &alpha[static_cast<size_t>(y) * w];
+          for (int x = i * kMaskTile; x < std::min(w, (i + 1) * kMaskTile); ++x) {
+            opaque = opaque && row[x] == 255;
+            empty = empty && row[x] == 0;
+          }
+        }
+        m.tiles[static_cast<size_t>(j) * tx + i] = opaque ? 1 : empty ? 2 : 0;
+      }
   }
   m.revision = d.revision();
   const glm::mat3 toWorld = Affine2D(d.transform());
@@ -504,8 +563,40 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
   const glm::vec2 lo = glm::min(glm::min(c0, c1), glm::min(c2, c3)), hi = glm::max(glm::max(c0, c1), glm::max(c2, c3));
   if (!Finite(lo) || !Finite(hi) || hi.x < 0 || hi.y < 0 || lo.x > map.targetSize.x || lo.y > map.targetSize.y) return;
   ++stats_.sprites;
-  if (Upright(c0, c1, c3) && glm::all(glm::lessThan(glm::abs(hi - lo), glm::vec2(1e6f)))) {
-    const bool flipX = c2.x < c0.x, flipY = c2.y > c0.y;
+  const bool copyable = Upright(c0, c1, c3) && glm::all(glm::lessThan(glm::abs(lo), glm::vec2(1e6f))) &&
+                        glm::all(glm::lessThan(glm::abs(hi), glm::vec2(1e6f)));
+  const bool flipX = c2.x < c0.x, flipY = c2.y > c0.y;
+  if (copyable && !flipX && !flipY) {
+    // Tile by tile, runs of tiles alike in a row as one copy: opaque sand is copied without blending
+    // (much cheaper in software) and dug-out tiles are skipped.
+    const SDL_Color c = ToSdl(d.color);
+    SDL_SetTextureColorMod(m.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(m.texture, c.a);
+    const int tx = (w + kMaskTile - 1) / kMaskTile, ty = (h + kMaskTile - 1) / kMaskTile;
+    auto sx = [&](int x) { return static_cast<int>(std::lround(c3.x + (c2.x - c3.x) * static_cast<double>(x) / w)); };
+    auto sy = [&](int y) { return static_cast<int>(std::lround(c3.y + (c0.y - c3.y) * static_cast<double>(y) / h)); };
+    for (int j = 0; j < ty; ++j) {
+      const int y0 = j * kMaskTile, y1 = std::min(h, y0 + kMaskTile);
+      const int top = sy(y0), bottom = sy(y1);
+      if (bottom <= 0 || top >= static_cast<int>(map.targetSize.y) || bottom <= top) continue;
+      for (int i = 0; i < tx;) {
+        const uint8_t kind = m.tiles[static_cast<size_t>(j) * tx + i];
+        int e = i + 1;
+        while (e < tx && m.tiles[static_cast<size_t>(j) * tx + e] == kind) ++e;
+        if (kind != 2) {
+          const int x0 = i * kMaskTile, x1 = std::min(w, e * kMaskTile);
+          const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+          const SDL_Rect dst{sx(x0), top, sx(x1) - sx(x0), bottom - top};
+          if (dst.w > 0 && dst.x < static_cast<int>(map.targetSize.x) && dst.x + dst.w > 0) {
+            SDL_SetTextureBlendMode(m.texture, kind == 1 && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(sdl_, m.texture, &src, &dst);
+            stats_.triangles += 2;
+          }
+        }
+        i = e;
+      }
+    }
+  } else if (copyable) {
     Copy(m.texture, glm::dvec2(lo), glm::dvec2(hi), flipX, flipY, d.color, {0, 0}, {1, 1});
   } else {
     const glm::vec2 q[4] = {c0, c1, c2, c3};

@@ -123,7 +123,13 @@ class Renderer {
     uint64_t revision = 0;
     uint64_t lastDrawn = 0;
     int w = 0, h = 0;
+    glm::vec4 edge{0};  // cut edge colour and width the texture was made with
+    int edgeWidth = 0;
+    bool failed = false;  // no texture of this size could be made (logged once)
+    // Per tile of kMaskTile² texels: 0 some alpha, 1 opaque (copied without blending), 2 empty.
+    std::vector<uint8_t> tiles;
   };
+  static constexpr int kMaskTile = 64;
   std::unordered_map<uint64_t, MaskTexture> masks_;  // by sprite id
   std::vector<uint32_t> upload_;
   uint64_t frame_ = 0;

@@ -54,7 +54,7 @@ bool LevelLoader::IniLevel() {
   }
   engine::SceneObject* tpl = engine::Resources::Load(path);
   if (!tpl) {
-    SkipMinigame(path + " could not be read");
+    SkipMinigame(path + " could not be read", /*causeLogged=*/true);
     return false;
   }
   engine::SceneObject* copy = engine::Instantiate(*tpl, &transform());
@@ -99,9 +99,12 @@ bool LevelLoader::IniLevel() {
   return true;
 }
 
-void LevelLoader::SkipMinigame(const std::string& why) {
+void LevelLoader::SkipMinigame(const std::string& why, bool causeLogged) {
   loadError_ = why;
-  engine::LogError("Mini-game loader: " + why + "; going on to the next bridge level without the mini-game's reward");
+  const std::string line = "Mini-game loader: " + why + "; going on to the next bridge level without the mini-game's reward";
+  // One error line per refusal: when the asset store has named the fault, this is only the consequence.
+  if (causeLogged) engine::Log(line);
+  else engine::LogError(line);
   DataManager::SetCurrentLevel(DataManager::CurrentLevel() + 1);
   DataManager::SetNextLevelToLoad(LevelMode::BRIDGE_BUILDING);
   const std::string next = Gameplay::GameplayController::NextSceneName();

@@ -65,7 +65,7 @@ class LevelLoader : public engine::Behaviour {
 
  private:
   // Treats the mini-game as won without its reward and goes on to the next bridge level.
-  void SkipMinigame(const std::string& why);
+  void SkipMinigame(const std::string& why, bool causeLogged = false);
 
   std::string loadError_;
   int poured_ = 0;

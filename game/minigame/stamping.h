@@ -34,6 +34,9 @@ class Stamping : public engine::Behaviour {
   int stampsMade = 0;
   int stampsThatCut = 0;
 
+  // Why Shape and Size cannot stamp ("" when they can): no shape, no such sprite, a size not positive.
+  std::string ConfigurationError() const;
+
   static void Reflect(engine::Fields<Stamping>& f) {
     f.Field("Layers", &Stamping::Layers)
         .Field("Paint", &Stamping::Paint)
@@ -43,6 +46,12 @@ class Stamping : public engine::Behaviour {
         .Field("Angle", &Stamping::Angle)
         .Field("Hit", &Stamping::Hit);
   }
+
+ private:
+  // The configuration last checked and whether it could stamp, so a bad one is named once, not per hole.
+  std::string checkedShape_;
+  glm::vec2 checkedSize_{-1};
+  bool usable_ = false;
 };
 
 }  // namespace Spanfolk::MiniGame

@@ -330,6 +330,14 @@ TEST_F(DestructibleTest, AStampRebuildsOnlyTheChunksItChangedAndContactsElsewher
   EXPECT_EQ(rec->Count("CollisionEnter"), 0);
   EXPECT_GT(rec->Count("CollisionStay"), 0);
   EXPECT_NEAR(box->transform().position().y, restY, 1e-4f);
+  // A hole in the chunk under the box, away from it: that chunk is rebuilt and the contact goes on.
+  EXPECT_GT(s->Paint(PaintMode::Cut, kCircle, {{-3.5f, 0.3f}, {0.5f, 0.5f}, 0}), 0);
+  EXPECT_EQ(s->lastRebuiltChunks(), std::vector<int>{0});
+  rec->Clear();
+  Steps(world, 10);
+  EXPECT_EQ(rec->Count("CollisionExit"), 0);
+  EXPECT_EQ(rec->Count("CollisionEnter"), 0);
+  EXPECT_NEAR(box->transform().position().y, restY, 1e-3f);
   // A partial subtract that leaves the alpha above the threshold rebuilds nothing.
   EXPECT_GT(s->Paint(PaintMode::Subtract, kCircle, {{-1, -1}, {1, 1}, 0}, {1, 1, 1, 0.3f}), 0);
   EXPECT_TRUE(s->lastRebuiltChunks().empty());
@@ -363,6 +371,24 @@ TEST_F(DestructibleTest, MovedObjectStampsAndCollidesWhereItIsNow) {
   auto* coin = Coin({12, 0});
   Steps(world, 100);
   EXPECT_NEAR(coin->transform().position().y, -1 + 0.2f, 0.05f);
+}
+
+TEST_F(DestructibleTest, TurnedAndScaledObjectStampsAndCollidesInItsOwnFrame) {
+  auto* s = Sand({0, 0});  // 8 × 4
+  s->transform().SetEulerAngles({0, 0, 90});
+  s->transform().SetLocalScale({0.5f, 1, 1});
+  // Scaled to 4 × 4 and turned: x∈[−2, 2], y∈[−2, 2].
+  EXPECT_EQ(s->SampleAlpha({1.9f, 1.9f}), 255);
+  EXPECT_EQ(s->SampleAlpha({2.1f, 0}), 0);
+  EXPECT_EQ(s->SampleAlpha({0, 2.1f}), 0);
+  // A 1 × 1 world stamp stays 1 × 1 in the world.
+  EXPECT_GT(s->Paint(PaintMode::Cut, "Stamps/Square", {{0, 1.5f}, {1, 1}, 0}), 0);
+  EXPECT_EQ(s->SampleAlpha({0.4f, 1.1f}), 0);
+  EXPECT_EQ(s->SampleAlpha({0.6f, 1.5f}), 255);
+  EXPECT_EQ(s->SampleAlpha({0, 0.9f}), 255);
+  auto* coin = Coin({0, 4});
+  Steps(world, 100);
+  EXPECT_NEAR(coin->transform().position().y, 1 + 0.2f, 0.05f);
 }
 
 TEST_F(DestructibleTest, TemplatesLoadTheFieldsAndCopiesGetTheirOwnColliders) {
@@ -454,6 +480,13 @@ TEST_F(DestructibleTest, DrawsFromItsMaskAndShowsNewHolesOnTheNextFrame) {
   renderer.Draw(world);
   EXPECT_TRUE(test_support::Near(at({-2.45f, 1.5f}), sky));
   EXPECT_TRUE(test_support::Near(at({2.35f, 1.5f}), sky));
+  // A cut edge, when asked for, darkens the sand beside a hole and nowhere else.
+  s->cutEdgeColor = {0, 0, 0, 0.5f};
+  s->Paint(PaintMode::Cut, kCircle, {{1.5f, -1}, {1, 1}, 0});
+  renderer.Draw(world);
+  const glm::u8vec4 edge = at({1.5f + 0.5f + 1.5f / 32, -1});
+  EXPECT_TRUE(test_support::Near(edge, glm::u8vec4(0x64, 0x4b, 0x28, 255))) << test_support::Describe(edge);
+  EXPECT_TRUE(test_support::Near(at({1.5f + 0.5f + 5.0f / 32, -1}), sand));
   std::string why;
   EXPECT_TRUE(canvas.SavePng(::testing::TempDir() + "destructible_sprite.png", &why)) << why;
 }

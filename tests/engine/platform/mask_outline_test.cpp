@@ -171,3 +171,59 @@ TEST(MaskOutline, SimplifyKeepsTheShapeWithinTolerance) {
   for (auto q : s) EXPECT_NEAR(glm::distance(q, glm::vec2(32, 32)), 20, 1.0f);
   EXPECT_NEAR(std::abs(SignedArea(s)), 3.14159 * 400, 40);
 }
+
+TEST(MaskOutline, RandomDigsTriangulateWithoutFallingBackToBoxes) {
+  // Seeded: the same grids on every run. Holes of all sizes, overlapping and cut by the grid's edge.
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  int fallbacks = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<glm::vec3> holes;
+    const int n = 1 + static_cast<int>(next() * 8);
+    for (int k = 0; k < n; ++k) holes.push_back({next() * 72 - 4, next() * 72 - 4, 1 + next() * 14});
+    const Grid g = Dug(64, 64, holes);
+    bool triangulated = false;
+    double outlineArea = 0;
+    const auto pieces = Pieces(g, &triangulated, &outlineArea);
+    if (!triangulated) {
+      ++fallbacks;
+      continue;
+    }
+    EXPECT_NEAR(Area(pieces), outlineArea, 1e-2) << "round " << round;
+    for (auto& p : pieces) EXPECT_LE(p.size(), 8u);
+  }
+  EXPECT_EQ(fallbacks, 0);
+}
+
+TEST(MaskOutline, SpeckledGridsAreSplitUntilTheyTriangulate) {
+  // Scattered single cells (a soft stamp's fringe, noise in the art): far too many holes for one
+  // outline, so the grid is cut into quarters; the pieces still cover the solid and only the solid.
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (float emptyShare : {0.05f, 0.2f, 0.5f, 0.8f}) {
+    SCOPED_TRACE(emptyShare);
+    for (int round = 0; round < 10; ++round) {
+      Grid g;
+      g.w = g.h = 64;
+      g.solid.resize(64 * 64);
+      for (auto& c : g.solid) c = next() >= emptyShare;
+      const auto pieces = ConvexPieces(g, 0.5f, 8);
+      ExpectCovers(g, pieces);
+      for (auto& p : pieces) {
+        EXPECT_LE(p.size(), 8u);
+        EXPECT_GT(SignedArea(p), 0);
+      }
+      // Never more than one piece per solid cell and its corners.
+      EXPECT_LE(pieces.size(), 2 * g.solid.size());
+    }
+  }
+  // A whole grid is one box.
+  Grid full = Make({"####", "####"});
+  EXPECT_EQ(ConvexPieces(full, 0.5f, 8).size(), 1u);
+}

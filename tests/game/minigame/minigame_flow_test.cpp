@@ -18,11 +18,14 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/gameplay/audio_manager.h"
+#include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/level_loader.h"
 #include "game/gameplay/ui/endcard_manager.h"
 #include "game/home/data_manager.h"
 #include "game/home/development/level_manager.h"
 #include "game/home/home_manager.h"
 #include "game/home/level_mode.h"
+#include "game/minigame/cart.h"
 #include "game/minigame/character_main.h"
 #include "game/minigame/coin.h"
 #include "game/minigame/interact_manager.h"
@@ -30,6 +33,7 @@
 #include "game/minigame/level_map.h"
 #include "game/minigame/minigame_manager.h"
 #include "game/minigame/stamping.h"
+#include "game/minigame/stone.h"
 #include "game/minigame/ui_manager.h"
 #include "minigame_test_util.h"
 #include "test_support.h"
@@ -133,6 +137,21 @@ TEST_F(MinigameSceneTest, TheCurrentLevelOpensItsNumberedTemplate) {
   }
 }
 
+TEST_F(MinigameSceneTest, TheSceneLoadsEveryFieldItConfiguresWithoutAnError) {
+  assets.Write("Minigame/Minigame1.json", Template("Minigame1", MapType::DESTROY_SAND, 5));
+  engine::LogCapture log;
+  Open(3);
+  Seconds(*world, 1);
+  for (const auto& e : log.entries()) EXPECT_NE(e.type, engine::LogType::Error) << e.message;
+  EXPECT_EQ(LevelLoader::Instance->coinVarientPreb.size(), 3u);
+  EXPECT_EQ(LevelLoader::Instance->rockVarientPreb.size(), 2u);
+  for (const auto& v : LevelLoader::Instance->coinVarientPreb) EXPECT_TRUE(v && v->GetComponent<Coin>());
+  for (const auto& v : LevelLoader::Instance->rockVarientPreb)
+    EXPECT_TRUE(v && v->GetComponent<Spanfolk::MiniGame::Stone>());
+  EXPECT_TRUE(CharacterMain::Instance && CharacterMain::Instance->anim);
+  ASSERT_TRUE(InteractManager::Instance && InteractManager::Instance->fxBreakSmoke);
+}
+
 TEST_F(MinigameSceneTest, ATapInTheSceneBreaksATemplatesPlankAndADragDigs) {
   nlohmann::json tpl = nlohmann::json::parse(Template("Minigame1", MapType::BREAK_WOOD));
   tpl["children"].push_back({{"name", "Plank"}, {"template", "Minigame/Items/WoodPlank"}, {"position", {0, 2}}});
@@ -161,6 +180,52 @@ TEST_F(MinigameSceneTest, ATapInTheSceneBreaksATemplatesPlankAndADragDigs) {
   EXPECT_EQ(InteractManager::Instance->stamp->stampsMade, 2);
 }
 
+TEST_F(MinigameSceneTest, BreakingThePlankDropsTheCoinsIntoTheCartWhichWinsAndTheCardLeadsOn) {
+  nlohmann::json tpl = nlohmann::json::parse(Template("Minigame1", MapType::BREAK_WOOD));
+  auto& children = tpl["children"];
+  for (auto& child : children)
+    if (child["name"] == "Items")
+      for (float x : {-0.5f, 0.0f, 0.5f})
+        child["children"].push_back({{"name", "Coin"}, {"template", "Minigame/Items/Coin1"}, {"position", {x, 0.5f}}});
+  children.push_back({{"name", "Plank"}, {"template", "Minigame/Items/WoodPlank"}, {"position", {0, 0}}});
+  children.push_back({{"name", "Cart"}, {"template", "Minigame/Items/Cart"}, {"position", {0, -7}}});
+  assets.Write("Minigame/Minigame1.json", tpl.dump());
+  const int coins = DataManager::Coin();
+  Open(3);
+  auto* cart = world->FindObjectOfType<Spanfolk::MiniGame::Cart>();
+  ASSERT_NE(cart, nullptr);
+  Seconds(*world, 1);
+  EXPECT_EQ(cart->totalCoin, 3);
+  EXPECT_EQ(cart->currentCoin, 3) << "the coins rest on the plank";
+
+  PressAt(*world, {0, 0});
+  world->Step(kFrame);
+  In(*world).Release();
+  for (int i = 0; i < 150 && !cart->isWin; ++i) world->Step(kFrame);
+  ASSERT_TRUE(cart->isWin);
+  EXPECT_EQ(cart->coinsIn(), 3);
+  EXPECT_TRUE(InteractManager::Instance->isWin);
+  EXPECT_EQ(DataManager::CurrentLevel(), 4);
+  EXPECT_EQ(DataManager::NextLevelToLoad(), LevelMode::BRIDGE_BUILDING);
+  const std::string dance = CharacterMain::Instance->currentAnimation;
+  EXPECT_TRUE(dance == "happy1" || dance == "happy2") << dance;
+
+  auto* card = Spanfolk::Gameplay::UI::EndcardManager::Instance.get();
+  ASSERT_NE(card, nullptr);
+  Seconds(*world, 4.9f);
+  EXPECT_FALSE(card->endcardIsShow) << "the countdown takes 2 + 3 s";
+  Seconds(*world, 0.2f);
+  EXPECT_TRUE(card->endcardIsShow);
+  Seconds(*world, 2);
+  EXPECT_EQ(DataManager::Coin(), coins + 45);
+  Press("Endcard/Panel/Card/BtnNext");
+  Seconds(*world, 1);
+  EXPECT_EQ(Scene(), "GameplayScene");
+  world->Step(kFrame);
+  ASSERT_TRUE(Spanfolk::Gameplay::LevelLoader::Instance);
+  EXPECT_EQ(Spanfolk::Gameplay::LevelLoader::Instance->currentLevel, 4);
+}
+
 TEST_F(MinigameSceneTest, AMissingTemplateMovesOnToTheNextBridgeLevelWithoutTheReward) {
   const int coins = DataManager::Coin();
   engine::LogCapture log;
@@ -187,6 +252,18 @@ TEST_F(MinigameSceneTest, ATemplateWithoutItsLevelMapIsRefusedTheSameWay) {
   EXPECT_EQ(DataManager::CurrentLevel(), 4);
   EXPECT_EQ(Scene(), "GameplayScene");
   EXPECT_EQ(world->Find("Minigame1(Clone)"), nullptr);
+}
+
+TEST_F(MinigameSceneTest, ATemplateThatIsNotJsonIsRefusedWithOneErrorLine) {
+  assets.Write("Minigame/Minigame1.json", R"({"name": "Minigame1", "components": [)");
+  engine::LogCapture log;
+  Open(3);
+  size_t errors = 0;
+  for (const auto& e : log.entries()) errors += e.type == engine::LogType::Error;
+  EXPECT_EQ(errors, 1u) << log.Joined();
+  EXPECT_TRUE(log.Contains("Minigame1")) << log.Joined();
+  EXPECT_EQ(DataManager::CurrentLevel(), 4);
+  EXPECT_EQ(Scene(), "GameplayScene");
 }
 
 TEST_F(MinigameSceneTest, APourOfThirtyTakesThreeSecondsAndNeverPushesRight) {

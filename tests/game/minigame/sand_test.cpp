@@ -126,4 +126,28 @@ TEST_F(SandTest, ABombsBlastLeavesACraterInTheSand) {
   EXPECT_EQ(sand->SampleAlpha({2.5f, 0}), 255);
 }
 
+TEST_F(SandTest, AStampThatCannotCutIsNamedOnceNotAtEveryHole) {
+  engine::DestructibleSprite* sand = Sand({0, 0}, {4, 4});
+  w.Step(kFrame);
+  struct Case {
+    const char* shape;
+    glm::vec2 size;
+    const char* says;
+  };
+  for (const Case& c : {Case{"", {1, 1}, "no stamp Shape"}, Case{"Minigame/NoSuchStamp", {1, 1}, "no sprite"},
+                        Case{"Minigame/TestStamp", {0, 1}, "is not positive"}}) {
+    SCOPED_TRACE(c.says);
+    stamp->Shape = c.shape;
+    stamp->Size = c.size;
+    engine::LogCapture log;
+    for (float x : {-1.0f, 0.0f, 1.0f}) EXPECT_EQ(stamp->DoStamping({x, 0}), 0);
+    EXPECT_EQ(log.entries().size(), 1u) << log.Joined();
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, c.says)) << log.Joined();
+  }
+  EXPECT_EQ(sand->SampleAlpha({0, 0}), 255);
+  stamp->Shape = "Minigame/TestStamp";
+  stamp->Size = {1, 1};
+  EXPECT_EQ(stamp->DoStamping({0, 0}), 1);
+}
+
 }  // namespace
