@@ -1,6 +1,7 @@
 #include "game/minigame/development/minigame_script.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -126,6 +127,11 @@ std::optional<MinigameScript> MinigameScript::Load(const std::string& path, std:
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (why) *why = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) > kMaxFileBytes && !ec) {
+    if (why) *why = path + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
     return std::nullopt;
   }
   std::stringstream buf;

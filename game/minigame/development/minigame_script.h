@@ -9,6 +9,7 @@
 // Points are world units unless `points` (the script's, or a step's own) is "screen": pixels from the
 // bottom-left corner, as the pointer takes them.
 #include <glm/glm.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct ScriptStep {
 struct MinigameScript {
   static constexpr float kDefaultSeconds = 30;
   static constexpr float kMaxSeconds = 600;
+  static constexpr uintmax_t kMaxFileBytes = 16u << 20;  // far above any script; a wrong file is refused
 
   int minigame = 0;  // 0: not stated
   float seconds = kDefaultSeconds;

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
 namespace {
 
 using Spanfolk::MiniGame::Development::MinigameScript;
@@ -82,5 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"minigame": 1.5})", "mini-game number"}, BadCase{R"({"minigame": 0})", "mini-game number"},
         BadCase{R"({"seconds": 0})", "above 0"}, BadCase{R"({"seconds": 1e9})", "above 0"},
         BadCase{R"({"seconds": 5, "steps": [{"at": 6, "tap": [0, 0]}]})", "ends after"}));
+
+TEST(MinigameScript, AFileTooLargeIsRefusedUnread) {
+  test_support::TempDir dir("minigame-script");
+  const auto path = dir.path() / "huge.json";
+  {
+    std::ofstream out(path);
+    out << std::string(MinigameScript::kMaxFileBytes, ' ') << "{}";  // valid JSON, only too large
+  }
+  std::string why;
+  EXPECT_FALSE(MinigameScript::Load(path.string(), &why));
+  EXPECT_NE(why.find("larger than"), std::string::npos) << why;
+}
 
 }  // namespace
