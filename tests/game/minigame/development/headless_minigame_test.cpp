@@ -76,8 +76,9 @@ TEST(HeadlessMinigame, WithoutInputNothingIsWonAndTheRecordStaysOnTheMinigame) {
 }
 
 // A level that only its script's exact pour can win would be lost by players: each shipped mini-game
-// is won by its script whatever the pour's random pushes.
+// is won by its script whatever the pour's random pushes, and its template loads without an error line.
 TEST(HeadlessMinigame, EveryShippedMinigameIsWonByItsScriptWhateverThePour) {
+  engine::LogCapture log;
   for (int n = 1; n <= 3; ++n) {
     std::string why;
     auto script = MinigameScript::Load(Shipped(n), &why);
@@ -92,6 +93,8 @@ TEST(HeadlessMinigame, EveryShippedMinigameIsWonByItsScriptWhateverThePour) {
       world.Quit();
     }
   }
+  EXPECT_FALSE(log.Contains(engine::LogType::Error, "")) << log.Joined();
+  EXPECT_FALSE(log.Contains(engine::LogType::Warning, "")) << log.Joined();
 }
 
 }  // namespace
