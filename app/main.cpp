@@ -11,6 +11,9 @@
 //                                                     JSON line; optionally captures the frame at SECONDS
 //                                                     of game time through the software renderer
 //                                                     (--size WxH: the screen in pixels, 720x1280 unless given)
+//   spanfolk-bridges --headless --minigame N [--script FILE] [--screenshot out.png --at SECONDS]
+//                                                     plays mini-game N from a script of timed taps and drags
+//                                                     and prints one JSON line
 // Other options: --data DIR (the data folder), --fps N (target frame rate), --log-input.
 // Without a display the window mode says so and plays the level's stored solution headless.
 #include <SDL2/SDL.h>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -43,6 +47,7 @@
 #include "game/gameplay/development/solution_replay.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
+#include "game/minigame/development/headless_minigame.h"
 
 namespace {
 
@@ -57,8 +62,8 @@ using Spanfolk::Home::GameManager::DataManager;
 
 struct Options {
   bool headless = false, haveData = false, logInput = false;
-  std::optional<int> level;
-  std::optional<std::string> solution, screenshot;
+  std::optional<int> level, minigame;
+  std::optional<std::string> solution, script, screenshot;
   std::optional<double> at;
   Spanfolk::Gameplay::Development::SceneShot sceneShot;  // with --scene
 };
@@ -70,8 +75,11 @@ bool UseScratch(std::optional<ScratchDataFolder>& scratch, bool haveData) {
   return !scratch->path().empty();
 }
 
-int PlayHeadless(int level, const Options& o) {
-  if (!o.screenshot) return Spanfolk::Gameplay::Development::RunHeadless(level, o.solution, o.haveData, std::cout);
+// Runs a headless play, capturing the frame at --at when a screenshot is asked for.
+using HeadlessRun = std::function<int(const std::function<bool(engine::World&)>& afterFrame)>;
+
+int WithScreenshot(const Options& o, const HeadlessRun& run) {
+  if (!o.screenshot) return run({});
   engine::SoftwareCanvas canvas(engine::Screen::width(), engine::Screen::height());
   if (!canvas.ok()) {
     engine::LogError("Screenshot: no software renderer");
@@ -91,12 +99,24 @@ int PlayHeadless(int level, const Options& o) {
       engine::Log("Screenshot at " + std::to_string(world.time().time) + " s of game time: " + *o.screenshot);
     return false;
   };
-  const int status = Spanfolk::Gameplay::Development::RunHeadless(level, o.solution, o.haveData, std::cout, capture);
+  const int status = run(capture);
   if (!captureError.empty()) {
     engine::LogError("Screenshot: " + captureError);
     return 2;
   }
   return status;
+}
+
+int PlayHeadless(int level, const Options& o) {
+  return WithScreenshot(o, [&](const std::function<bool(engine::World&)>& afterFrame) {
+    return Spanfolk::Gameplay::Development::RunHeadless(level, o.solution, o.haveData, std::cout, afterFrame);
+  });
+}
+
+int PlayMinigameHeadless(int n, const Options& o) {
+  return WithScreenshot(o, [&](const std::function<bool(engine::World&)>& afterFrame) {
+    return Spanfolk::MiniGame::Development::RunMinigameHeadless(n, o.script, o.haveData, std::cout, afterFrame);
+  });
 }
 
 std::string StoredSolutionOf(int level) {
@@ -183,7 +203,8 @@ int main(int argc, char** argv) {
   auto usage = [] {
     engine::LogError(
         "Use [--level N [--solution FILE]] [--data DIR] [--fps N] [--log-input], or "
-        "--headless --level N [--solution FILE] [--screenshot out.png --at SECONDS] [--size WxH] [--data DIR]");
+        "--headless --level N [--solution FILE] [--screenshot out.png --at SECONDS] [--size WxH] [--data DIR], or "
+        "--headless --minigame N [--script FILE] [--screenshot out.png --at SECONDS] [--size WxH] [--data DIR]");
     return 2;
   };
   for (int i = 1; i < argc; ++i) {
@@ -203,6 +224,14 @@ int main(int argc, char** argv) {
         levelError = "--level takes a level number from 1 to 100000, not " + Spanfolk::Gameplay::Development::Excerpt(argv[i]);
       else
         o.level = static_cast<int>(v);
+    } else if (std::strcmp(a, "--minigame") == 0 && hasValue) {
+      if (!ParseNumber(argv[++i], 1, 100000, v) || v != std::floor(v)) {
+        engine::LogError("--minigame takes a mini-game number, not " + Spanfolk::Gameplay::Development::Excerpt(argv[i]));
+        return 2;
+      }
+      o.minigame = static_cast<int>(v);
+    } else if (std::strcmp(a, "--script") == 0 && hasValue) {
+      o.script = argv[++i];
     } else if (std::strcmp(a, "--solution") == 0 && hasValue) {
       o.solution = argv[++i];
     } else if (std::strcmp(a, "--size") == 0 && hasValue) {
@@ -258,6 +287,13 @@ int main(int argc, char** argv) {
   if ((o.screenshot || o.at) && !(o.headless && o.screenshot)) {
     engine::LogError("--screenshot and --at go with --headless");
     return usage();
+  }
+  if (o.minigame || o.script) {
+    if (!o.headless || !o.minigame || o.level || o.solution) {
+      engine::LogError("--minigame N [--script FILE] goes with --headless, without --level or --solution");
+      return usage();
+    }
+    return PlayMinigameHeadless(*o.minigame, o);
   }
   if (o.headless) {
     if (!o.level) return usage();

@@ -1,10 +1,12 @@
-// The game's command line without a window: a headless play with a screenshot, and the window mode on
-// a machine without a display, which says so and plays the level's solution headless instead.
+// The game's command line without a window: a headless play (a level's, a mini-game's) with a screenshot, and the
+// window mode on a machine without a display, which says so and plays the level's solution headless instead.
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -67,6 +69,30 @@ TEST(Cli, HeadlessPlayWithABadLevelPrintsItsLineWithTheError) {
     ASSERT_TRUE(line.is_object()) << out;
     EXPECT_NE(line.value("error", "").find("--level takes a level number"), std::string::npos) << out;
     EXPECT_LT(out.size(), 1000u) << "the argument is echoed only in part";
+    }
+  }
+
+TEST(Cli, HeadlessMinigameWritesItsFrameAndRefusesMixedOptions) {
+  test_support::TempDir dir("cli");
+  const fs::path shot = dir.path() / "minigame2.png", log = dir.path() / "out.log";
+  test_support::Child game({kGame.string(), "--headless", "--minigame", "2", "--script",
+                            (kSolutions / "Minigame2.json").string(), "--screenshot", shot.string(), "--at", "7"},
+                           {}, log);
+  ASSERT_EQ(game.Wait(120), 0) << test_support::Slurp(log);
+  EXPECT_NE(test_support::Slurp(log).find("\"won\":true"), std::string::npos);
+  SDL_Surface* png = IMG_Load(shot.c_str());
+  ASSERT_TRUE(png) << IMG_GetError();
+  EXPECT_EQ(png->w, 720);
+  EXPECT_EQ(png->h, 1280);
+  SDL_FreeSurface(png);
+
+  for (std::vector<std::string> args : {std::vector<std::string>{"--headless", "--minigame", "1", "--level", "3"},
+                                        {"--minigame", "1"},
+                                        {"--headless", "--script", (kSolutions / "Minigame1.json").string()},
+                                        {"--headless", "--minigame", "1.5"}}) {
+    args.insert(args.begin(), kGame.string());
+    test_support::Child refused(args, {}, log);
+    EXPECT_EQ(refused.Wait(120), 2) << args[1] << " " << args[2];
   }
 }
 

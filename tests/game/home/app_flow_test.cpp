@@ -1,5 +1,5 @@
 // The app from its first scene: the splash bar, the service objects every start creates, and where a
-// fresh install and a returning player land without a press.
+// fresh install and a returning player land without a press, and the way through the first mini-game.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,6 +23,10 @@
 #include "game/home/level_frame_display.h"
 #include "game/home/splash_scene_manager.h"
 #include "game/home/update_manager.h"
+#include "game/home/level_mode.h"
+#include "game/minigame/development/headless_minigame.h"
+#include "game/minigame/level_loader.h"
+#include "game/minigame/level_map.h"
 #include "game/services/net/net_monobehavior.h"
 #include "game/services/net/remote_config.h"
 #include "test_support.h"
@@ -147,7 +151,7 @@ TEST_F(AppFlowTest, AStoredRecordStopsAtTheHomeScreenShowingIt) {
   EXPECT_EQ(DataManager::Coin(), 45);
 }
 
-TEST_F(AppFlowTest, HomeToALevelThroughTheEndCardToTheNextAndHomeBeforeAMiniGame) {
+TEST_F(AppFlowTest, HomeToALevelThroughTheEndCardToTheNextAndIntoTheMiniGameAfterLevelThree) {
   DataManager::SetFirstTimePlaying(0);
   DataManager::SetCurrentLevel(2);
   Launch();
@@ -161,10 +165,56 @@ TEST_F(AppFlowTest, HomeToALevelThroughTheEndCardToTheNextAndHomeBeforeAMiniGame
   ASSERT_EQ(Scene(), "GameplayScene");
   EXPECT_EQ(LevelLoader::Instance->currentLevel, 3);
   ASSERT_NO_FATAL_FAILURE(WinAndPressNext());
-  // A mini-game follows level 3: the next button opens its scene, with the level still 3.
-  for (int i = 0; i < 200 && Scene() == "GameplayScene"; ++i) world->Step(1.0f / 60);
-  EXPECT_EQ(Scene(), "MinigameScene");
+  Run(2.0f);
+  // A mini-game follows level 3; the level is raised only when it is won.
+  ASSERT_EQ(Scene(), "MinigameScene");
+  ASSERT_TRUE(Spanfolk::MiniGame::LevelLoader::Instance);
+  ASSERT_TRUE(Spanfolk::MiniGame::LevelLoader::Instance->currentMap);
+  EXPECT_EQ(Spanfolk::MiniGame::LevelLoader::Instance->currentMap->gameObject().name(), "Minigame1(Clone)");
   EXPECT_EQ(DataManager::CurrentLevel(), 3);
+  EXPECT_EQ(DataManager::NextLevelToLoad(), Spanfolk::Home::GameManager::LevelMode::MINIGAME);
+}
+
+TEST_F(AppFlowTest, HomeAfterAWonLevelThreeOpensMiniGameOneWhoseWinLeadsToLevelFour) {
+  DataManager::SetFirstTimePlaying(0);
+  DataManager::SetCurrentLevel(3);
+  DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::MINIGAME);  // as level 3's win left it
+  Launch();
+  Run(1.5f);
+  ASSERT_EQ(Scene(), "HomeScene");
+  auto* road = world->FindObjectOfType<Spanfolk::Home::HomeUI::LevelFrameDisplay>();
+  ASSERT_TRUE(road);
+  EXPECT_EQ(road->text_level->text, "Minigame 1");
+  Press("BtnPlay");
+  Run(1.6f);
+  ASSERT_EQ(Scene(), "MinigameScene");
+
+  // The shipped script, played through the pointer as a finger would.
+  using namespace Spanfolk::MiniGame::Development;
+  std::string why;
+  auto script = MinigameScript::Load((engine::AssetStore::Root() / "Solutions" / "Minigame1.json").string(), &why);
+  ASSERT_TRUE(script) << why;
+  MinigamePlayer player(*world);
+  ASSERT_TRUE(player.Join(why)) << why;
+  MinigameResult result;
+  player.Run(*script, result);
+  ASSERT_TRUE(result.won);
+  EXPECT_EQ(DataManager::CurrentLevel(), 4);
+  EXPECT_EQ(DataManager::NextLevelToLoad(), Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
+
+  // The countdown, then the end card; its next button goes on to level 4.
+  auto* card = Spanfolk::Gameplay::UI::EndcardManager::Instance.get();
+  ASSERT_TRUE(card);
+  for (int i = 0; i < 600 && !card->endcardIsShow; ++i) player.Frame();
+  ASSERT_TRUE(card->endcardIsShow);
+  Run(3.0f);
+  ASSERT_TRUE(card->btn_nextLevel);
+  card->btn_nextLevel->Press();
+  Run(2.0f);
+  ASSERT_EQ(Scene(), "GameplayScene");
+  ASSERT_TRUE(LevelLoader::Instance);
+  EXPECT_EQ(LevelLoader::Instance->currentLevel, 4);
+  EXPECT_TRUE(LevelLoader::Instance->levelCopy());
 }
 
 }  // namespace
