@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -202,7 +204,9 @@ TEST_F(DataManagerTest, EverySceneReadsTheLevelCountFromTheSetting) {
                                  ("Level" + std::to_string(shipped + 1) + ".json")))
     ++shipped;
   EXPECT_EQ(DataManager::LevelCount(), shipped) << "the setting counts the shipped level templates";
-  for (const char* scene : {"Splash", "HomeScene", "GameplayScene"}) {
+  const std::vector<std::string> scenes = engine::World().scenes().buildList();
+  ASSERT_GE(scenes.size(), 4u);
+  for (const std::string& scene : scenes) {
     SCOPED_TRACE(scene);
     engine::Settings::Set("totalLevel", 12);
     engine::World world;
