@@ -1,5 +1,8 @@
 #include "game/home/development/level_manager.h"
 
+#include <filesystem>
+
+#include "engine/assets/asset_store.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -32,6 +35,22 @@ void LevelManager::Start() {
     const std::string minigame = MinigameTitle(i);
     if (!minigame.empty()) AddSlot(i, true, minigame);
   }
+  // A shipped mini-game whose bridge level is not shipped yet is still offered, after the rest, so it
+  // can be played before the levels around it exist.
+  for (int n = 1; n <= 1000; ++n) {
+    const int level = FirstLevelBefore(n);
+    if (!std::filesystem::exists(engine::AssetStore::Root() / "Resources" / "Minigame" /
+                                 ("Minigame" + std::to_string(n) + ".json")))
+      break;
+    if (level > totalLevel) AddSlot(level, true, MinigameTitle(level));
+  }
+}
+
+int LevelManager::FirstLevelBefore(int minigame) {
+  if (minigame <= 1) return 3;
+  if (minigame == 2) return 8;
+  const int q = (minigame - 1) / 2;
+  return minigame % 2 == 1 ? 9 * q + 4 : 9 * q + 7;
 }
 
 void LevelManager::AddSlot(int level, bool isMinigame, const std::string& title) {

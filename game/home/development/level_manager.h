@@ -31,6 +31,8 @@ class LevelManager : public engine::Behaviour {
 
   // The title of the mini-game slot after level i, or "" when no mini-game follows it.
   static std::string MinigameTitle(int level);
+  // The first bridge level after which mini-game `minigame` is played (3 for 1, 8 for 2, 13 for 3, ...).
+  static int FirstLevelBefore(int minigame);
 
   static void Reflect(engine::Fields<LevelManager>& f) {
     f.Field("levelHolder", &LevelManager::levelHolder)

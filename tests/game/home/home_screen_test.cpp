@@ -414,4 +414,31 @@ TEST_F(HomeScreenTest, LevelSelectListsLevelsAndMiniGames) {
   EXPECT_EQ(Scene(), "MinigameScene");
 }
 
+// A shipped mini-game whose level is not shipped yet still gets a slot, after the levels, and opens.
+TEST_F(HomeScreenTest, LevelSelectOffersAShippedMiniGameBeyondTheLastLevel) {
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(LevelManager::MinigameTitle(LevelManager::FirstLevelBefore(n)).empty(), false) << n;
+  EXPECT_EQ(LevelManager::FirstLevelBefore(3), 13);
+  EXPECT_EQ(LevelManager::FirstLevelBefore(4), 16);
+  Returning(2);
+  world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+  ASSERT_TRUE(world->scenes().LoadSceneNow("HomeScene"));
+  DataManager::Instance->totalLevel = 10;
+  Run(kFrame);
+  auto* select = world->FindObjectOfType<LevelManager>();
+  ASSERT_TRUE(select);
+  select->OpenLevelPanel();
+  Run(kFrame);
+  std::vector<LevelSlot*> slots;
+  for (engine::Transform* child : select->levelHolder->transform().children())
+    slots.push_back(child->gameObject().GetComponent<LevelSlot>());
+  ASSERT_EQ(slots.size(), 13u) << "ten levels, mini-games 1 and 2 in place, mini-game 3 at the end";
+  EXPECT_EQ(slots.back()->title->text, "Minigame: 3");
+  EXPECT_EQ(slots.back()->thisLevel, 13);
+  EXPECT_TRUE(slots.back()->isMinigame);
+  slots.back()->GetComponent<engine::Button>()->Press();
+  world->Step(kFrame);
+  EXPECT_EQ(Scene(), "MinigameScene");
+  EXPECT_EQ(DataManager::CurrentLevel(), 13);
+}
+
 }  // namespace
