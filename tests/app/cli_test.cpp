@@ -18,12 +18,8 @@ namespace {
 const fs::path kGame = fs::path(SPANFOLK_TEST_BINARY_DIR) / "spanfolk-bridges";
 const fs::path kSolutions = fs::path(SPANFOLK_ASSET_DIR) / "Solutions";
 
-TEST(Cli, HeadlessPlayWritesTheFrameAtTheAskedGameTime) {
-  test_support::TempDir dir("cli");
-  const fs::path shot = dir.path() / "level2.png", log = dir.path() / "out.log";
-  test_support::Child game({kGame.string(), "--headless", "--level", "2", "--solution", (kSolutions / "Level2.json").string(),
-                            "--screenshot", shot.string(), "--at", "2.5"},
-                           {}, log);
+// The game exits 0 after a won play and leaves a 720 x 1280 PNG at `shot`.
+void ExpectWonWithA720x1280Frame(test_support::Child& game, const fs::path& log, const fs::path& shot) {
   ASSERT_EQ(game.Wait(120), 0) << test_support::Slurp(log);
   EXPECT_NE(test_support::Slurp(log).find("\"won\":true"), std::string::npos);
   SDL_Surface* png = IMG_Load(shot.c_str());
@@ -31,6 +27,15 @@ TEST(Cli, HeadlessPlayWritesTheFrameAtTheAskedGameTime) {
   EXPECT_EQ(png->w, 720);
   EXPECT_EQ(png->h, 1280);
   SDL_FreeSurface(png);
+}
+
+TEST(Cli, HeadlessPlayWritesTheFrameAtTheAskedGameTime) {
+  test_support::TempDir dir("cli");
+  const fs::path shot = dir.path() / "level2.png", log = dir.path() / "out.log";
+  test_support::Child game({kGame.string(), "--headless", "--level", "2", "--solution", (kSolutions / "Level2.json").string(),
+                            "--screenshot", shot.string(), "--at", "2.5"},
+                           {}, log);
+  ASSERT_NO_FATAL_FAILURE(ExpectWonWithA720x1280Frame(game, log, shot));
 
   // A place it cannot write: one error line and a failing status.
   const fs::path bad = dir.path() / "missing-folder" / "x.png";
@@ -78,13 +83,7 @@ TEST(Cli, HeadlessMinigameWritesItsFrameAndRefusesMixedOptions) {
   test_support::Child game({kGame.string(), "--headless", "--minigame", "2", "--script",
                             (kSolutions / "Minigame2.json").string(), "--screenshot", shot.string(), "--at", "7"},
                            {}, log);
-  ASSERT_EQ(game.Wait(120), 0) << test_support::Slurp(log);
-  EXPECT_NE(test_support::Slurp(log).find("\"won\":true"), std::string::npos);
-  SDL_Surface* png = IMG_Load(shot.c_str());
-  ASSERT_TRUE(png) << IMG_GetError();
-  EXPECT_EQ(png->w, 720);
-  EXPECT_EQ(png->h, 1280);
-  SDL_FreeSurface(png);
+  ASSERT_NO_FATAL_FAILURE(ExpectWonWithA720x1280Frame(game, log, shot));
 
   for (std::vector<std::string> args : {std::vector<std::string>{"--headless", "--minigame", "1", "--level", "3"},
                                         {"--minigame", "1"},
