@@ -53,7 +53,8 @@ void BridgeController::Reflect(engine::Fields<BridgeController>& f) {
       .Field("spr_portalLock", &BridgeController::spr_portalLock)
       .Field("spr_portalOpen", &BridgeController::spr_portalOpen)
       .Field("tutorialHandler", &BridgeController::tutorialHandler)
-      .Field("alligator", &BridgeController::alligator);
+      .Field("alligator", &BridgeController::alligator)
+      .Field("teaches", &BridgeController::teaches);
 }
 
 void BridgeController::Awake() {

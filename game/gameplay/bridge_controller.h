@@ -2,6 +2,7 @@
 // One bridge stage. At creation it sets up the grid, the fixed anchors and the points; while the player
 // builds it hinges every placed piece to the anchors and points at its ends.
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -61,6 +62,9 @@ class BridgeController : public engine::Behaviour {
   engine::Sprite spr_portalOpen;
   engine::Ref<TutorialHandler::TutorialHandler> tutorialHandler;
   engine::Ref<Character::Alligator> alligator;
+  // What the stage is there to teach beyond planks ("struts", "balloons"...): a stage that says so must
+  // not be crossed on planks alone, which the level checker proves.
+  std::string teaches;
 
   void Awake() override;
 
