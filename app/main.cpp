@@ -49,6 +49,7 @@
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/development/headless_scene.h"
 #include "game/gameplay/development/solution_replay.h"
+#include "game/gameplay/run_recorder.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "game/minigame/development/headless_minigame.h"
@@ -222,6 +223,8 @@ int PlayWindowed(const Options& o) {
   engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": level " + std::to_string(level) + " (data in " +
               engine::DataFolder::Path().string() + ")");
   engine::World world;
+  // The share buttons save the last attempt: in the window, attempts are kept.
+  Spanfolk::Gameplay::RunRecorder::captureEnabled = true;
   // Before the scene loads: its music starts in the audio manager's first frame.
   engine::OpenAudioDevice(world);  // without a device: one line, then silent play
   engine::Haptics::UseGameController();

@@ -6,6 +6,7 @@
 //   draw_ms       collecting, sorting and drawing every renderer into the surface
 // BM_LiveStage/60 adds 60 more pieces' worth of sprites over the stage (planks, upright struts and
 // diagonal struts, each with its stress markers and end caps), the load of a large braced bridge.
+// The second argument switches the load view on (1) or off (0), so both are measured in one run.
 // Set SPANFOLK_ASSETS to draw other art than the repository's.
 //
 // Where the drawing time goes in software: the full-screen copies (sky, earth, water, each one texture
@@ -29,6 +30,7 @@
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/grid_drawer.h"
+#include "game/gameplay/load_view.h"
 #include "support/temp_dir.h"
 #include "test_support.h"
 
@@ -113,6 +115,12 @@ void BM_LiveStage(benchmark::State& state) {
     }
   }
 
+  if (auto* view = Spanfolk::Gameplay::LoadView::Instance.get()) view->SetOn(state.range(1) != 0);
+  else if (state.range(1) != 0) {
+    state.SkipWithError("the scene has no load view");
+    return;
+  }
+
   engine::SoftwareCanvas canvas(720, 1280);
   engine::Renderer renderer(canvas.renderer());
   auto& probe = world.GetSystem<FrameProbe>();
@@ -139,10 +147,17 @@ void BM_LiveStage(benchmark::State& state) {
   state.counters["sprites"] = sprites;
   state.counters["pieces"] = static_cast<double>(stage->allBuiltObject.size()) + static_cast<double>(state.range(0));
   state.counters["hero_walking"] = hero && hero->isWalking ? 1 : 0;
+  state.counters["load_view"] = static_cast<double>(state.range(1));
   world.Quit();
 }
 // 200 frames: the hero is still on the stage for all of them.
-BENCHMARK(BM_LiveStage)->Arg(0)->Arg(60)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveStage)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -35,7 +35,7 @@ class LoadView : public engine::Behaviour {
   static inline engine::Ref<LoadView> Instance;
   static constexpr const char* kPrefKey = "LOAD_VIEW";
   // The shown load follows the measured one with this time constant (game seconds).
-  static constexpr float kSmoothSeconds = 0.2f;
+  static constexpr float kSmoothSeconds = 0.12f;
   static constexpr float kFlashSeconds = 0.9f;
 
   engine::Ref<engine::Toggle> toggle;

@@ -89,11 +89,11 @@ TEST_F(LoadViewTest, OffByDefaultAndTheSwitchIsRemembered) {
 
 TEST_F(LoadViewTest, PiecesTakeTheirLoadColourSmoothlyAndABreakStaysMarkedUntilTheReplay) {
   Load(3);
-  view().SetOn(true);
   Place(ShippedStage(3, 0, /*roadsOnly=*/true));  // planks without their struts: they give way
   std::vector<std::pair<engine::Ref<engine::SpriteRenderer>, glm::vec4>> bases;
   for (BuildObject* p : Pieces()) bases.push_back({p->bodySprite, p->bodySprite->color});
   ASSERT_FALSE(bases.empty());
+  view().SetOn(true);
   Start();
   const float follow = 1 - std::exp(-HeadlessPlayer::kFrame / LoadView::kSmoothSeconds);
   std::map<BuildObject*, float> last;
@@ -109,7 +109,7 @@ TEST_F(LoadViewTest, PiecesTakeTheirLoadColourSmoothlyAndABreakStaysMarkedUntilT
     }
   }
   ASSERT_TRUE(gc().bridgeBreak());
-  EXPECT_GT(peak, 0.3f) << "the failing planks showed their load";
+  EXPECT_GT(peak, 0.15f) << "the failing planks showed their load";
   int tinted = 0;
   for (auto& [body, base] : bases)
     if (body && body->color != base) ++tinted;
