@@ -31,7 +31,7 @@ class WebPAnimationWriter {
     int width = 360;
     int height = 640;
     int fps = 15;
-    float quality = 55;  // lossy, 0..100
+    float quality = 70;  // lossy, 0..100
     // Frames waiting for the encoder beyond this are dropped (logged once) rather than held in memory.
     size_t maxQueued = 600;
   };

@@ -152,8 +152,9 @@ void LoadView::LateUpdate() {
     BuildObjects::BuildObject* piece = ref.get();
     if (!piece) continue;
     Tracked& t = Track(*piece);
-    const HingeLoad load = LoadOf(*piece);
-    t.shown += (load.ratio - t.shown) * follow;
+    // A piece that gave way stays red: its hinges carry nothing any more, but that is why it fell.
+    const float measured = t.startMarked || t.endMarked ? 1.0f : LoadOf(*piece).ratio;
+    t.shown += (measured - t.shown) * follow;
     // A hinge that gave way this step: marked once where it was.
     auto check = [&](const engine::Ref<engine::HingeJoint2D>& joint, bool& marked) {
       if (marked || building || !joint || !joint->isBroken()) return;
