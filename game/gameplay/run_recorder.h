@@ -15,13 +15,9 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
+#include "engine/render/renderer.h"
 #include "engine/render/webp_animation.h"
 #include "engine/ui/text.h"
-
-namespace engine {
-class Renderer;
-class SoftwareCanvas;
-}
 
 namespace Spanfolk::Gameplay {
 
