@@ -134,11 +134,15 @@ void RunRecorder::Share() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
   if (localtime_r(&t, &tm)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  const fs::path to =
-      folder / ("spanfolk-bridges-level" + std::to_string(Home::GameManager::DataManager::CurrentLevel()) + "-" + stamp + ".webp");
+  const std::string name =
+      "spanfolk-bridges-level" + std::to_string(Home::GameManager::DataManager::CurrentLevel()) + "-" + stamp;
   std::error_code ec;
   if (!folder.empty()) fs::create_directories(folder, ec);
-  if (folder.empty() || ec || !fs::copy_file(last_, to, fs::copy_options::overwrite_existing, ec) || ec) {
+  // Two shares in one second keep both files.
+  fs::path to = folder / (name + ".webp");
+  std::error_code probe;
+  for (int n = 2; !ec && fs::exists(to, probe) && n < 100; ++n) to = folder / (name + "-" + std::to_string(n) + ".webp");
+  if (folder.empty() || ec || !fs::copy_file(last_, to, fs::copy_options::none, ec) || ec) {
     shared_.clear();
     const std::string where = folder.empty() ? "no pictures folder" : folder.string();
     engine::LogWarning("Share: cannot save to " + where + (ec ? " (" + ec.message() + ")" : ""));

@@ -69,6 +69,12 @@ TEST_F(ShareRun, TheShareButtonSavesTheLastAttemptIntoThePicturesFolder) {
   EXPECT_GT(anim->frames.size(), 30u) << "building, the fall and its tail at 15 frames a second";
   EXPECT_NE(anim->frames.front(), anim->frames.back()) << "the picture moves";
 
+  // A second share in the same second keeps the first file.
+  recorder().Share();
+  EXPECT_NE(recorder().lastShared(), saved);
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_TRUE(fs::exists(recorder().lastShared()));
+
   Frames(FramesFor(RunRecorder::kToastSeconds) + 2);
   EXPECT_FALSE(recorder().obj_toast->activeInHierarchy()) << "the toast is short";
 }
