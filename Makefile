@@ -6,7 +6,8 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   nlohmann-json3-dev libglm-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libbox2d-dev \
   libpugixml-dev libtweeny-dev libcpp-httplib-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
-  libsdl2-mixer-dev libimgui-dev libfontconfig-dev fonts-dejavu-core ca-certificates xvfb xdotool libx11-dev
+  libsdl2-mixer-dev libimgui-dev libfontconfig-dev fonts-dejavu-core ca-certificates xvfb xdotool libx11-dev \
+  libwebp-dev
 
 .PHONY: deps configure build play test test-sanitize bench clean
 

@@ -11,6 +11,9 @@
 //                                                     JSON line; optionally captures the frame at SECONDS
 //                                                     of game time through the software renderer
 //                                                     (--size WxH: the screen in pixels, 720x1280 unless given)
+//   spanfolk-bridges --headless --level N --solution FILE --record out.webp [--size WxH] [--fps N]
+//                                                     plays as above and writes the run as an animated WebP
+//                                                     (360x640 at 15 frames a second unless given)
 //   spanfolk-bridges --headless --minigame N [--script FILE] [--screenshot out.png --at SECONDS]
 //                                                     plays mini-game N from a script of timed taps and drags
 //                                                     and prints one JSON line
@@ -42,9 +45,11 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/render/webp_animation.h"
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/development/headless_scene.h"
 #include "game/gameplay/development/solution_replay.h"
+#include "game/gameplay/run_recorder.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "game/minigame/development/headless_minigame.h"
@@ -63,8 +68,10 @@ using Spanfolk::Home::GameManager::DataManager;
 struct Options {
   bool headless = false, haveData = false, logInput = false;
   std::optional<int> level, minigame;
-  std::optional<std::string> solution, script, screenshot;
+  std::optional<std::string> solution, script, screenshot, record;
   std::optional<double> at;
+  std::optional<int> fps;
+  bool sizeGiven = false;
   Spanfolk::Gameplay::Development::SceneShot sceneShot;  // with --scene
 };
 
@@ -107,10 +114,68 @@ int WithScreenshot(const Options& o, const HeadlessRun& run) {
   return status;
 }
 
+// The run after the outcome that a recording keeps: the fall, or the hero walking on.
+constexpr double kRecordTailSeconds = 2.5;
+
+engine::WebPAnimationWriter::Options RecordOptions(const Options& o) {
+  engine::WebPAnimationWriter::Options r;
+  if (o.sizeGiven) r.width = engine::Screen::width(), r.height = engine::Screen::height();
+  if (o.fps) r.fps = *o.fps;
+  return r;
+}
+
 int PlayHeadless(int level, const Options& o) {
-  return WithScreenshot(o, [&](const std::function<bool(engine::World&)>& afterFrame) {
-    return Spanfolk::Gameplay::Development::RunHeadless(level, o.solution, o.haveData, std::cout, afterFrame);
+  if (!o.record) {
+    return WithScreenshot(o, [&](const std::function<bool(engine::World&)>& afterFrame) {
+      return Spanfolk::Gameplay::Development::RunHeadless(level, o.solution, o.haveData, std::cout, afterFrame);
+    });
+  }
+  // Checked before anything plays: a bad size or rate, or a path that cannot be written.
+  engine::WebPAnimationWriter writer;
+  std::string why;
+  const auto ro = RecordOptions(o);
+  if (!writer.Open(*o.record, ro, &why)) {
+    engine::LogError("--record: " + why);
+    return 2;
+  }
+  // Drawn at the recording's size: the screen is that size for the run.
+  engine::Screen::SetSize(ro.width, ro.height);
+  engine::SoftwareCanvas canvas(ro.width, ro.height);
+  if (!canvas.ok()) {
+    engine::LogError("--record: no software renderer");
+    return 2;
+  }
+  engine::Renderer renderer(canvas.renderer());
+  renderer.textures().rasterBudget = std::numeric_limits<int>::max();
+  double next = 0, endAt = -1;
+  const double step = 1.0 / ro.fps;
+  auto record = [&](engine::World& world) {
+    const double now = world.time().time;
+    if (endAt >= 0 && now > endAt) return false;
+    if (now + 1e-6 >= next) {
+      next += step;
+      renderer.Draw(world);
+      SDL_RenderPresent(canvas.renderer());
+      writer.AddFrame(canvas);
+    }
+    return true;
+  };
+  int status = WithScreenshot(o, [&](const std::function<bool(engine::World&)>& shot) {
+    bool shotWants = static_cast<bool>(shot);
+    return Spanfolk::Gameplay::Development::RunHeadless(
+        level, o.solution, o.haveData, std::cout,
+        [&](engine::World& world) {
+          if (shotWants) shotWants = shot(world);
+          return record(world) || shotWants;
+        },
+        [&](engine::World& world) { endAt = world.time().time + kRecordTailSeconds; });
   });
+  if (!writer.Finish(&why)) {
+    engine::LogError("--record: " + why);
+    return 2;
+  }
+  engine::Log("Recorded " + std::to_string(writer.framesAdded()) + " frames to " + *o.record);
+  return status;
 }
 
 int PlayMinigameHeadless(int n, const Options& o) {
@@ -158,6 +223,8 @@ int PlayWindowed(const Options& o) {
   engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": level " + std::to_string(level) + " (data in " +
               engine::DataFolder::Path().string() + ")");
   engine::World world;
+  // The share buttons save the last attempt: in the window, attempts are kept.
+  Spanfolk::Gameplay::RunRecorder::captureEnabled = true;
   // Before the scene loads: its music starts in the audio manager's first frame.
   engine::OpenAudioDevice(world);  // without a device: one line, then silent play
   engine::Haptics::UseGameController();
@@ -203,7 +270,8 @@ int main(int argc, char** argv) {
   auto usage = [] {
     engine::LogError(
         "Use [--level N [--solution FILE]] [--data DIR] [--fps N] [--log-input], or "
-        "--headless --level N [--solution FILE] [--screenshot out.png --at SECONDS] [--size WxH] [--data DIR], or "
+        "--headless --level N [--solution FILE] [--screenshot out.png --at SECONDS] [--size WxH] [--data DIR] "
+        "[--record out.webp [--fps N]], or "
         "--headless --minigame N [--script FILE] [--screenshot out.png --at SECONDS] [--size WxH] [--data DIR]");
     return 2;
   };
@@ -242,6 +310,9 @@ int main(int argc, char** argv) {
         return 2;
       }
       engine::Screen::SetSize(w, h);
+      o.sizeGiven = true;
+    } else if (std::strcmp(a, "--record") == 0 && hasValue) {
+      o.record = argv[++i];
     } else if (std::strcmp(a, "--screenshot") == 0 && hasValue) {
       o.screenshot = argv[++i];
     } else if (std::strcmp(a, "--at") == 0 && hasValue) {
@@ -262,6 +333,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       engine::Application::SetTargetFrameRate(static_cast<int>(v));
+      o.fps = static_cast<int>(v);
     } else {
       engine::LogError("Unknown argument: " + Spanfolk::Gameplay::Development::Excerpt(a));
       return usage();
@@ -286,6 +358,10 @@ int main(int argc, char** argv) {
   }
   if ((o.screenshot || o.at) && !(o.headless && o.screenshot)) {
     engine::LogError("--screenshot and --at go with --headless");
+    return usage();
+  }
+  if (o.record && !(o.headless && o.level && o.solution && !o.minigame)) {
+    engine::LogError("--record goes with --headless --level N --solution FILE");
     return usage();
   }
   if (o.minigame || o.script) {

@@ -6,6 +6,9 @@
 //   draw_ms       collecting, sorting and drawing every renderer into the surface
 // BM_LiveStage/60 adds 60 more pieces' worth of sprites over the stage (planks, upright struts and
 // diagonal struts, each with its stress markers and end caps), the load of a large braced bridge.
+// The second argument switches the load view on (1) or off (0); 2 switches it every frame and gives the
+// medians of both halves (frame_ms_off, frame_ms_on) and the difference in per cent (load_view_pct),
+// which holds up on a busy machine where separate runs drift.
 // Set SPANFOLK_ASSETS to draw other art than the repository's.
 //
 // Where the drawing time goes in software: the full-screen copies (sky, earth, water, each one texture
@@ -29,6 +32,7 @@
 #include "game/gameplay/development/headless_player.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/grid_drawer.h"
+#include "game/gameplay/load_view.h"
 #include "support/temp_dir.h"
 #include "test_support.h"
 
@@ -113,15 +117,24 @@ void BM_LiveStage(benchmark::State& state) {
     }
   }
 
+  auto* view = Spanfolk::Gameplay::LoadView::Instance.get();
+  if (view) view->SetOn(state.range(1) != 0);
+  else if (state.range(1) != 0) {
+    state.SkipWithError("the scene has no load view");
+    return;
+  }
+
   engine::SoftwareCanvas canvas(720, 1280);
   engine::Renderer renderer(canvas.renderer());
   auto& probe = world.GetSystem<FrameProbe>();
   probe.renderer = &renderer;
   renderer.Draw(world);  // rasterise once before timing
 
-  std::vector<double> total, fixed, behaviours, draw;
+  std::vector<double> total, fixed, behaviours, draw, off, on;
   int sprites = 0;
+  const bool alternate = state.range(1) == 2;
   for (auto _ : state) {
+    if (alternate && view) view->SetOn(total.size() % 2 == 1);
     const auto start = Clock::now();
     world.Step(1.0f / 60.0f);
     const auto end = Clock::now();
@@ -130,6 +143,7 @@ void BM_LiveStage(benchmark::State& state) {
     behaviours.push_back(Ms(probe.behavioursEnd - probe.fixedEnd));
     draw.push_back(Ms(probe.drawEnd - probe.behavioursEnd));
     sprites = renderer.stats().sprites;
+    if (alternate) (total.size() % 2 == 0 ? on : off).push_back(total.back());
   }
   auto* hero = Spanfolk::Gameplay::Character::CharacterController::Instance.get();
   state.counters["frame_ms"] = Median(total);
@@ -139,10 +153,24 @@ void BM_LiveStage(benchmark::State& state) {
   state.counters["sprites"] = sprites;
   state.counters["pieces"] = static_cast<double>(stage->allBuiltObject.size()) + static_cast<double>(state.range(0));
   state.counters["hero_walking"] = hero && hero->isWalking ? 1 : 0;
+  state.counters["load_view"] = static_cast<double>(state.range(1));
+  if (alternate) {
+    state.counters["frame_ms_off"] = Median(off);
+    state.counters["frame_ms_on"] = Median(on);
+    state.counters["load_view_pct"] = (Median(on) / Median(off) - 1) * 100;
+  }
   world.Quit();
 }
 // 200 frames: the hero is still on the stage for all of them.
-BENCHMARK(BM_LiveStage)->Arg(0)->Arg(60)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveStage)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->Args({0, 2})
+    ->Args({60, 2})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

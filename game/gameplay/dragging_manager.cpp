@@ -17,6 +17,7 @@
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/buildobjects/build_object.h"
+#include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/point.h"
 #include "game/gameplay/ui/item_view.h"
 #include "game/gameplay/ui/ui_manager.h"
@@ -104,6 +105,7 @@ void DraggingManager::OnEnable() { UI::UIManager::OnStart.Subscribe(this, [this]
 void DraggingManager::OnDisable() { UI::UIManager::OnStart.Unsubscribe(this); }
 
 void DraggingManager::OnStart() {
+  RememberAttempt();
   canDrag = false;
   if (roadEffectMG) roadEffectMG->StopAllRoadEffect();
   canSpeedUp = true;
@@ -477,21 +479,7 @@ void DraggingManager::Drop() {
       engine::Destroy(&held);
       RunRoadCheck(true, false);
     } else {
-      PlaySound(SoundID::WOOD_IN);
-      VibrationManager::PlaySnapInGrid();
-      stage->UpdateBridge(*piece);
-      if (piece->IsAlive()) {
-        piece->OnBuildIntoGrid();
-        if (stage->objHolder) held.transform().SetParent(&stage->objHolder->transform());
-      }
-      if (currentCollider) currentCollider->SetEnabled(true);
-      if (piece->isBuild) Record({PlacementRecord::Move, piece->objectType, snappedPos, liftedFrom_});
-      else Record({PlacementRecord::Place, piece->objectType, snappedPos, {}});
-      if (!piece->isBuild) OnSuccessSnap.Raise();
-      if (piece->type == BuildObject::ROAD) {
-        RunRoadCheck(true, false);
-        if (roadEffectMG) roadEffectMG->StartRoadEffect();
-      }
+      Land(held, *piece, snappedPos, true);
     }
   } else {
     if (piece && piece->isBuild) {
@@ -504,6 +492,96 @@ void DraggingManager::Drop() {
   if (isShowWeightHint) ClearWeightHints();
   OnFinishDragging.Raise();
   ResetDrag();
+}
+
+void DraggingManager::Land(SceneObject& held, BuildObject& piece, glm::vec2 position, bool feedback) {
+  BridgeController* stage = currentBridgeController.get();
+  if (feedback) {
+    PlaySound(SoundID::WOOD_IN);
+    VibrationManager::PlaySnapInGrid();
+  }
+  stage->UpdateBridge(piece);
+  if (piece.IsAlive()) {
+    piece.OnBuildIntoGrid();
+    if (stage->objHolder) held.transform().SetParent(&stage->objHolder->transform());
+  }
+  if (&held == currentDragObject.get() && currentCollider) currentCollider->SetEnabled(true);
+  if (piece.isBuild) Record({PlacementRecord::Move, piece.objectType, position, liftedFrom_});
+  else Record({PlacementRecord::Place, piece.objectType, position, {}});
+  if (!piece.isBuild) OnSuccessSnap.Raise();
+  if (piece.type == BuildObject::ROAD) {
+    RunRoadCheck(true, false);
+    if (roadEffectMG) roadEffectMG->StartRoadEffect();
+  }
+}
+
+void DraggingManager::RememberAttempt() {
+  BridgeController* stage = currentBridgeController.get();
+  auto* gc = GameplayController::Instance.get();
+  if (!stage || !gc) return;
+  attempt_.clear();
+  for (auto& ref : stage->allBuiltObject)
+    if (ref && !ref->isFixed()) attempt_.push_back({ref->objectType, glm::vec2(ref->transform().position())});
+  // Roads before struts before balloons and weights: a balloon lands only on a road joint.
+  std::stable_sort(attempt_.begin(), attempt_.end(), [](const AttemptPiece& a, const AttemptPiece& b) {
+    return BuildObject::CategoryOf(a.type) < BuildObject::CategoryOf(b.type);
+  });
+  attemptStage_ = stage;
+  attemptIndex_ = gc->bridgeCount;
+}
+
+bool DraggingManager::RebuildOffered() const {
+  const auto* gc = GameplayController::Instance.get();
+  // The stage object the attempt stood on is gone: the stage was replayed from its pristine copy.
+  return !attempt_.empty() && !attemptStage_ && attemptIndex_ >= 0 && gc && gc->bridgeCount == attemptIndex_ &&
+         currentBridgeController && !gc->gameHold() && !gc->bridgeBreak();
+}
+
+int DraggingManager::RebuildLastAttempt() {
+  if (!CanRebuild()) return 0;
+  UI::ItemView* view = UI::ItemView::Instance.get();
+  UI::UIScrollingInventory* strip = UI::UIScrollingInventory::Instance.get();
+  if (!view) return 0;
+  const ObjectType kindBefore = currentObjType;
+  newHint = nullptr;
+  int landed = 0, left = 0;
+  for (const AttemptPiece& p : attempt_) {
+    UI::ItemSlot* slot = view->SlotOf(p.type);
+    if (!slot || slot->currentStack() <= 0 || !slot->itemToSpawn || PlacedAt(p.type, p.at)) {
+      ++left;
+      continue;
+    }
+    SceneObject& tpl = *slot->itemToSpawn;
+    SceneObject* copy = engine::Instantiate(tpl, glm::vec3(p.at, 0), tpl.transform().localEulerAngles());
+    auto* piece = copy ? copy->GetComponent<BuildObject>() : nullptr;
+    if (!piece) {
+      if (copy) engine::Destroy(copy);
+      ++left;
+      continue;
+    }
+    SetPieceEnds(*piece, p.at);
+    if (NotValidSnapPosition(*piece)) {
+      engine::Destroy(copy);
+      ++left;
+      continue;
+    }
+    // The strip takes the piece from the slot it came from, as after a pull from that slot.
+    if (strip) strip->targetSlot = slot;
+    Land(*copy, *piece, p.at, false);
+    if (!strip || !strip->isActiveAndEnabled()) slot->ItemTakenOut();
+    ++landed;
+  }
+  if (strip) strip->targetSlot = nullptr;
+  currentObjType = kindBefore;
+  if (landed > 0) {
+    PlaySound(SoundID::WOOD_IN);
+    VibrationManager::PlaySnapInGrid();
+  }
+  if (left > 0) engine::Log("Rebuild: " + std::to_string(left) + " of " + std::to_string(attempt_.size()) +
+                            " pieces left out (used up or already placed)");
+  // Used once: a new attempt is remembered when the bridge goes live again.
+  attempt_.clear();
+  return landed;
 }
 
 void DraggingManager::ResetDrag() {

@@ -124,9 +124,28 @@ class DraggingManager : public engine::Behaviour {
   // nothing to take back or building is not allowed now.
   bool Undo();
 
+  // ---- rebuilding the last attempt ----
+  // The pieces a finger had placed on a stage when its bridge went live, in placement order.
+  struct AttemptPiece {
+    ObjectType type = ObjectType::ROAD_HORIZONTAL;
+    glm::vec2 at{0};
+  };
+  const std::vector<AttemptPiece>& lastAttempt() const { return attempt_; }
+  // After the stage the attempt was built on has been replayed from its pristine copy, until the next start.
+  bool RebuildOffered() const;
+  // Offered, and building is allowed now.
+  bool CanRebuild() const { return RebuildOffered() && canDrag && !isDrag; }
+  // Puts the last attempt's pieces back, each as a finger's drop from its strip slot (the strip counts
+  // down, undo takes them back one by one); a piece whose slot is used up or whose place is taken is
+  // left out. Returns how many landed.
+  int RebuildLastAttempt();
+
   static void Reflect(engine::Fields<DraggingManager>& f);
 
  private:
+  // A valid drop of `held` at `position`: into the structure, onto the undo history, the strip told.
+  void Land(engine::SceneObject& held, BuildObject& piece, glm::vec2 position, bool feedback);
+  void RememberAttempt();
   void HandleEditingMode(glm::vec3 pointer);
   void TouchPlacedPiece(glm::vec3 pointer);
   void LiftTouchedPiece(glm::vec3 pointer);
@@ -152,6 +171,9 @@ class DraggingManager : public engine::Behaviour {
   std::vector<PlacementRecord> history_;
   engine::Ref<BridgeController> historyStage_;  // the history belongs to this stage
   glm::vec2 liftedFrom_{0};
+  std::vector<AttemptPiece> attempt_;
+  engine::Ref<BridgeController> attemptStage_;  // the stage object the attempt was built on
+  int attemptIndex_ = -1;                        // its index among the level's stages
   bool pressedBefore_ = false;  // a double tap needs an earlier press, not just a press near scene load
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/webp_animation.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -93,6 +94,50 @@ TEST(Cli, HeadlessMinigameWritesItsFrameAndRefusesMixedOptions) {
     test_support::Child refused(args, {}, log);
     EXPECT_EQ(refused.Wait(120), 2) << args[1] << " " << args[2];
   }
+}
+
+// A recorded run: an animated WebP at the asked size and rate; bad values and unwritable paths are
+// refused with exit 2 before anything plays.
+TEST(Cli, HeadlessRecordWritesTheRunAsAnAnimatedWebP) {
+  test_support::TempDir dir("cli");
+  const fs::path out = dir.path() / "level1.webp", log = dir.path() / "out.log";
+  const std::string solution = (kSolutions / "Level1.json").string();
+  test_support::Child game({kGame.string(), "--headless", "--level", "1", "--solution", solution, "--record", out.string(),
+                            "--size", "180x320", "--fps", "10"},
+                           {}, log);
+  ASSERT_EQ(game.Wait(120), 0) << test_support::Slurp(log);
+  EXPECT_NE(test_support::Slurp(log).find("\"won\":true"), std::string::npos);
+  std::string why;
+  auto anim = engine::DecodeWebPAnimation(out.string(), &why);
+  ASSERT_TRUE(anim) << why;
+  EXPECT_EQ(anim->width, 180);
+  EXPECT_EQ(anim->height, 320);
+  ASSERT_GT(anim->frames.size(), 20u) << "the placing, the walk and a moment after, at 10 a second";
+  EXPECT_EQ(anim->timestamps[1] - anim->timestamps[0], 100);
+  EXPECT_NE(anim->frames.front(), anim->frames.back()) << "the picture moves";
+
+  struct Bad {
+    std::vector<std::string> extra;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {{"--record", (dir.path() / "no-folder" / "x.webp").string()}, "cannot write"},
+      {{"--record", (dir.path() / "x.webp").string(), "--size", "0x640"}, "--size"},
+      {{"--record", (dir.path() / "x.webp").string(), "--size", "4097x640"}, "size must be"},
+      {{"--record", (dir.path() / "x.webp").string(), "--fps", "0"}, "--fps"},
+      {{"--record", (dir.path() / "x.webp").string(), "--fps", "61"}, "frame rate must be"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.says);
+    std::vector<std::string> args{kGame.string(), "--headless", "--level", "1", "--solution", solution};
+    args.insert(args.end(), b.extra.begin(), b.extra.end());
+    test_support::Child refused(args, {}, log);
+    ASSERT_EQ(refused.Wait(120), 2) << test_support::Slurp(log);
+    const std::string text = test_support::Slurp(log);
+    EXPECT_NE(text.find(b.says), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"won\""), std::string::npos) << "refused before anything plays";
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "x.webp"));
 }
 
 }  // namespace

@@ -177,6 +177,12 @@ std::string ToJsonLine(const PlayResult& r) {
     } else {
       st["firstBreak"] = nullptr;
     }
+    if (s.peakLoad) {
+      const PeakLoad& p = *s.peakLoad;
+      st["peakLoad"] = ojson{{"piece", p.piece}, {"ratio", Fixed(p.ratio, 2)}, {"at", {Fixed(p.at.x, 2), Fixed(p.at.y, 2)}}};
+    } else {
+      st["peakLoad"] = nullptr;
+    }
     stages.push_back(std::move(st));
   }
   out["stages"] = std::move(stages);
@@ -194,6 +200,7 @@ namespace {
 
 struct BreakLog {
   std::optional<BreakRecord> first;
+  std::optional<PeakLoad> peak;
   double startTime = 0;
   glm::vec2 origin{0};
 };
@@ -208,6 +215,9 @@ class BreakWatch : public engine::Behaviour {
   void FixedUpdate() override {
     auto* piece = GetComponent<BuildObjects::BuildObject>();
     if (!piece) return;
+    // The forces of the step just run, against the limits it ran with.
+    Consider(*piece, piece->startJoint.get(), startLimit_, true);
+    Consider(*piece, piece->endJoint.get(), endLimit_, false);
     startLimit_ = piece->startJoint ? piece->startJoint->breakForce() : 0;
     endLimit_ = piece->endJoint ? piece->endJoint->breakForce() : 0;
   }
@@ -228,9 +238,18 @@ class BreakWatch : public engine::Behaviour {
     r.force = glm::length(joint.reactionForce());
     r.seconds = static_cast<float>(engine::Time::time() - log->startTime);
     log->first = r;
+    if (r.breakForce > 0 && (!log->peak || r.force / r.breakForce > log->peak->ratio))
+      log->peak = PeakLoad{r.piece, r.force / r.breakForce, r.at};
   }
 
  private:
+  void Consider(const BuildObjects::BuildObject& piece, const engine::HingeJoint2D* joint, float limit, bool atStart) {
+    if (!log || log->first || !joint || !(limit > 0) || !std::isfinite(limit)) return;
+    const float ratio = glm::length(joint->reactionForce()) / limit;
+    if (!std::isfinite(ratio) || (log->peak && ratio <= log->peak->ratio)) return;
+    log->peak = PeakLoad{gameObject().name(), ratio, (atStart ? piece.startPoint : piece.endPoint) - log->origin};
+  }
+
   float startLimit_ = 0, endLimit_ = 0;
 };
 
@@ -596,6 +615,7 @@ void HeadlessPlayer::RunStage(int index, StageResult& result) {
   }
   result.seconds = static_cast<float>(engine::Time::time() - start);
   result.firstBreak = g_breaks->first;
+  result.peakLoad = g_breaks->peak;
   g_breaks.reset();
 }
 
@@ -663,7 +683,8 @@ ScratchDataFolder::~ScratchDataFolder() {
 }
 
 int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool useDataFolder, std::ostream& out,
-                const std::function<bool(engine::World&)>& afterFrame) {
+                const std::function<bool(engine::World&)>& afterFrame,
+                const std::function<void(engine::World&)>& onPlayed) {
   PlayResult result;
   result.level = level;
   auto refuse = [&](const std::string& why) {
@@ -690,6 +711,7 @@ int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool 
     bool wantsMore = static_cast<bool>(afterFrame);
     if (afterFrame) player.afterFrame = [&] { wantsMore = afterFrame(world); };
     result = player.Play(level, solution);
+    if (onPlayed) onPlayed(world);
     for (int i = 0; wantsMore && result.error.empty() && i < 1000000; ++i) player.Frame();
     player.afterFrame = nullptr;
     world.Quit();

@@ -69,6 +69,13 @@ struct BreakRecord {
   float seconds = 0;     // game seconds after start was pressed
 };
 
+// The highest load any hinge of the stage reached while it was live: reaction force over break force.
+struct PeakLoad {
+  std::string piece;  // the piece's object name
+  float ratio = 0;
+  glm::vec2 at{0};    // the hinge's end, relative to the stage's grid origin
+};
+
 struct StageResult {
   int stage = 0;
   // "crossed", "broken" (a road hinge broke), "fell" (the hero fell through the bridge), "stalled" (the
@@ -77,6 +84,7 @@ struct StageResult {
   int placed = 0;  // pieces that landed from the strip
   float seconds = 0;
   std::optional<BreakRecord> firstBreak;
+  std::optional<PeakLoad> peakLoad;  // none when the stage never went live
 };
 
 struct PlayResult {
@@ -175,8 +183,10 @@ class HeadlessPlayer {
 // 1 lost, 2 bad input.
 // `afterFrame` runs after every frame (a screenshot hook, say); while it returns true the stage keeps
 // running after the play has ended, so a moment past the outcome can still be reached.
+// `onPlayed` runs once when the play has ended, before any frame run for `afterFrame` alone.
 int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool useDataFolder, std::ostream& out,
-                const std::function<bool(engine::World&)>& afterFrame = {});
+                const std::function<bool(engine::World&)>& afterFrame = {},
+                const std::function<void(engine::World&)>& onPlayed = {});
 
 // A fresh folder under the system temp folder, made the data folder until it is removed at the end.
 class ScratchDataFolder {

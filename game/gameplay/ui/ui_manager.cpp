@@ -33,6 +33,7 @@ void UIManager::Awake() {
 void UIManager::Start() {
   CurrentBridge("LEVEL " + std::to_string(Home::GameManager::DataManager::CurrentLevel()));
   if (btn_undo) btn_undo->onClick.Subscribe(this, [this] { OnUndoButton(); });
+  if (btn_rebuild) btn_rebuild->onClick.Subscribe(this, [this] { OnRebuildButton(); });
   if (tgl_fastForward) {
     tgl_fastForward->SetIsOnWithoutNotify(false);
     tgl_fastForward->onValueChanged.Subscribe(this, [this](bool on) { OnFastForward(on); });
@@ -133,6 +134,10 @@ void UIManager::OnUndoButton() {
   if (DraggingManager* dm = DraggingManager::Instance.get()) dm->Undo();
 }
 
+void UIManager::OnRebuildButton() {
+  if (DraggingManager* dm = DraggingManager::Instance.get()) dm->RebuildLastAttempt();
+}
+
 void UIManager::OnFastForward(bool on) {
   speeding_ = on;
   engine::Time::SetTimeScale(on ? kFastForwardScale : 1.0f);
@@ -147,6 +152,11 @@ void UIManager::ResetSpeed() {
 void UIManager::LateUpdate() {
   DraggingManager* dm = DraggingManager::Instance.get();
   if (btn_undo) btn_undo->SetInteractable(dm && dm->canDrag && !dm->isDrag && dm->CanUndo());
+  if (btn_rebuild) {
+    const bool offered = dm && dm->RebuildOffered();
+    if (btn_rebuild->gameObject().activeSelf() != offered) btn_rebuild->gameObject().SetActive(offered);
+    btn_rebuild->SetInteractable(offered && dm->CanRebuild());
+  }
   if (!tgl_fastForward) return;
   // The switch is there only while the hero walks a live bridge; when he stops (crossed, won, fell,
   // replayed) the game is back at normal speed.
@@ -161,5 +171,6 @@ SPANFOLK_REGISTER_COMPONENT(UIManager);
 SPANFOLK_UI_ACTION(UIManager, OnStartButton);
 SPANFOLK_UI_ACTION(UIManager, OnStartRefused);
 SPANFOLK_UI_ACTION(UIManager, OnUndoButton);
+SPANFOLK_UI_ACTION(UIManager, OnRebuildButton);
 
 }  // namespace Spanfolk::Gameplay::UI

@@ -36,6 +36,8 @@ class UIManager : public engine::Behaviour {
   engine::Ref<engine::SceneObject> checkRoad;
   // Takes back the last placement, move or removal while building.
   engine::Ref<engine::Button> btn_undo;
+  // After a failed stage is replayed: puts the failed attempt's pieces back in one press.
+  engine::Ref<engine::Button> btn_rebuild;
   // ×2 game speed while the hero walks.
   engine::Ref<engine::Toggle> tgl_fastForward;
 
@@ -62,6 +64,7 @@ class UIManager : public engine::Behaviour {
   void DisableRaycastTarget();
   void EnableRaycastTarget();
   void OnUndoButton();
+  void OnRebuildButton();
   void OnFastForward(bool on);
   // Back to normal speed (a replay, a won level, going home) and the switch off.
   void ResetSpeed();
@@ -76,6 +79,7 @@ class UIManager : public engine::Behaviour {
         .Field("raycastTargetIsEnable", &UIManager::raycastTargetIsEnable)
         .Field("checkRoad", &UIManager::checkRoad)
         .Field("btn_undo", &UIManager::btn_undo)
+        .Field("btn_rebuild", &UIManager::btn_rebuild)
         .Field("tgl_fastForward", &UIManager::tgl_fastForward);
   }
 
