@@ -4,13 +4,16 @@
 //   level_check [--random N] [--seed S] [LEVEL...]      (default: every shipped level, N = 300)
 //
 // Per stage:
-// - the stored solution crosses it and every one of its pieces lands;
+// - the stored solution crosses it, every one of its pieces lands, and no hinge of it passes 0.9 of its
+//   break force (a solution above that needs luck);
 // - road planks alone (the solution's own planks, and layouts of every plank of the inventory placed at
 //   random) lose on a stage whose template says it teaches something beyond planks ("teaches"), unless it
 //   is a tutorial stage;
 // - N random placements from the stage's inventory (seeded): the share that wins; and N more that lay a
 //   plank road the grid allows and scatter the rest of the strip at random, since most random fingers
 //   never join the banks at all; from level 6 on each share must stay at or below 5 %;
+// - a stage whose solution file names a build that should give way ("givesWay": [pieces]) breaks it,
+//   and on hinges ten times as strong that build loads a hinge at least 5 % past its real limit;
 // - the stages before the one under test are built from the stored solution, so each trial starts where
 //   a player would.
 // A hero who stops getting anywhere is a loss (the stage fails him as "stalled"), not a time-out win.
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,9 +32,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/hinge_joint_2d.h"
 #include "engine/platform/settings.h"
 #include "game/data/object_type.h"
 #include "game/gameplay/bridge_controller.h"
@@ -42,12 +49,15 @@
 using namespace Spanfolk::Gameplay;
 using namespace Spanfolk::Gameplay::Development;
 using Spanfolk::Data::ObjectType;
+using nlohmann::json;
 
 namespace {
 
 // From this level on a stage must not be won by chance.
 constexpr int kStrictFromLevel = 6;
 constexpr double kMaxRandomWinShare = 0.05;
+constexpr double kMinLessonBreakMargin = 0.05;
+constexpr float kMaxSolutionLoad = 0.9f;
 bool g_verbose = false;  // every trial's pieces and outcome
 
 struct Options {
@@ -73,14 +83,16 @@ bool IsPlank(ObjectType kind) {
 // starts and runs it. nullopt when the stages before could not be crossed.
 using PieceMaker = std::function<std::vector<PiecePlacement>(BridgeController& stage)>;
 
+// `hingeScale` multiplies the break force of every hinge of the stage under test once it goes live, so
+// a build can be watched past the point where it would give way.
 std::optional<StageResult> PlayStage(int level, const Solution& stored, int stage, const PieceMaker& make,
-                                     std::string& error) {
+                                     std::string& error, float hingeScale = 1) {
   engine::World world(std::make_unique<engine::ManualClock>());
   std::optional<StageResult> out;
   {
     HeadlessPlayer player(world);
     if (!player.Begin(level, error)) return std::nullopt;
-    auto run = [&](int index, const std::vector<PiecePlacement>& pieces, bool strict) -> std::optional<StageResult> {
+    auto run = [&](int index, const std::vector<PiecePlacement>& pieces, bool strict, float scale) -> std::optional<StageResult> {
       StageResult st;
       st.stage = index;
       for (const PiecePlacement& p : pieces) {
@@ -101,12 +113,18 @@ std::optional<StageResult> PlayStage(int level, const Solution& stored, int stag
         st.outcome = "no_road";
         return st;
       }
+      if (scale != 1)
+        if (BridgeController* live = GameplayController::Instance->currentBridgeController())
+          for (auto& piece : live->allBuiltObject)
+            if (piece)
+              for (engine::HingeJoint2D* j : {piece->startJoint.get(), piece->endJoint.get()})
+                if (j) j->SetBreakForce(j->breakForce() * scale);
       player.RunStage(index, st);
       return st;
     };
     for (int i = 0; i < stage; ++i) {
       auto st = run(i, i < static_cast<int>(stored.stages.size()) ? stored.stages[i].pieces : std::vector<PiecePlacement>{},
-                    true);
+                    true, 1);
       if (!st) break;
       if (st->outcome != "crossed") {
         error = "stage " + std::to_string(i) + " is not crossed by the stored solution (" + st->outcome + ")";
@@ -119,7 +137,7 @@ std::optional<StageResult> PlayStage(int level, const Solution& stored, int stag
       if (!target) error = "no stage " + std::to_string(stage);
       else {
         const std::vector<PiecePlacement> pieces = make(*target);
-        out = run(stage, pieces, false);
+        out = run(stage, pieces, false, hingeScale);
         if (g_verbose && out) {
           std::string list;
           for (const PiecePlacement& p : pieces)
@@ -222,6 +240,8 @@ struct StageReport {
   int plankTrials = 0, plankWins = 0;
   int randomTrials = 0, randomWins = 0, randomNoRoad = 0;
   int onRoadTrials = 0, onRoadWins = 0;
+  std::string givesWay;  // the lesson build's outcome and how far over its limit it broke
+  float peak = 0;        // the stored solution's highest hinge load over its limit
   std::vector<std::string> failures;
 };
 
@@ -240,6 +260,24 @@ int CheckLevel(int level, const Options& o, std::vector<std::string>& table) {
     std::printf("level %d: its solution cannot be read: %s\n", level, why.c_str());
     return 2;
   }
+  // A stage of the solution file may carry "givesWay": the pieces of a build the stage means to break.
+  std::vector<std::optional<StageSolution>> lessons;
+  {
+    std::ifstream in(file);
+    const json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_object() && doc.contains("stages") && doc["stages"].is_array())
+      for (size_t s = 0; s < doc["stages"].size(); ++s) {
+        const json& st = doc["stages"][s];
+        lessons.emplace_back();
+        if (!st.is_object() || !st.contains("givesWay")) continue;
+        auto parsed = ParseSolution(json{{"stages", json::array({json{{"pieces", st["givesWay"]}}})}}.dump(), &why);
+        if (!parsed) {
+          std::printf("level %d stage %zu: its \"givesWay\" cannot be read: %s\n", level, s + 1, why.c_str());
+          return 2;
+        }
+        lessons.back() = parsed->stages.front();
+      }
+  }
   auto stages = Probe(level, why);
   if (!stages) {
     std::printf("level %d: cannot be played: %s\n", level, why.c_str());
@@ -252,6 +290,29 @@ int CheckLevel(int level, const Options& o, std::vector<std::string>& table) {
     const std::vector<PiecePlacement> own =
         s < static_cast<int>(stored->stages.size()) ? stored->stages[s].pieces : std::vector<PiecePlacement>{};
     rep.solutionPieces = static_cast<int>(own.size());
+    if (s < static_cast<int>(lessons.size()) && lessons[s]) {
+      // A stage that shows a build giving way must show it plainly: broken well past the limit, not by
+      // a hair that a change of solver or frame could turn into a crossing.
+      std::string err;
+      auto st = PlayStage(level, *stored, s, [&](BridgeController&) { return lessons[s]->pieces; }, err);
+      if (!st) {
+        rep.failures.push_back("the build meant to give way cannot be played: " + err);
+      } else if (st->outcome != "broken" || !st->firstBreak || st->firstBreak->breakForce <= 0) {
+        rep.givesWay = st->outcome;
+        rep.failures.push_back("the build meant to give way is " + st->outcome + ", not broken");
+      } else {
+        // A hinge breaks the step its force first passes the limit, so the force at the break says little;
+        // the same build on hinges ten times as strong shows how far past the limit it would go.
+        constexpr float kStronger = 10;
+        auto strong = PlayStage(level, *stored, s, [&](BridgeController&) { return lessons[s]->pieces; }, err, kStronger);
+        const double over = strong && strong->peakLoad ? strong->peakLoad->ratio * kStronger - 1 : 0;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "broken, load %.2f", 1 + over);
+        rep.givesWay = buf;
+        if (over < kMinLessonBreakMargin)
+          rep.failures.push_back(std::string("the build meant to give way breaks by a hair: ") + buf + ", at least " +
+                                 std::to_string(1 + kMinLessonBreakMargin).substr(0, 4) + " wanted");      }
+    }
 
     std::string err;
     auto sol = PlayStage(level, *stored, s, [&](BridgeController&) { return own; }, err);
@@ -261,6 +322,13 @@ int CheckLevel(int level, const Options& o, std::vector<std::string>& table) {
     }
     rep.solution = sol->outcome;
     rep.solutionPlaced = sol->placed;
+    if (sol->peakLoad) rep.peak = sol->peakLoad->ratio;
+    if (sol->outcome == "crossed" && rep.peak > kMaxSolutionLoad) {
+      char buf[128];
+      std::snprintf(buf, sizeof buf, "the stored solution needs luck: a hinge of %s reaches %.2f of its limit (at most %.2f)",
+                    sol->peakLoad->piece.c_str(), rep.peak, kMaxSolutionLoad);
+      rep.failures.push_back(buf);
+    }
     if (sol->outcome != "crossed") rep.failures.push_back("the stored solution does not cross it (" + sol->outcome + ")");
     if (sol->placed != rep.solutionPieces)
       rep.failures.push_back("only " + std::to_string(sol->placed) + " of the solution's " + std::to_string(rep.solutionPieces) +
@@ -373,12 +441,13 @@ int CheckLevel(int level, const Options& o, std::vector<std::string>& table) {
                              std::to_string(kStrictFromLevel) + ")");
 
     char line[512];
-    std::snprintf(line, sizeof line, "| %2d | %d | %-8s | %d/%d | %-10s | %s (%d/%d) | %s (%d/%d, %d no road) | %s (%d/%d) |", level, s + 1,
-                  rep.solution.c_str(), rep.solutionPlaced, rep.solutionPieces,
+    std::snprintf(line, sizeof line, "| %2d | %d | %-8s %.2f | %d/%d | %-10s | %s (%d/%d) | %s (%d/%d, %d no road) | %s (%d/%d) | %s |", level, s + 1,
+                  rep.solution.c_str(), rep.peak, rep.solutionPlaced, rep.solutionPieces,
                   info.teaches.empty() ? (info.tutorial ? "(tutorial)" : "-") : info.teaches.c_str(),
                   Percent(rep.plankWins, rep.plankTrials).c_str(), rep.plankWins, rep.plankTrials,
                   Percent(rep.randomWins, rep.randomTrials).c_str(), rep.randomWins, rep.randomTrials, rep.randomNoRoad,
-                  Percent(rep.onRoadWins, rep.onRoadTrials).c_str(), rep.onRoadWins, rep.onRoadTrials);
+                  Percent(rep.onRoadWins, rep.onRoadTrials).c_str(), rep.onRoadWins, rep.onRoadTrials,
+                  rep.givesWay.empty() ? "-" : rep.givesWay.c_str());
     table.push_back(line);
     std::printf("level %d stage %d: solution %s (%d/%d pieces land); teaches %s; planks alone win %s; random wins %s of %d, "
                 "on a road %s of %d%s\n",
@@ -447,7 +516,7 @@ int main(int argc, char** argv) {
   int status = 0;
   std::vector<std::string> table;
   for (int level : o.levels) status = std::max(status, CheckLevel(level, o, table));
-  std::printf("\n| level | stage | solution | pieces | teaches | planks alone win | random wins | random on a road |\n|---|---|---|---|---|---|---|---|\n");
+  std::printf("\n| level | stage | solution, its peak load | pieces | teaches | planks alone win | random wins | random on a road | gives way |\n|---|---|---|---|---|---|---|---|---|\n");
   for (const std::string& row : table) std::printf("%s\n", row.c_str());
   return status;
 }
