@@ -22,6 +22,7 @@
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
 #include "game/gameplay/vibration_manager.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -84,11 +85,7 @@ void DraggingManager::Reflect(engine::Fields<DraggingManager>& f) {
 }
 
 void DraggingManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
   if (!roadEffectMG) roadEffectMG = GetComponent<RoadEffect>();
   if (!(snapSize.x > 0 && snapSize.y > 0 && std::isfinite(snapSize.x) && std::isfinite(snapSize.y))) {
     engine::LogError("DraggingManager: snap size must be positive; using (2, 1)");

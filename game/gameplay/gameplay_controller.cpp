@@ -34,6 +34,7 @@
 #include "game/scene_names.h"
 #include "game/services/net/log_manager.h"
 #include "game/services/net/remote_config.h"
+#include "game/services/singleton.h"
 #include "game/ultils/action_helper.h"
 #include "game/ultils/scale_up_down_anim.h"
 
@@ -127,11 +128,7 @@ const char* GameplayController::FailureLine(StageFailure why) {
 // ---------------------------------------------------------------- lifecycle
 
 void GameplayController::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-  } else {
-    Instance = this;
-  }
+  PublishOrLeave(*this, Instance);
   characterController = CharacterController::Instance.get();
   if (img_transition) img_transition->gameObject().SetActive(true);
 }

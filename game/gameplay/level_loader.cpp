@@ -15,6 +15,7 @@
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/home/data_manager.h"
 #include "game/scene_names.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -107,16 +108,6 @@ engine::SceneObject* LoadLevel(engine::Behaviour& loader, GameplayController* gc
 
   gc->OnStartLevel();
   return copy;
-}
-
-template <class T>
-bool PublishOrLeave(T& self, engine::Ref<T>& instance) {
-  if (instance && instance.get() != &self) {
-    engine::Destroy(&self.gameObject());
-    return false;
-  }
-  instance = &self;
-  return true;
 }
 
 }  // namespace

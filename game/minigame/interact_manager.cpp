@@ -15,6 +15,7 @@
 #include "game/minigame/stamping.h"
 #include "game/minigame/tutorial_handler.h"
 #include "game/minigame/wood.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::MiniGame {
 
@@ -31,7 +32,7 @@ bool NetworkReachable() {
 }  // namespace
 
 void InteractManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void InteractManager::Start() { cam = engine::Camera::main(); }

@@ -18,6 +18,7 @@
 #include "game/minigame/minigame_manager.h"
 #include "game/minigame/ui_manager.h"
 #include "game/scene_names.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::MiniGame {
 
@@ -38,7 +39,7 @@ engine::SceneObject* PickVariant(const std::vector<engine::Ref<engine::SceneObje
 int LevelLoader::MinigameNumber(int level) { return Home::HomeUI::HomeRoad::MinigameNumber(level); }
 
 void LevelLoader::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void LevelLoader::Start() { IniLevel(); }

@@ -6,12 +6,13 @@
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/ui/endcard_manager.h"
 #include "game/scene_names.h"
+#include "game/services/singleton.h"
 #include "game/ultils/action_helper.h"
 
 namespace Spanfolk::MiniGame {
 
 void MinigameManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
   if (img_transition) img_transition->gameObject().SetActive(true);
 }
 

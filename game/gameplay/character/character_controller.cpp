@@ -17,6 +17,7 @@
 #include "game/gameplay/vibration_manager.h"
 #include "game/ultils/action_helper.h"
 #include "game/game_layers.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay::Character {
 
@@ -72,11 +73,7 @@ void CharacterController::Reflect(engine::Fields<CharacterController>& f) {
 }
 
 void CharacterController::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
   if (!rb) rb = GetComponent<engine::Rigidbody2D>();
   if (!anim) anim = gameObject().GetComponentInChildren<engine::SkeletonAnimation>(true);
   col_ = GetComponent<engine::Collider2D>();

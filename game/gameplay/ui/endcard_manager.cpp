@@ -13,6 +13,7 @@
 #include "game/home/data_manager.h"
 #include "game/scene_names.h"
 #include "game/services/net/log_manager.h"
+#include "game/services/singleton.h"
 #include "game/ultils/cheat_setting.h"
 
 namespace Spanfolk::Gameplay::UI {
@@ -31,7 +32,7 @@ void Play(SoundID id) {
 }  // namespace
 
 void EndcardManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void EndcardManager::Start() {

@@ -10,6 +10,7 @@
 #include "game/home/data_manager.h"
 #include "game/home/home_road.h"
 #include "game/scene_names.h"
+#include "game/services/singleton.h"
 #include "game/ultils/cheat_setting.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -20,7 +21,7 @@ namespace Spanfolk::Home::Development {
 using GameManager::DataManager;
 
 void LevelManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 std::string LevelManager::MinigameTitle(int i) {
