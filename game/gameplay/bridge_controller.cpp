@@ -13,11 +13,8 @@
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/buildobjects/portal.h"
 #include "game/gameplay/character/alligator.h"
-#include "game/gameplay/check_road_trail.h"
-#include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/point.h"
 #include "game/gameplay/tutorial/tutorial_handler.h"
-#include "game/gameplay/ui/ui_manager.h"
 #include "game/ultils/action_helper.h"
 
 namespace Spanfolk::Gameplay {
@@ -339,18 +336,8 @@ BridgeController::RoadSearch BridgeController::FindRoads() const {
 bool BridgeController::CheckRoad(bool startFoundAction, bool startNotFoundAction) {
   RoadSearch search = FindRoads();
   CheckPortalPoint(!search.joined);
-  if (search.joined ? startFoundAction : startNotFoundAction) {
-    UI::UIManager* ui = UI::UIManager::Instance.get();
-    engine::SceneObject* trail = ui ? ui->checkRoad.get() : nullptr;
-    if (trail) {
-      for (const auto& path : search.paths) {
-        engine::SceneObject* copy = engine::Instantiate(*trail);
-        auto* runner = copy ? copy->GetComponent<CheckRoadTrail>() : nullptr;
-        if (runner) runner->StartAction(path);
-      }
-    }
-  }
-  if (GameplayController* gc = GameplayController::Instance.get()) gc->CanGo(search.joined);
+  if (search.joined ? startFoundAction : startNotFoundAction) OnShowRoadTrails.Raise(search.paths);
+  OnRoadChecked.Raise(search.joined);
   if (!search.joined) engine::Log("Cant found path");
   return search.joined;
 }

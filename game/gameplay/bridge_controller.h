@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
@@ -36,6 +37,12 @@ class Point;
 
 class BridgeController : public engine::Behaviour {
  public:
+  // Each road check tells the level what it found, so the stage needs neither the controller nor the
+  // UI: first the paths to show as trails (when asked to show them), then whether every bank pair is
+  // joined.
+  static inline engine::Event<const std::vector<std::vector<glm::vec2>>&> OnShowRoadTrails{
+      "BridgeController.OnShowRoadTrails"};
+  static inline engine::Event<bool> OnRoadChecked{"BridgeController.OnRoadChecked"};
   using BuildObject = BuildObjects::BuildObject;
   static constexpr float kDefaultRoadFixedHingeStrength = 1000;
   static constexpr float kDefaultBalloonSideStrength = 3000;

@@ -135,9 +135,15 @@ void GameplayController::Awake() {
 
 void GameplayController::OnEnable() {
   UI::UIManager::OnStart.Subscribe(this, [this] { ActiveBridge(); });
+  BridgeController::OnRoadChecked.Subscribe(this, [this](bool joined) {
+    if (Instance.get() == this) CanGo(joined);
+  });
 }
 
-void GameplayController::OnDisable() { UI::UIManager::OnStart.Unsubscribe(this); }
+void GameplayController::OnDisable() {
+  UI::UIManager::OnStart.Unsubscribe(this);
+  BridgeController::OnRoadChecked.Unsubscribe(this);
+}
 
 void GameplayController::Start() {
   SetGameHold(false);

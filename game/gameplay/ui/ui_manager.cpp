@@ -9,6 +9,7 @@
 #include "engine/ui/ui_action.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/check_road_trail.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/connectivity_manager.h"
@@ -25,6 +26,16 @@ void SetActive(engine::Ref<engine::SceneObject>& obj, bool active) {
 
 void UIManager::Awake() {
   if (!PublishOrLeave(*this, Instance)) return;
+  BridgeController::OnShowRoadTrails.Subscribe(this, [this](const auto& paths) { ShowRoadTrails(paths); });
+}
+
+void UIManager::ShowRoadTrails(const std::vector<std::vector<glm::vec2>>& paths) {
+  if (!checkRoad) return;
+  for (const auto& path : paths) {
+    engine::SceneObject* copy = engine::Instantiate(*checkRoad);
+    auto* runner = copy ? copy->GetComponent<CheckRoadTrail>() : nullptr;
+    if (runner) runner->StartAction(path);
+  }
 }
 
 void UIManager::Start() {
@@ -38,6 +49,7 @@ void UIManager::Start() {
 }
 
 void UIManager::OnDestroy() {
+  BridgeController::OnShowRoadTrails.Unsubscribe(this);
   // The time scale outlives the scene: leaving mid-walk must not leave the next scene fast.
   if (speeding_) engine::Time::SetTimeScale(1);
   if (Instance.get() == this) Instance = nullptr;
