@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_info.h"
@@ -37,10 +38,15 @@ class Point;
 
 class BridgeController : public engine::Behaviour {
  public:
+  // Each road check tells the level what it found, so the stage needs neither the controller nor the
+  // UI: first the paths to show as trails (when asked to show them), then whether every bank pair is
+  // joined.
+  static inline engine::Event<const std::vector<std::vector<glm::vec2>>&> OnShowRoadTrails{
+      "BridgeController.OnShowRoadTrails"};
+  static inline engine::Event<bool> OnRoadChecked{"BridgeController.OnRoadChecked"};
   using BuildObject = BuildObjects::BuildObject;
   static constexpr float kDefaultRoadFixedHingeStrength = 1000;
   static constexpr float kDefaultBalloonSideStrength = 3000;
-  static constexpr int kBuildObjectLayer = 8;
 
   std::vector<RoadComponent> roadComponents;
   LevelDifficulty difficulty = LevelDifficulty::Normal;
@@ -53,7 +59,7 @@ class BridgeController : public engine::Behaviour {
   std::vector<engine::Ref<BuildObject>> allBuiltObject;
   Data::Dictionary::PointDictionary allPoints;
   Data::Dictionary::InventoryData inventoryData;
-  engine::Ref<engine::SceneObject> Point;
+  engine::Ref<engine::SceneObject> pointTemplate;  // the template field "Point"
   engine::Ref<engine::SceneObject> objHolder;
   engine::Ref<GridDrawer> grid;
   RectGrid gridCord;
@@ -97,7 +103,7 @@ class BridgeController : public engine::Behaviour {
   void ConnectingObject(BuildObject& current, BuildObject& target, const glm::vec2& position);
 
   // The point at a position (looked up by its rounded key), or null.
-  class Point* PointAt(const glm::vec2& position) const;
+  Point* PointAt(const glm::vec2& position) const;
   bool HasFixedHingeAt(const glm::vec2& position) const;
 
   static void Reflect(engine::Fields<BridgeController>& f);

@@ -9,10 +9,12 @@
 #include "engine/ui/ui_action.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/check_road_trail.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/connectivity_manager.h"
 #include "game/home/data_manager.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay::UI {
 
@@ -23,11 +25,17 @@ void SetActive(engine::Ref<engine::SceneObject>& obj, bool active) {
 }  // namespace
 
 void UIManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
+  if (!PublishOrLeave(*this, Instance)) return;
+  BridgeController::OnShowRoadTrails.Subscribe(this, [this](const auto& paths) { ShowRoadTrails(paths); });
+}
+
+void UIManager::ShowRoadTrails(const std::vector<std::vector<glm::vec2>>& paths) {
+  if (!checkRoad) return;
+  for (const auto& path : paths) {
+    engine::SceneObject* copy = engine::Instantiate(*checkRoad);
+    auto* runner = copy ? copy->GetComponent<CheckRoadTrail>() : nullptr;
+    if (runner) runner->StartAction(path);
   }
-  Instance = this;
 }
 
 void UIManager::Start() {
@@ -42,6 +50,7 @@ void UIManager::Start() {
 }
 
 void UIManager::OnDestroy() {
+  BridgeController::OnShowRoadTrails.Unsubscribe(this);
   // The time scale outlives the scene: leaving mid-walk must not leave the next scene fast.
   if (speeding_) engine::Time::SetTimeScale(1);
   if (Instance.get() == this) Instance = nullptr;

@@ -3,6 +3,7 @@
 // checks and the OnStart event it raises, the button groups hidden while something plays out, the stage
 // markers, the touch switch during drags, and two helpers players of the genre expect: an undo button
 // while building and a fast-forward switch while the hero walks.
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -45,6 +46,8 @@ class UIManager : public engine::Behaviour {
   void Start() override;
   void LateUpdate() override;
   void OnDestroy() override;
+  // A copy of the trail template runs along each path the road check found.
+  void ShowRoadTrails(const std::vector<std::vector<glm::vec2>>& paths);
 
   // The start button: offline shows the connectivity panel; no walkable road, nothing happens;
   // otherwise OnStart and the controls hide.

@@ -165,6 +165,21 @@ TEST_F(RoadCheckEffects, TrailsOnlyWhereAskedAndPortalsFollowTheAnswer) {
   EXPECT_EQ(Trails().size(), 2u);
 }
 
+// The stage tells the level through its events: the published controller's start button follows the
+// answer; a second controller, which leaves, does not hear it.
+TEST_F(RoadCheckEffects, PublishedControllerHearsTheAnswer) {
+  auto* gc = w.CreateObject("GameplayController")->AddComponent<CountingController>();
+  auto* second = w.CreateObject("Second")->AddComponent<CountingController>();
+  Place(w, *stage, "RoadHorizontal", {0, 0});
+  Place(w, *stage, "RoadHorizontal", {2, 0});
+  EXPECT_FALSE(stage->CheckRoad(false, false));
+  EXPECT_FALSE(gc->startButtonInteractable());
+  Place(w, *stage, "RoadHorizontal", {4, 0});
+  EXPECT_TRUE(stage->CheckRoad(false, false));
+  EXPECT_TRUE(gc->startButtonInteractable());
+  EXPECT_FALSE(second->startButtonInteractable());
+}
+
 TEST_F(RoadCheckEffects, TrailRunsThePathThenGoes) {
   Place(w, *stage, "RoadHorizontal", {0, 0});
   Place(w, *stage, "RoadHorizontal", {2, 0});
