@@ -108,8 +108,8 @@ void Run(benchmark::State& state, bool pinned) {
 void BM_Anchors(benchmark::State& state) { Run(state, false); }
 void BM_PinnedPoints(benchmark::State& state) { Run(state, true); }
 
-BENCHMARK(BM_Anchors)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PinnedPoints)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Anchors)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PinnedPoints)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 
