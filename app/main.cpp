@@ -226,9 +226,10 @@ int PlayWindowed(const Options& o) {
   engine::World world;
   // The share buttons save the last attempt: in the window, attempts are kept.
   Spanfolk::Gameplay::RunRecorder::captureEnabled = true;
-  // Before the scene loads: its music starts in the audio manager's first frame.
-  engine::OpenAudioDevice(world);  // without a device: one line, then silent play
   engine::Haptics::UseGameController();
+  // Off the path to the first frame; the music the scene starts meanwhile moves to the device once it
+  // is open. Without a device: one line, then silent play.
+  engine::OpenAudioDeviceInBackground(world);
   struct HapticsOff {
     ~HapticsOff() { engine::Haptics::SetBackend(nullptr); }  // before SDL goes
   } hapticsOff;

@@ -1,5 +1,6 @@
 #pragma once
 // A sound source on a scene object, and the World's audio system that routes it to the backend.
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,19 @@ class AudioSystem : public WorldSystem {
   AudioBackend& backend() { return *backend_; }
   // The window layer holds all sound while the app is in the background (with the World's
   // SetApplicationPaused).
-  void SetPaused(bool paused) { backend_->SetPaused(paused); }
+  void SetPaused(bool paused);
   void SetBackend(std::unique_ptr<AudioBackend> backend);
+  // A backend that is being opened on another thread (a sound device can take a tenth of a second to
+  // answer, or to fail): sound goes to the current backend until it is ready; at the start of the
+  // first frame after, it takes over, and what was asked for meanwhile and would still sound plays on
+  // it (looping clips, and clips and one-shots of the last kReplaySeconds); the rest is dropped
+  // quietly. A null result keeps the current backend.
+  void SetBackendWhenReady(std::future<std::unique_ptr<AudioBackend>> pending);
+  static constexpr double kReplaySeconds = 0.25;
+  bool backendPending() const { return pending_.valid(); }
+  // Takes the pending backend over now when it is ready (or, with `wait`, once it is).
+  void TakePendingBackend(bool wait);
+  void BeginFrame() override { TakePendingBackend(false); }
   // The headless backend when it is the one in use, else null.
   RecordingAudioBackend* recording() { return dynamic_cast<RecordingAudioBackend*>(backend_.get()); }
 
@@ -36,7 +48,11 @@ class AudioSystem : public WorldSystem {
     Ref<AudioSource> source;
     float volume;
   };
+  void Replay(const RecordingAudioBackend& from, AudioBackend& to) const;
+
   std::unique_ptr<AudioBackend> backend_;
+  std::future<std::unique_ptr<AudioBackend>> pending_;
+  bool paused_ = false;
   std::vector<Watched> watched_;
 };
 

@@ -5,9 +5,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <unordered_map>
 
 #include "engine/audio/audio_source.h"
@@ -24,7 +26,8 @@ constexpr int kBufferFrames = 1024;
 constexpr int kFadeOutMs = 12;
 // One-shots of one clip on one source closer together than this play as one.
 constexpr Uint64 kSameInstantMs = 15;
-bool deviceInUse = false;
+// The device may be opened on a worker thread while a World of the main thread asks too.
+std::atomic<bool> deviceInUse{false};
 
 // Without a sound card ALSA writes a screenful of its own lines to stderr while SDL probes it. They are
 // held back while the device opens, so a missing device costs the one line of our own.
@@ -180,25 +183,26 @@ struct MixerAudioBackend::Impl {
 MixerAudioBackend::MixerAudioBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
-  if (deviceInUse) {
+  if (deviceInUse.exchange(true)) {
     *why = "the sound device is already in use";
     return nullptr;
   }
   QuietAlsa quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
     *why = SDL_GetError();
+    deviceInUse = false;
     return nullptr;
   }
   if (Mix_OpenAudio(kRequestedRate, MIX_DEFAULT_FORMAT, 2, kBufferFrames) < 0) {
     *why = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    deviceInUse = false;
     return nullptr;
   }
   int rate = kRequestedRate, channels = 2;
   Uint16 format = MIX_DEFAULT_FORMAT;
   Mix_QuerySpec(&rate, &format, &channels);
   Mix_AllocateChannels(kChannels);
-  deviceInUse = true;
 
   auto impl = std::make_unique<Impl>(rate);
   impl->format = format;
@@ -286,6 +290,16 @@ bool OpenAudioDevice(World& world) {
   }
   world.GetSystem<AudioSystem>().SetBackend(std::move(backend));
   return true;
+}
+
+void OpenAudioDeviceInBackground(World& world) {
+  // Everything the worker touches is its own until the World takes the backend on the main thread.
+  world.GetSystem<AudioSystem>().SetBackendWhenReady(std::async(std::launch::async, []() -> std::unique_ptr<AudioBackend> {
+    std::string why;
+    auto backend = MixerAudioBackend::Open(&why);
+    if (!backend) LogWarning("Sound: no audio device (" + why + "); playing without sound");
+    return backend;
+  }));
 }
 
 }  // namespace engine

@@ -53,5 +53,9 @@ class MixerAudioBackend : public AudioBackend {
 // World (or its backend) goes away. Without a device: one line on stderr, false, and the World keeps
 // its silent recording backend.
 bool OpenAudioDevice(World& world);
+// The same off the caller's thread, so a slow or missing device does not hold up the first frame: the
+// World plays on its recording backend until the device is open (see AudioSystem::SetBackendWhenReady).
+// Call it after the other SDL subsystems are initialised; SDL's own start-up is not thread-safe.
+void OpenAudioDeviceInBackground(World& world);
 
 }  // namespace engine

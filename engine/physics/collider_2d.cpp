@@ -253,13 +253,13 @@ void Collider2D::Attach() {
              std::to_string(static_cast<int>(kMaxCoordinate)) + "; collider left out");
     return;
   }
-  body_ = rb;
+  SetBody(rb);
   frame_ = FrameSignature();
   ShapeBuilder2D builder(frame_, name());
   if (Finite(frame_)) BuildShapes(builder);
   if (!Finite(frame_) || builder.refused()) {
     if (!builder.refused()) LogError("Collider2D on '" + name() + "': its pose in its body is not finite; collider left out");
-    body_ = nullptr;
+    SetBody(nullptr);
     return;
   }
   b2Body* body = rb ? rb->body_ : nullptr;
@@ -310,7 +310,7 @@ void Collider2D::Detach(bool removal) {
   fixtures_.clear();
   staticBody_ = nullptr;
   Rigidbody2D* old = body_;
-  body_ = nullptr;
+  SetBody(nullptr);
   if (removal) {
     p.EndRemoval();
     removing_ = false;
@@ -338,7 +338,15 @@ void Collider2D::OnDisable() { Detach(/*removal=*/true); }
 
 void Collider2D::OnDestroy() {
   Detach(/*removal=*/true);
+  SetBody(nullptr);
   physics().Unregister(*this);
+}
+
+void Collider2D::SetBody(Rigidbody2D* rb) {
+  if (rb == body_) return;
+  if (body_) std::erase(body_->colliders_, this);
+  body_ = rb;
+  if (rb) rb->colliders_.push_back(this);
 }
 
 void Collider2D::SetIsTrigger(bool trigger) {

@@ -3,6 +3,8 @@
 // parent; with none it is static (a fixed body of its own at the object's pose). It collides on its
 // object's layer (0-31) through the layer collision matrix of PhysicsWorld2D. Sizes follow the
 // object's scale. Shape changes made through the setters take effect at once.
+#include <cstddef>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -72,6 +74,7 @@ class Collider2D : public Behaviour {
   void Attach();   // creates fixtures on the right body
   void Detach(bool removal);  // destroys fixtures (and the own static body)
   void Reattach();  // after the body it should belong to changed
+  void SetBody(Rigidbody2D* rb);  // keeps the body's list of its colliders
   glm::mat4 FrameSignature() const;
 
   std::vector<b2Fixture*> fixtures_;
@@ -86,6 +89,8 @@ class Collider2D : public Behaviour {
   uint64_t checkedStamp_ = 0;
   uint64_t checkedBodyStamp_ = 0;
   uint64_t registrationSeq_ = 0;
+  size_t registrationSlot_ = SIZE_MAX;  // place in the physics world's list of colliders
+  int pairCount_ = 0;  // contact pairs this collider is in
 };
 
 }  // namespace engine

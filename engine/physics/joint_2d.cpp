@@ -64,6 +64,8 @@ void Joint2D::OnDisable() {
 
 void Joint2D::OnDestroy() {
   DestroyJoint();
+  // Refused during the step: Box2D must not hand this component back when it removes the joint.
+  if (joint_) joint_->GetUserData().pointer = 0;
   physics().Unregister(*this);
 }
 

@@ -5,6 +5,8 @@
 // After every physics step a joint whose reaction force exceeds `breakForce` (or whose reaction torque
 // exceeds `breakTorque`) is removed: OnJointBreak2D reaches every behaviour of the owner object, then
 // the component is destroyed. Changes through the setters are applied before the next step.
+#include <cstddef>
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "engine/core/behaviour.h"
@@ -87,7 +89,10 @@ class Joint2D : public Behaviour {
   bool registered_ = false;
   glm::vec2 reactionForce_{0};
   float reactionTorque_ = 0;
+  glm::vec2 peakForce_{0};  // largest reaction over the sub-steps of a step
+  float peakTorque_ = 0;
   uint64_t registrationSeq_ = 0;
+  size_t registrationSlot_ = SIZE_MAX;  // place in the physics world's list of joints
 };
 
 // Joints with an anchor on each side.

@@ -17,6 +17,7 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/physics_types.h"
+#include "engine/physics/registration_list.h"
 
 class b2World;
 class b2Body;
@@ -137,6 +138,15 @@ class PhysicsWorld2D : public WorldSystem {
     glm::vec2 relativeVelocity{0};          // b minus a
   };
   class Snapshot;
+  struct BodySlot {
+    size_t& operator()(Rigidbody2D& rb) const;
+  };
+  struct ColliderSlot {
+    size_t& operator()(Collider2D& c) const;
+  };
+  struct JointSlot {
+    size_t& operator()(Joint2D& j) const;
+  };
 
   // Registration from the components.
   void Register(Rigidbody2D& rb);
@@ -169,6 +179,8 @@ class PhysicsWorld2D : public WorldSystem {
   void DeliverBreaks();
   void DeliverCollision(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA);
   void FlushRemovalEvents();
+  // Removes a pair and its count on both colliders; returns the next pair.
+  std::unordered_map<PairKey, Pair, PairHash>::iterator ErasePair(std::unordered_map<PairKey, Pair, PairHash>::iterator it);
 
   std::unique_ptr<b2World> world2d_;
   std::unique_ptr<Listener> listener_;
@@ -181,9 +193,10 @@ class PhysicsWorld2D : public WorldSystem {
   uint32_t collisionMatrix_[32];
   float lastDt_ = 0.02f;
 
-  std::vector<Rigidbody2D*> bodies_;
-  std::vector<Collider2D*> colliders_;
-  std::vector<Joint2D*> joints_;
+  // In registration order: the step visits them in it.
+  RegistrationList<Rigidbody2D, BodySlot> bodies_;
+  RegistrationList<Collider2D, ColliderSlot> colliders_;
+  RegistrationList<Joint2D, JointSlot> joints_;
   // Kept between steps for their storage.
   std::vector<std::pair<int, Rigidbody2D*>> moving_;  // bodies written back in this step, by depth
   std::vector<std::pair<int, Rigidbody2D*>> sorted_;
@@ -191,8 +204,6 @@ class PhysicsWorld2D : public WorldSystem {
   uint64_t syncedWrites_ = ~uint64_t{0};  // Transform::writeCount() when every transform was last in step
   std::vector<size_t> depthStart_;
   std::vector<Collider2D*> inSyncColliders_;  // colliders checked before this step's write-back
-  std::vector<glm::vec2> peakForce_;
-  std::vector<float> peakTorque_;
   uint64_t nextSeq_ = 1;
   bool bodiesDirty_ = false;
   bool jointsDirty_ = false;  // a joint may need building

@@ -64,18 +64,25 @@ void Rigidbody2D::OnDestroy() {
     return;
   }
   PhysicsWorld2D& p = physics();
-  // Joints at this body go first, so none is left pointing at a destroyed body.
-  for (auto* j : std::vector<Joint2D*>(p.joints_))
-    if (j->builtOwner_ == this || j->builtConnected_ == this) {
-      j->DestroyJoint();
-      j->MarkDirty();
-    }
+  // Joints at this body go first, so none is left pointing at a destroyed body. Box2D's list of the
+  // body's joints finds them without a look through every joint of the world.
+  std::vector<Joint2D*> joints;
+  for (b2JointEdge* e = body_->GetJointList(); e; e = e->next)
+    if (auto* j = reinterpret_cast<Joint2D*>(e->joint->GetUserData().pointer);
+        j && (j->builtOwner_ == this || j->builtConnected_ == this) && std::find(joints.begin(), joints.end(), j) == joints.end())
+      joints.push_back(j);
+  for (auto* j : joints) {
+    j->DestroyJoint();
+    j->MarkDirty();
+  }
   if (constraintJoint_) {
     p.box2d().DestroyJoint(constraintJoint_);
     constraintJoint_ = nullptr;
   }
   auto colliders = attachedColliders();
   for (auto* c : colliders) c->Detach(/*removal=*/true);
+  // A collider that built no fixture still names this body: it looks for its body afresh.
+  for (auto* c : std::vector<Collider2D*>(colliders_)) c->SetBody(nullptr);
   DestroyBody();
   p.Unregister(*this);
   // Colliders that stay behind (this component alone was destroyed) shape the next body up, or none.
@@ -120,6 +127,8 @@ void Rigidbody2D::EnsureBody() {
   def.linearVelocity = engine::ToB2(pendingVelocity_);
   def.angularVelocity = glm::radians(pendingAngularVelocity_);
   def.enabled = simulated_ && gameObject().activeInHierarchy() && enabled();
+  // Lets a joint Box2D removes with the body find its owner (the frozen-position constraint).
+  def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   body_ = p.box2d().CreateBody(&def);
   MarkSynced(pose);
   p.Register(*this);
@@ -412,10 +421,9 @@ glm::vec2 Rigidbody2D::GetPointVelocity(glm::vec2 p) const {
 }
 
 std::vector<Collider2D*> Rigidbody2D::attachedColliders() const {
-  std::vector<Collider2D*> out;
-  if (!physics_) return out;
-  for (auto* c : physics_->colliders_)
-    if (c->body_ == this) out.push_back(c);
+  // In registration order, as the world lists them.
+  std::vector<Collider2D*> out = colliders_;
+  std::sort(out.begin(), out.end(), [](Collider2D* a, Collider2D* b) { return a->registrationSeq_ < b->registrationSeq_; });
   return out;
 }
 

@@ -2,6 +2,8 @@
 // A 2D rigid body over a Box2D body. The body is created when the component first comes alive,
 // disabled while the component or its object is inactive, and destroyed with the component.
 // Colliders on this object and on children without a body of their own shape it.
+#include <cstddef>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -128,6 +130,8 @@ class Rigidbody2D : public Behaviour {
   b2Joint* constraintJoint_ = nullptr;  // holds frozen position axes against the ground
   int constraintJointFlags_ = 0;
   uint64_t registrationSeq_ = 0;
+  size_t registrationSlot_ = SIZE_MAX;  // place in the physics world's list of bodies
+  std::vector<Collider2D*> colliders_;  // colliders whose fixtures are on this body
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "engine/audio/audio_source.h"
@@ -16,6 +18,38 @@
 namespace engine {
 
 namespace {
+// GL here can only be a rasteriser on the CPU: X11 on desktop Linux with no GPU render node, or Mesa
+// told to draw in software. Decided before GL is loaded, since creating a context maps and runs much
+// of its shader compiler.
+bool GlOnlyOnTheCpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return false;
+  if (const char* sw = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); sw && *sw && std::strcmp(sw, "0") != 0) return true;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+  return true;
+#else
+  return false;
+#endif
+}
+
+// The renderer is OpenGL on a rasteriser that runs on the CPU (an X server without GPU access on a
+// machine that has one). Asked before anything is drawn.
+bool RasterisesOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string text(reinterpret_cast<const char*>(name));
+  for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (text.find(cpu) != std::string::npos) return true;
+  return false;
+}
 
 std::optional<KeyCode> KeyOf(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(k);
@@ -78,11 +112,30 @@ bool GameWindow::Open(const Options& options, std::string* why) {
     w = std::max(1, static_cast<int>(w * fit));
     h = std::max(1, static_cast<int>(h * fit));
   }
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window_) return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
-  sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  auto openWindow = [&] {
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    return window_ != nullptr;
+  };
+  if (!openWindow()) return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+  // A GL that draws on the CPU (Mesa's llvmpipe or softpipe: Xvfb, a VM, no GPU driver) brings its
+  // shader compiler and a thread pool, some 60 MB, to do what SDL's own software renderer does; with
+  // SDL_RENDER_DRIVER set, the renderer asked for is used.
+  const bool chooseFreely = !SDL_getenv("SDL_RENDER_DRIVER");
+  if (!chooseFreely || !GlOnlyOnTheCpu())
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (sdl_ && chooseFreely && RasterisesOnTheCpu(sdl_)) {
+    // The window became a GL window for it; a fresh one takes the software renderer.
+    SDL_DestroyRenderer(sdl_);
+    sdl_ = nullptr;
+    SDL_DestroyWindow(window_);
+    if (!openWindow()) return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+  }
+  if (!sdl_) {
+    // The window's surface shown through SDL's own framebuffer, not through a GL renderer again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!sdl_) return fail(std::string("cannot make a renderer (") + SDL_GetError() + ")");
   Fit();
   renderer_ = std::make_unique<Renderer>(sdl_);
