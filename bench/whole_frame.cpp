@@ -6,6 +6,7 @@
 // velocity. Counters: engine_us and raw_us per frame, their ratio, and the stage's size.
 //
 //   build/bench_whole_frame --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//   (--benchmark_filter=/5/ for level 5 alone)
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -265,13 +266,9 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
   if (skipped > 0) state.counters["joints_not_copied"] = skipped;
   engine::SetLogToStderr(true);
 }
-// Level 5 (the figure) and level 10, whose last stage is the largest shipped one.
-BENCHMARK(BM_LiveLevelFrame_SideBySide)
-    ->Arg(5)
-    ->Arg(10)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(10);
+// Every shipped level's last stage; level 10's is the largest (53 bodies, 34 joints). One iteration is
+// a fresh play; repetitions give the spread.
+BENCHMARK(BM_LiveLevelFrame_SideBySide)->DenseRange(1, 10)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 }  // namespace
 
