@@ -7,10 +7,7 @@
 #include "engine/time/time.h"
 
 namespace {
-glm::vec2 SafeNormalize(const glm::vec2& v) {
-  float len = glm::length(v);
-  return len > 1e-5f ? v / len : glm::vec2(0);
-}
+constexpr float kMinSeparation = 1e-5f;
 constexpr int kConstraintRounds = 50;
 }  // namespace
 
@@ -68,20 +65,21 @@ void RopeBridge::ApplyConstraint(const glm::vec2* start, const glm::vec2* end) {
   const size_t n = ropeSegments.size();
   if (start) ropeSegments[0].posNow = *start;
   if (end) ropeSegments[n - 1].posNow = *end;
+  const float len = ropeSegLen;
   for (size_t i = 0; i + 1 < n; ++i) {
-    RopeSegment& a = ropeSegments[i];
-    RopeSegment& b = ropeSegments[i + 1];
-    float d = glm::length(a.posNow - b.posNow);
-    float e = std::abs(d - ropeSegLen);
-    glm::vec2 direction(0);
-    if (d > ropeSegLen) direction = SafeNormalize(a.posNow - b.posNow);
-    else if (d < ropeSegLen) direction = SafeNormalize(b.posNow - a.posNow);
-    glm::vec2 c = direction * e;
+    glm::vec2& a = ropeSegments[i].posNow;
+    glm::vec2& b = ropeSegments[i + 1].posNow;
+    const glm::vec2 ab = a - b;
+    const float d = std::sqrt(ab.x * ab.x + ab.y * ab.y);
+    // Points on top of each other give no direction to push them apart along.
+    if (!(d > kMinSeparation)) continue;
+    // Too long or too short alike: along the segment by its error, (d - len) / d of it, in one sqrt.
+    const glm::vec2 c = ab * ((d - len) / d);
     if (i > 0) {
-      a.posNow -= c * 0.5f;
-      b.posNow += c * 0.5f;
+      a -= c * 0.5f;
+      b += c * 0.5f;
     } else {
-      b.posNow += c;
+      b += c;
     }
   }
 }
