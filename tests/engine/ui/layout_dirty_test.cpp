@@ -163,3 +163,29 @@ TEST_F(LayoutDirtyTest, TheNextPassAfterAChangeLaysOutAsAFullLayoutWould) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames where the UI does not change queue nothing for the layout, however much the world moves.
+TEST_F(LayoutDirtyTest, AStillUiQueuesNothingWhileTheWorldMoves) {
+  Build();
+  // What waits under the switched-off canvas stays queued until that canvas is on.
+  const size_t waiting = events().queuedLayouts();
+  auto* mover = world.CreateObject("Mover");
+  auto* child = world.CreateObject("MoverChild", &mover->transform());
+  for (int i = 0; i < 5; ++i) {
+    mover->transform().SetPosition({static_cast<float>(i), 0, 0});
+    child->transform().SetLocalScale({1.0f + static_cast<float>(i), 1, 1});
+    Frame();
+    EXPECT_EQ(events().queuedLayouts(), waiting) << "frame " << i;
+  }
+  // A move behind the layout is queued once, and laid out at the next frame.
+  item->transform().SetLocalPosition({1, 1, 0});
+  item->transform().SetLocalPosition({2, 2, 0});
+  EXPECT_EQ(events().queuedLayouts(), waiting + 1);
+  Frame();
+  EXPECT_EQ(events().queuedLayouts(), waiting);
+  EXPECT_NE(item->transform().localPosition(), glm::vec3(2, 2, 0));
+}
+
+}  // namespace
