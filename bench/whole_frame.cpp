@@ -3,7 +3,9 @@
 // started; once its hero is on the way, a plain b2World is copied from that stage's own bodies, fixtures
 // and joints, and both are stepped in turn in the same run: a whole World::Step (input, UI layout and
 // events, behaviours, physics, tweens, rendering hooks) and one raw Box2D step with the hero's walking
-// velocity. Counters: engine_us and raw_us per frame, their ratio, and the stage's size.
+// velocity. Counters: engine_us and raw_us per frame (wall clock), their ratio, the same in the thread's
+// CPU time (engine_cpu_us, raw_cpu_us, cpu_ratio: what a loaded machine's descheduling leaves out),
+// and the stage's size.
 //
 //   build/bench_whole_frame --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 //   (--benchmark_filter=/5/ for level 5 alone)
@@ -12,6 +14,7 @@
 #include <box2d/box2d.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -39,6 +42,12 @@ using Spanfolk::Gameplay::Development::Solution;
 using Spanfolk::Gameplay::Development::StageResult;
 
 constexpr float kDt = HeadlessPlayer::kFrame;
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 constexpr int kWarmFrames = 10;  // the hero sets off and the bridge takes his weight
 constexpr int kFrames = 100;     // timed per iteration: 2 s of the live stage
 
@@ -222,7 +231,7 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
     engine::SetLogToStderr(true);
     return;
   }
-  double engineSeconds = 0, rawSeconds = 0;
+  double engineSeconds = 0, rawSeconds = 0, engineCpu = 0, rawCpu = 0;
   double bodies = 0, joints = 0, contacts = 0, skipped = 0;
   for (auto _ : state) {
     engine::World world(std::make_unique<engine::ManualClock>());
@@ -239,13 +248,18 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
     skipped = raw.skippedJoints;
     double frameSeconds = 0;
     for (int f = 0; f < kFrames; ++f) {
+      const double c0 = ThreadCpuSeconds();
       const auto t0 = Clock::now();
       world.Step(kDt);
       const auto t1 = Clock::now();
+      const double c1 = ThreadCpuSeconds();
       raw.Step();
       const auto t2 = Clock::now();
+      const double c2 = ThreadCpuSeconds();
       frameSeconds += std::chrono::duration<double>(t1 - t0).count();
       rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+      engineCpu += c1 - c0;
+      rawCpu += c2 - c1;
     }
     contacts = physics.box2d().GetContactCount();
     engineSeconds += frameSeconds;
@@ -258,8 +272,11 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
   if (frames > 0) {
     state.counters["engine_us"] = engineSeconds * 1e6 / frames;
     state.counters["raw_us"] = rawSeconds * 1e6 / frames;
+    state.counters["engine_cpu_us"] = engineCpu * 1e6 / frames;
+    state.counters["raw_cpu_us"] = rawCpu * 1e6 / frames;
   }
   state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
+  state.counters["cpu_ratio"] = rawCpu > 0 ? engineCpu / rawCpu : 0;
   state.counters["bodies"] = bodies;
   state.counters["joints"] = joints;
   state.counters["contacts"] = contacts;
