@@ -125,6 +125,7 @@ std::atomic<uint64_t> Transform::writes_{0};
 
 void Transform::Moved(unsigned lost) {
   writes_.store(writes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (layoutOwner_ && layoutHook_) layoutHook_(*this, false);
   cache_.have &= ~lost;
   cache_.stamp = 0;
   if (!cache_.childCached) return;
@@ -336,6 +337,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) parent_->children_.push_back(this);
   else world.roots_.push_back(owner_);
   Reparented();
+  if (layoutHook_) layoutHook_(*this, true);
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);

@@ -84,6 +84,15 @@ class Transform {
   // skip its scan of change stamps when nothing has moved anywhere.
   static uint64_t writeCount() { return writes_.load(std::memory_order_relaxed); }
 
+  // The UI lays its rectangles out only when something they are laid out from changes. A rectangle
+  // registers itself as its transform's layout owner; the hook hears of writes it did not make: the
+  // local position, rotation or scale of an owned transform (`reparented` false) and the parent of any
+  // transform (`reparented` true).
+  using LayoutHook = void (*)(Transform& transform, bool reparented);
+  static void SetLayoutHook(LayoutHook hook) { layoutHook_ = hook; }
+  Behaviour* layoutOwner() const { return layoutOwner_; }
+  void SetLayoutOwner(Behaviour* owner) { layoutOwner_ = owner; }
+
   // Hierarchy.
   Transform* parent() const { return parent_; }
   void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -148,8 +157,10 @@ class Transform {
   void Compute(unsigned need) const;
 
   static std::atomic<uint64_t> writes_;
+  static inline LayoutHook layoutHook_ = nullptr;
 
   SceneObject* owner_;
+  Behaviour* layoutOwner_ = nullptr;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   glm::vec3 localPosition_{0};
@@ -181,6 +192,8 @@ class SceneObject : public Object {
   // A template held by the asset store: never receives lifecycle calls and is never found by queries.
   bool isTemplate() const { return template_; }
   bool surviveSceneLoad() const { return persistent_; }
+  // Being destroyed: queries no longer find it, though its calls may still be running.
+  bool destroyPending() const { return destroyPending_; }
   // Source template path of a loaded template root, empty otherwise.
   const std::string& templatePath() const { return templatePath_; }
 

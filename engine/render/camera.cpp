@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -15,7 +16,24 @@ int gScreenWidth = Screen::kDefaultWidth;
 int gScreenHeight = Screen::kDefaultHeight;
 
 bool Usable(const Camera& c) { return c.isActiveAndEnabled(); }
+
+// Cameras between their OnEnable and OnDisable, in every World: main() is asked many times a frame,
+// and a scene holds one camera far more often than not.
+std::vector<Ref<Camera>>& LiveCameras() {
+  static std::vector<Ref<Camera>> live;
+  return live;
+}
 }  // namespace
+
+void Camera::OnEnable() {
+  auto& live = LiveCameras();
+  std::erase_if(live, [this](const Ref<Camera>& c) { return !c || c.get() == this; });
+  live.emplace_back(this);
+}
+
+void Camera::OnDisable() {
+  std::erase_if(LiveCameras(), [this](const Ref<Camera>& c) { return !c || c.get() == this; });
+}
 
 int Screen::width() { return gScreenWidth; }
 int Screen::height() { return gScreenHeight; }
@@ -33,6 +51,18 @@ void Screen::SetSize(int width, int height) {
 Camera* Camera::main() {
   World* w = World::Current();
   if (!w) return nullptr;
+  // One usable camera in this World is the answer whatever its tag; with more, the scene's order decides.
+  Camera* only = nullptr;
+  int usable = 0;
+  for (const Ref<Camera>& r : LiveCameras()) {
+    Camera* c = r.get();
+    if (!c || &c->world() != w || !Usable(*c)) continue;
+    // As the scene's search sees it: not while its object is being switched off or destroyed.
+    if (c->gameObject().destroyPending() || !c->gameObject().activeInHierarchy()) continue;
+    only = c;
+    if (++usable > 1) break;
+  }
+  if (usable == 1) return only;
   Camera* first = nullptr;
   for (Camera* c : w->FindObjectsOfType<Camera>()) {
     if (!Usable(*c)) continue;

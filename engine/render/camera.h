@@ -56,6 +56,9 @@ class Camera : public Behaviour {
 
   static void Reflect(Fields<Camera>& f) { f.Field("orthographicSize", &Camera::orthographicSize_); }
 
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   float orthographicSize_ = kDefaultOrthographicSize;
 };

@@ -12,9 +12,17 @@ namespace engine {
 
 void Canvas::Awake() {
   // The event system reads the pointer after the input system has applied it: make sure both exist.
-  world().GetSystem<EventSystem>();
+  EventSystem& es = world().GetSystem<EventSystem>();
+  es.RegisterCanvas(*this);
+  if (!isRootCanvas()) return;
   // Placed at once, so objects made with it can be read in screen space before the next frame.
-  if (isRootCanvas() && rectTransform()) rectTransform()->ApplyLayoutTree();
+  if (RectTransform* rt = rectTransform()) rt->ApplyLayoutTree();
+  else es.MarkSubtreeDirty(transform());
+}
+
+void Canvas::OnDestroy() {
+  // What was a root lays out as a plain rectangle now, and canvases below may have become roots.
+  if (EventSystem* es = world().FindSystem<EventSystem>()) es->MarkSubtreeDirty(transform());
 }
 
 bool Canvas::isRootCanvas() const {

@@ -45,6 +45,7 @@ class Canvas : public Behaviour {
   bool overrideSorting = false;
 
   void Awake() override;
+  void OnDestroy() override;
 
   // No canvas on any parent object.
   bool isRootCanvas() const;

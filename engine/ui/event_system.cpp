@@ -41,6 +41,25 @@ void LayoutTree(Transform& t) {
   for (Transform* child : t.children()) LayoutTree(*child);
 }
 
+// A full pass lays out the trees of root canvases on active objects: the same test for one rectangle
+// is its top-most canvas (itself included) being on an active object.
+bool UnderLaidOutCanvas(const RectTransform& rect) {
+  const SceneObject* top = nullptr;
+  for (const Transform* t = &rect.transform(); t; t = t->parent())
+    if (t->gameObject().GetComponent<Canvas>()) top = &t->gameObject();
+  return top && top->activeInHierarchy() && !top->isTemplate();
+}
+
+// Writes to a rectangle's transform that the layout did not make, and reparenting anywhere.
+void OnLayoutInput(Transform& t, bool reparented) {
+  if (EventSystem::LayoutScope::active()) return;
+  EventSystem* es = t.gameObject().world().FindSystem<EventSystem>();
+  if (!es) return;
+  if (reparented) es->MarkSubtreeDirty(t);
+  // Only rectangles make themselves layout owners.
+  else if (auto* rt = static_cast<RectTransform*>(t.layoutOwner())) rt->SetLayoutDirty();
+}
+
 int ModeRank(const Canvas& c) {
   switch (c.renderMode) {
     case RenderMode::WorldSpace: return 0;
@@ -75,6 +94,7 @@ struct HitCollector : UiVisitor {
 EventSystem::EventSystem(World& world) : WorldSystem(world) {
   // Created after the input system, so this system's frame start sees the frame's pointer.
   world.GetSystem<InputSystem>();
+  Transform::SetLayoutHook(&OnLayoutInput);
 }
 
 EventSystem* EventSystem::current() {
@@ -87,9 +107,60 @@ void EventSystem::Walk(Canvas& root, UiVisitor& visitor) {
   WalkObject(root.gameObject(), root, 1, true, visitor);
 }
 
-void EventSystem::LayoutAll() {
+void EventSystem::LayoutAllFull() {
   for (Canvas* c : world_.FindObjectsOfType<Canvas>())
     if (c->isRootCanvas()) LayoutTree(c->transform());
+}
+
+void EventSystem::RegisterCanvas(Canvas& canvas) {
+  for (const Ref<Canvas>& c : canvases_)
+    if (c.get() == &canvas) return;
+  canvases_.emplace_back(&canvas);
+}
+
+void EventSystem::QueueLayout(RectTransform& rect) {
+  rect.layoutDirty_ = true;
+  dirty_.emplace_back(&rect);
+}
+
+void EventSystem::MarkSubtreeDirty(Transform& t) {
+  if (auto* rt = static_cast<RectTransform*>(t.layoutOwner())) {
+    rt->SetLayoutDirty();
+    return;
+  }
+  for (Transform* child : t.children()) MarkSubtreeDirty(*child);
+}
+
+void EventSystem::LayoutAll() {
+  if (fullLayoutDue_) {
+    fullLayoutDue_ = false;
+    LayoutAllFull();
+  }
+  // The screen size and the scalers' fields are read, not watched: every root refits each pass.
+  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+  for (size_t i = 0; i < canvases_.size(); ++i) {
+    Canvas* c = canvases_[i].get();
+    if (!c || !c->gameObject().activeInHierarchy() || !c->isRootCanvas()) continue;
+    RectTransform* rt = c->rectTransform();
+    if (!rt) continue;
+    const glm::vec2 before = rt->sizeDelta_;
+    rt->ApplyLayout();
+    if (rt->sizeDelta_ != before || rt->layoutDirty_) rt->ApplyLayoutTree();
+  }
+  if (dirty_.empty()) return;
+  std::vector<Ref<RectTransform>> pending;
+  pending.swap(dirty_);
+  for (Ref<RectTransform>& ref : pending) {
+    RectTransform* rt = ref.get();
+    // Laid out already, as part of a tree above it.
+    if (!rt || !rt->layoutDirty_) continue;
+    // A full pass would not reach it either (its canvas is inactive, or it has none): it waits.
+    if (!UnderLaidOutCanvas(*rt)) {
+      dirty_.push_back(std::move(ref));
+      continue;
+    }
+    rt->ApplyLayoutTree();
+  }
 }
 
 std::vector<Canvas*> EventSystem::DrawRoots() const {
@@ -139,6 +210,7 @@ bool EventSystem::GuiHasPointer() const {
 void EventSystem::OnSceneUnload() {
   data_ = {};
   pressActive_ = false;
+  fullLayoutDue_ = true;
 }
 
 void EventSystem::BeginFrame() {

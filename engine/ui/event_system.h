@@ -119,8 +119,32 @@ class EventSystem : public WorldSystem {
   const PointerEventData& pointer() const { return data_; }
   bool pressActive() const { return pressActive_; }
 
-  // Lays out every canvas (RectTransforms top-down). Runs each frame and before drawing.
+  // Lays out what changed since the last pass: screen-space root canvases refit to the screen (their
+  // whole tree when that changed their size), then every rectangle marked dirty since, with what lies
+  // below it. Runs each frame and before drawing; a frame where nothing changed costs one refit per
+  // root canvas.
   void LayoutAll();
+  // Every root canvas's tree from scratch, whatever is marked: what LayoutAll must always agree with.
+  void LayoutAllFull();
+  // Canvases announce themselves once created, so that no pass has to search the scene for them.
+  void RegisterCanvas(Canvas& canvas);
+  // Queues `rect` for the next pass (RectTransform::SetLayoutDirty calls this).
+  void QueueLayout(RectTransform& rect);
+  // Marks the top-most rectangles at and below `t` (an object was reparented, say).
+  void MarkSubtreeDirty(Transform& t);
+  size_t queuedLayouts() const { return dirty_.size(); }
+
+  // Writes made by the layout itself, which must not mark what they write as changed.
+  struct LayoutScope {
+    LayoutScope() { ++depth_; }
+    ~LayoutScope() { --depth_; }
+    LayoutScope(const LayoutScope&) = delete;
+    LayoutScope& operator=(const LayoutScope&) = delete;
+    static bool active() { return depth_ > 0; }
+
+   private:
+    static inline thread_local int depth_ = 0;
+  };
   // Canvases drawn as roots, bottom first.
   std::vector<Canvas*> DrawRoots() const;
   static void Walk(Canvas& root, UiVisitor& visitor);
@@ -133,6 +157,11 @@ class EventSystem : public WorldSystem {
 
   PointerEventData data_;
   bool pressActive_ = false;
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Ref<RectTransform>> dirty_;
+  // Rectangles made before this system existed were never queued; a scene change is a good moment
+  // to start clean too.
+  bool fullLayoutDue_ = true;
 };
 
 // Handler lookup and calls, for widgets that forward events (a button inside a scroll view).

@@ -4,6 +4,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 
@@ -42,7 +43,34 @@ void RectTransform::StretchToParent() {
   ApplyLayoutTree();
 }
 
+RectTransform::~RectTransform() {
+  if (watched_ && watched_->layoutOwner() == this) watched_->SetLayoutOwner(nullptr);
+}
+
+void RectTransform::Awake() {
+  watched_ = &transform();
+  watched_->SetLayoutOwner(this);
+  ApplyLayout();
+  // What lies below was laid out against whatever this object had before (its copy's parent, or no
+  // rectangle at all).
+  SetLayoutDirty();
+}
+
+void RectTransform::OnDestroy() {
+  if (watched_ && watched_->layoutOwner() == this) watched_->SetLayoutOwner(nullptr);
+  watched_ = nullptr;
+  // Rectangles below lose this one as their parent.
+  if (EventSystem* es = world().FindSystem<EventSystem>())
+    for (Transform* child : transform().children()) es->MarkSubtreeDirty(*child);
+}
+
+void RectTransform::SetLayoutDirty() {
+  if (layoutDirty_) return;
+  if (EventSystem* es = world().FindSystem<EventSystem>()) es->QueueLayout(*this);
+}
+
 void RectTransform::ApplyLayout() {
+  EventSystem::LayoutScope writing;
   if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) {
     canvas->FitToScreen();
     return;
@@ -59,17 +87,20 @@ void RectTransform::ApplyLayout() {
   transform().SetLocalPosition({pos, transform().localPosition().z});
 }
 
-namespace {
-void LayoutBelow(Transform& t) {
+void RectTransform::LayoutBelow(Transform& t) {
   for (Transform* child : t.children()) {
-    if (auto* rt = child->gameObject().GetComponent<RectTransform>()) rt->ApplyLayout();
+    if (auto* rt = child->gameObject().GetComponent<RectTransform>()) {
+      rt->ApplyLayout();
+      // Nothing left to do for a rectangle queued below: it has just been laid out with its tree.
+      rt->layoutDirty_ = false;
+    }
     LayoutBelow(*child);
   }
 }
-}  // namespace
 
 void RectTransform::ApplyLayoutTree() {
   ApplyLayout();
+  layoutDirty_ = false;
   LayoutBelow(transform());
 }
 

@@ -69,12 +69,18 @@ class RectTransform : public Behaviour {
 
   RectTransform* parentRect() const;
   // Writes the Transform's local position from the anchors (after the parent's). Called by the setters
-  // and once a frame for every canvas; cheap.
+  // and by the event system's layout pass for what changed since the last one; cheap.
   void ApplyLayout();
   // ApplyLayout here and on every RectTransform below.
   void ApplyLayoutTree();
+  // Lays this rectangle and everything below it out again at the next layout pass. Writes the layout
+  // cannot see (its Transform moved or reparented, its fields written directly) mark it themselves.
+  void SetLayoutDirty();
+  bool layoutDirty() const { return layoutDirty_; }
 
-  void Awake() override { ApplyLayout(); }
+  ~RectTransform() override;
+  void Awake() override;
+  void OnDestroy() override;
 
   static void Reflect(Fields<RectTransform>& f) {
     f.Field("anchorMin", &RectTransform::anchorMin_)
@@ -86,6 +92,10 @@ class RectTransform : public Behaviour {
 
  private:
   friend class Canvas;
+  friend class EventSystem;
+  static void LayoutBelow(Transform& t);
+  Transform* watched_ = nullptr;  // the transform this rectangle owns the layout of, from Awake on
+  bool layoutDirty_ = false;      // queued with the event system for its next layout pass
   glm::vec2 anchorMin_{0.5f};
   glm::vec2 anchorMax_{0.5f};
   glm::vec2 pivot_{0.5f};

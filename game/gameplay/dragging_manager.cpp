@@ -339,12 +339,14 @@ void DraggingManager::Update() {
   }
 
   bool skipToDrop = false;
-  // A press on the gameplay UI (a button, the strip) is not a touch on the bridge behind it.
-  const engine::EventSystem* events = engine::EventSystem::current();
+  // A press on the gameplay UI (a button, the strip) is not a touch on the bridge behind it. The UI is
+  // hit-tested only for a press: it walks every canvas.
+  const bool press = Input::GetMouseButtonDown(0) && !isDrag && !currentDragObject;
+  const engine::EventSystem* events = press ? engine::EventSystem::current() : nullptr;
   const bool overUi = events && events->IsPointerOver(glm::vec2(Input::mousePosition()));
-  if (Input::GetMouseButtonDown(0) && !isDrag && !currentDragObject && overUi) {
+  if (press && overUi) {
     skipToDrop = true;
-  } else if (Input::GetMouseButtonDown(0) && !isDrag && !currentDragObject) {
+  } else if (press) {
     TouchPlacedPiece(pointer);
     skipToDrop = !isDrag;
   }

@@ -1,5 +1,6 @@
 #include "game/gameplay/buildobjects/rope_bridge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -7,10 +8,8 @@
 #include "engine/time/time.h"
 
 namespace {
-glm::vec2 SafeNormalize(const glm::vec2& v) {
-  float len = glm::length(v);
-  return len > 1e-5f ? v / len : glm::vec2(0);
-}
+constexpr float kMinSeparation = 1e-5f;
+constexpr float kSettled = 1e-6f;
 constexpr int kConstraintRounds = 50;
 }  // namespace
 
@@ -60,30 +59,39 @@ void RopeBridge::Simulate(float dt) {
   glm::vec2 start(0), end(0);
   if (StartPoint) start = glm::vec2(StartPoint->transform().position());
   if (EndPoint) end = glm::vec2(EndPoint->transform().position());
+  // A rope that has settled (every segment at its length to within a millionth of a unit) stays put
+  // through the remaining rounds up to float noise: they are skipped.
   for (int round = 0; round < kConstraintRounds; ++round)
-    ApplyConstraint(StartPoint ? &start : nullptr, EndPoint ? &end : nullptr);
+    if (ApplyConstraint(StartPoint ? &start : nullptr, EndPoint ? &end : nullptr) < kSettled) break;
 }
 
-void RopeBridge::ApplyConstraint(const glm::vec2* start, const glm::vec2* end) {
+float RopeBridge::ApplyConstraint(const glm::vec2* start, const glm::vec2* end) {
   const size_t n = ropeSegments.size();
   if (start) ropeSegments[0].posNow = *start;
   if (end) ropeSegments[n - 1].posNow = *end;
+  const float len = ropeSegLen;
+  float worst = 0;
   for (size_t i = 0; i + 1 < n; ++i) {
-    RopeSegment& a = ropeSegments[i];
-    RopeSegment& b = ropeSegments[i + 1];
-    float d = glm::length(a.posNow - b.posNow);
-    float e = std::abs(d - ropeSegLen);
-    glm::vec2 direction(0);
-    if (d > ropeSegLen) direction = SafeNormalize(a.posNow - b.posNow);
-    else if (d < ropeSegLen) direction = SafeNormalize(b.posNow - a.posNow);
-    glm::vec2 c = direction * e;
+    glm::vec2& a = ropeSegments[i].posNow;
+    glm::vec2& b = ropeSegments[i + 1].posNow;
+    const glm::vec2 ab = a - b;
+    const float d = std::sqrt(ab.x * ab.x + ab.y * ab.y);
+    // Points on top of each other give no direction to push them apart along.
+    if (!(d > kMinSeparation)) {
+      worst = std::max(worst, len);
+      continue;
+    }
+    worst = std::max(worst, std::abs(d - len));
+    // Too long or too short alike: along the segment by its error, (d - len) / d of it, in one sqrt.
+    const glm::vec2 c = ab * ((d - len) / d);
     if (i > 0) {
-      a.posNow -= c * 0.5f;
-      b.posNow += c * 0.5f;
+      a -= c * 0.5f;
+      b += c * 0.5f;
     } else {
-      b.posNow += c;
+      b += c;
     }
   }
+  return worst;
 }
 
 SPANFOLK_REGISTER_COMPONENT(RopeBridge);

@@ -46,6 +46,7 @@ class RopeBridge : public engine::Behaviour {
 
  private:
   void Simulate(float dt);
-  // One relaxation round with the ends pinned to `start` / `end` (null: that end is free).
-  void ApplyConstraint(const glm::vec2* start, const glm::vec2* end);
+  // One relaxation round with the ends pinned to `start` / `end` (null: that end is free); returns the
+  // largest error of a segment's length it met.
+  float ApplyConstraint(const glm::vec2* start, const glm::vec2* end);
 };

@@ -69,3 +69,38 @@ TEST(Camera, MainIsTheTaggedActiveCameraElseTheFirstAndBadSizesAreRefused) {
   EXPECT_EQ(Screen::height(), Screen::kDefaultHeight);
   EXPECT_EQ(log.entries().size(), 6u);
 }
+
+namespace {
+// Asks for the main camera as its object is switched off or destroyed.
+struct MainCameraProbe : engine::Behaviour {
+  static inline Camera* seen = nullptr;
+  void OnDisable() override { seen = Camera::main(); }
+};
+SPANFOLK_REGISTER_COMPONENT(MainCameraProbe);
+}  // namespace
+
+TEST(Camera, MainIsNoCameraThatIsOffOrBeingDestroyed) {
+  engine::World w;
+  auto* obj = w.CreateObject("Cam");
+  Camera* cam = obj->AddComponent<Camera>();
+  w.CreateObject("Probe", &obj->transform())->AddComponent<MainCameraProbe>();
+  EXPECT_EQ(Camera::main(), cam);
+  cam->SetEnabled(false);
+  EXPECT_EQ(Camera::main(), nullptr);
+  cam->SetEnabled(true);
+  EXPECT_EQ(Camera::main(), cam);
+  // Switched off with its object: the probe below sees it already off.
+  MainCameraProbe::seen = cam;
+  obj->SetActive(false);
+  EXPECT_EQ(MainCameraProbe::seen, nullptr);
+  obj->SetActive(true);
+  EXPECT_EQ(Camera::main(), cam);
+  // Destroyed with its object: from the moment the destroy starts, no query finds it.
+  MainCameraProbe::seen = cam;
+  engine::Destroy(obj);
+  w.Step(0.02f);
+  EXPECT_EQ(MainCameraProbe::seen, nullptr);
+  EXPECT_EQ(Camera::main(), nullptr);
+  Camera* next = w.CreateObject("Next")->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), next);
+}

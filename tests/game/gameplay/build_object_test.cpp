@@ -2,6 +2,10 @@
 // the hinge-break handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "bridge_test_util.h"
 #include "engine/core/log.h"
 #include "game/gameplay/audio_manager.h"
@@ -208,6 +212,75 @@ TEST(PieceRules, RopeHangsBetweenItsEndsInEvenSegments) {
   EXPECT_EQ(line->positionCount(), 10);
   EXPECT_EQ(line->startWidth, 0.05f);
   EXPECT_EQ(glm::vec2(line->GetPosition(0)), glm::vec2(20, 5));
+}
+
+// The rope relaxes each segment towards its length along the segment: pulled in when too long, pushed
+// out when too short. A plain reading of that rule, stepped beside the rope, must agree with it within
+// float noise, for a rope held at both ends while one end swings and for one hanging free.
+TEST(PieceRules, RopeFollowsTheRelaxationRuleWithEitherEndFree) {
+  struct Reference {
+    std::vector<glm::vec2> now, old;
+    float len;
+    void Step(float dt, const glm::vec2* start, const glm::vec2* end) {
+      for (size_t i = 1; i < now.size(); ++i) {
+        const glm::vec2 v = now[i] - old[i];
+        old[i] = now[i];
+        now[i] += v + glm::vec2(0, -dt);
+      }
+      for (int round = 0; round < 50; ++round) {
+        if (start) now.front() = *start;
+        if (end) now.back() = *end;
+        for (size_t i = 0; i + 1 < now.size(); ++i) {
+          const float d = glm::distance(now[i], now[i + 1]);
+          if (!(d > 1e-5f)) continue;
+          const glm::vec2 in = glm::normalize(now[i] - now[i + 1]);
+          const glm::vec2 c = d > len ? in * (d - len) : -in * (len - d);
+          if (i > 0) {
+            now[i] -= c * 0.5f;
+            now[i + 1] += c * 0.5f;
+          } else {
+            now[i + 1] += c;
+          }
+        }
+      }
+    }
+  };
+  for (bool heldAtBothEnds : {true, false}) {
+    SCOPED_TRACE(heldAtBothEnds ? "held at both ends" : "free end");
+    engine::World w;
+    auto* start = w.CreateObject("Start");
+    start->transform().SetPosition({2, 5, 0});
+    auto* end = w.CreateObject("End");
+    end->transform().SetPosition({3, 4, 0});
+    auto* ropeObj = w.CreateObject("Rope");
+    ropeObj->AddComponent<engine::LineRenderer>();
+    auto* rope = ropeObj->AddComponent<RopeBridge>();
+    rope->StartPoint = start;
+    if (heldAtBothEnds) rope->EndPoint = end;
+    rope->ropeSegLen = 0.2f;
+    Steps(w, 1);
+    ASSERT_EQ(rope->ropeSegments.size(), 10u);
+    Reference ref;
+    ref.len = 0.2f;
+    for (const auto& seg : rope->ropeSegments) {
+      ref.now.push_back(seg.posNow);
+      ref.old.push_back(seg.posOld);
+    }
+    float worst = 0;
+    for (int step = 0; step < 150; ++step) {
+      // The far end swings: the rope is stretched, then slack.
+      end->transform().SetPosition({3 + std::sin(step * 0.1f), 4 + 0.5f * std::cos(step * 0.07f), 0});
+      const glm::vec2 s(start->transform().position()), e(end->transform().position());
+      Steps(w, 1);
+      ref.Step(0.02f, &s, heldAtBothEnds ? &e : nullptr);
+      for (size_t i = 0; i < ref.now.size(); ++i)
+        worst = std::max(worst, glm::distance(rope->ropeSegments[i].posNow, ref.now[i]));
+    }
+    EXPECT_LT(worst, 1e-3f);
+    if (!heldAtBothEnds)
+      for (size_t i = 1; i < ref.now.size(); ++i)
+        EXPECT_NEAR(glm::distance(rope->ropeSegments[i].posNow, rope->ropeSegments[i - 1].posNow), 0.2f, 0.01f);
+  }
 }
 
 TEST(PieceRules, RopeSegmentCountFromDataIsBounded) {

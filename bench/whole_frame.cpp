@@ -1,0 +1,292 @@
+// The whole frame of a live level against its physics floor. A shipped level is loaded through the real
+// "GameplayScene" and played headless with its solution up to its last stage, which is placed and
+// started; once its hero is on the way, a plain b2World is copied from that stage's own bodies, fixtures
+// and joints, and both are stepped in turn in the same run: a whole World::Step (input, UI layout and
+// events, behaviours, physics, tweens, rendering hooks) and one raw Box2D step with the hero's walking
+// velocity. Counters: engine_us and raw_us per frame (wall clock), their ratio, the same in the thread's
+// CPU time (engine_cpu_us, raw_cpu_us, cpu_ratio: what a loaded machine's descheduling leaves out),
+// and the stage's size.
+//
+//   build/bench_whole_frame --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//   (--benchmark_filter=/5/ for level 5 alone)
+#include <benchmark/benchmark.h>
+
+#include <box2d/box2d.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/asset_store.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/data_folder.h"
+#include "engine/prefs/prefs.h"
+#include "game/gameplay/character/character_controller.h"
+#include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/gameplay_controller.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Spanfolk::Gameplay::GameplayController;
+using Spanfolk::Gameplay::Character::CharacterController;
+using Spanfolk::Gameplay::Development::HeadlessPlayer;
+using Spanfolk::Gameplay::Development::LoadSolutionFile;
+using Spanfolk::Gameplay::Development::Solution;
+using Spanfolk::Gameplay::Development::StageResult;
+
+constexpr float kDt = HeadlessPlayer::kFrame;
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+constexpr int kWarmFrames = 10;  // the hero sets off and the bridge takes his weight
+constexpr int kFrames = 100;     // timed per iteration: 2 s of the live stage
+
+struct ScratchData {
+  test_support::TempDir dir{"bench-data"};
+  ScratchData() {
+    engine::PrefsStore::ResetDefault();
+    engine::DataFolder::SetOverride(dir.path());
+  }
+  ~ScratchData() {
+    engine::PrefsStore::ResetDefault();
+    engine::DataFolder::ClearOverride();
+  }
+};
+
+const Solution* SolutionOf(int level, std::string& why) {
+  static std::map<int, std::optional<Solution>> cache;
+  auto it = cache.find(level);
+  if (it == cache.end())
+    it = cache.emplace(level, LoadSolutionFile((engine::AssetStore::Root() / "Solutions" /
+                                                ("Level" + std::to_string(level) + ".json")).string(),
+                                               &why)).first;
+  return it->second ? &*it->second : nullptr;
+}
+
+// Plays `level` up to its last stage and starts it; false with `error` when that fails.
+bool GoLive(HeadlessPlayer& player, int level, const Solution& solution, std::string& error) {
+  if (!player.Begin(level, error)) return false;
+  const int last = static_cast<int>(solution.stages.size()) - 1;
+  for (int i = 0; i <= last; ++i) {
+    StageResult r;
+    if (!player.PlaceStage(i, solution.stages[static_cast<size_t>(i)], r, error)) return false;
+    for (int f = 0; f < HeadlessPlayer::kPauseBeforeStartFrames; ++f) player.Frame();
+    if (!player.PressStart()) {
+      error = "start refused on stage " + std::to_string(i);
+      return false;
+    }
+    if (i < last) {
+      player.RunStage(i, r);
+      if (r.outcome != "crossed") {
+        error = "stage " + std::to_string(i) + ": " + r.outcome;
+        return false;
+      }
+    }
+  }
+  for (int f = 0; f < kWarmFrames; ++f) player.Frame();
+  return true;
+}
+
+// A copy of the engine's Box2D world: bodies in creation order (Box2D lists the newest first) so that
+// islands and solver order match, fixtures with the layer matrix as filters, and the joints.
+struct RawCopy {
+  std::unique_ptr<b2World> world;
+  b2Body* hero = nullptr;
+  float heroSpeed = 0;  // the walking velocity the hero's controller sets each fixed step
+  int velocityIterations = 8, positionIterations = 3, subSteps = 1;
+  int skippedJoints = 0;
+
+  explicit RawCopy(engine::PhysicsWorld2D& physics) {
+    b2World& src = physics.box2d();
+    world = std::make_unique<b2World>(src.GetGravity());
+    velocityIterations = physics.velocityIterations();
+    positionIterations = physics.positionIterations();
+    subSteps = physics.subSteps();
+    b2Body* heroBody = nullptr;
+    if (auto* c = CharacterController::Instance.get(); c && c->isWalking && c->rb) {
+      heroBody = c->rb->body();
+      heroSpeed = c->speed * kDt;
+    }
+    std::map<const b2Body*, b2Body*> bodies;
+    std::vector<b2Body*> srcBodies;
+    for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) srcBodies.push_back(b);
+    for (auto it = srcBodies.rbegin(); it != srcBodies.rend(); ++it) {
+      b2Body* b = *it;
+      b2BodyDef def;
+      def.type = b->GetType();
+      def.position = b->GetPosition();
+      def.angle = b->GetAngle();
+      def.linearVelocity = b->GetLinearVelocity();
+      def.angularVelocity = b->GetAngularVelocity();
+      def.linearDamping = b->GetLinearDamping();
+      def.angularDamping = b->GetAngularDamping();
+      def.gravityScale = b->GetGravityScale();
+      def.fixedRotation = b->IsFixedRotation();
+      def.bullet = b->IsBullet();
+      def.enabled = b->IsEnabled();
+      def.awake = b->IsAwake();
+      def.allowSleep = b->IsSleepingAllowed();
+      b2Body* copy = world->CreateBody(&def);
+      bodies[b] = copy;
+      if (b == heroBody) hero = copy;
+      std::vector<b2Fixture*> fixtures;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+      for (auto fit = fixtures.rbegin(); fit != fixtures.rend(); ++fit) {
+        b2Fixture* f = *fit;
+        b2FixtureDef fd;
+        fd.shape = f->GetShape();
+        fd.density = 0;
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.isSensor = f->IsSensor();
+        fd.filter = f->GetFilterData();
+        if (auto* collider = reinterpret_cast<engine::Collider2D*>(f->GetUserData().pointer)) {
+          const int layer = collider->gameObject().layer();
+          fd.filter.categoryBits = static_cast<uint16>(1u << (layer & 15));
+          fd.filter.maskBits = static_cast<uint16>(physics.GetLayerCollisionMask(layer) & 0xFFFF);
+        }
+        copy->CreateFixture(&fd);
+      }
+      if (b->GetType() == b2_dynamicBody) {
+        b2MassData md;
+        b->GetMassData(&md);
+        copy->SetMassData(&md);
+      }
+    }
+    std::vector<b2Joint*> srcJoints;
+    for (b2Joint* j = src.GetJointList(); j; j = j->GetNext()) srcJoints.push_back(j);
+    for (auto it = srcJoints.rbegin(); it != srcJoints.rend(); ++it) {
+      b2Joint* j = *it;
+      b2Body* a = bodies[j->GetBodyA()];
+      b2Body* b = bodies[j->GetBodyB()];
+      switch (j->GetType()) {
+        case e_revoluteJoint: {
+          auto* r = static_cast<b2RevoluteJoint*>(j);
+          b2RevoluteJointDef def;
+          def.bodyA = a;
+          def.bodyB = b;
+          def.localAnchorA = r->GetLocalAnchorA();
+          def.localAnchorB = r->GetLocalAnchorB();
+          def.referenceAngle = r->GetReferenceAngle();
+          def.enableLimit = r->IsLimitEnabled();
+          def.lowerAngle = r->GetLowerLimit();
+          def.upperAngle = r->GetUpperLimit();
+          def.enableMotor = r->IsMotorEnabled();
+          def.motorSpeed = r->GetMotorSpeed();
+          def.maxMotorTorque = r->GetMaxMotorTorque();
+          def.collideConnected = r->GetCollideConnected();
+          world->CreateJoint(&def);
+          break;
+        }
+        case e_distanceJoint: {
+          auto* d = static_cast<b2DistanceJoint*>(j);
+          b2DistanceJointDef def;
+          def.bodyA = a;
+          def.bodyB = b;
+          def.localAnchorA = d->GetLocalAnchorA();
+          def.localAnchorB = d->GetLocalAnchorB();
+          def.length = d->GetLength();
+          def.minLength = d->GetMinLength();
+          def.maxLength = d->GetMaxLength();
+          def.stiffness = d->GetStiffness();
+          def.damping = d->GetDamping();
+          def.collideConnected = d->GetCollideConnected();
+          world->CreateJoint(&def);
+          break;
+        }
+        default:
+          ++skippedJoints;
+          break;
+      }
+    }
+  }
+
+  void Step() {
+    if (hero) hero->SetLinearVelocity({heroSpeed, hero->GetLinearVelocity().y});
+    for (int i = 0; i < subSteps; ++i)
+      world->Step(kDt / static_cast<float>(subSteps), velocityIterations, positionIterations);
+  }
+};
+
+// Argument: the level. Manual time is the engine's whole frame; the raw step is a counter beside it.
+void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  engine::SetLogToStderr(false);
+  ScratchData data;
+  const int level = static_cast<int>(state.range(0));
+  std::string why;
+  const Solution* solution = SolutionOf(level, why);
+  if (!solution || solution->stages.empty()) {
+    state.SkipWithError(("no solution: " + why).c_str());
+    engine::SetLogToStderr(true);
+    return;
+  }
+  double engineSeconds = 0, rawSeconds = 0, engineCpu = 0, rawCpu = 0;
+  double bodies = 0, joints = 0, contacts = 0, skipped = 0;
+  for (auto _ : state) {
+    engine::World world(std::make_unique<engine::ManualClock>());
+    HeadlessPlayer player(world);
+    std::string error;
+    if (!GoLive(player, level, *solution, error)) {
+      state.SkipWithError(("could not go live: " + error).c_str());
+      break;
+    }
+    auto& physics = world.GetSystem<engine::PhysicsWorld2D>();
+    RawCopy raw(physics);
+    bodies = physics.box2d().GetBodyCount();
+    joints = physics.box2d().GetJointCount();
+    skipped = raw.skippedJoints;
+    double frameSeconds = 0;
+    for (int f = 0; f < kFrames; ++f) {
+      const double c0 = ThreadCpuSeconds();
+      const auto t0 = Clock::now();
+      world.Step(kDt);
+      const auto t1 = Clock::now();
+      const double c1 = ThreadCpuSeconds();
+      raw.Step();
+      const auto t2 = Clock::now();
+      const double c2 = ThreadCpuSeconds();
+      frameSeconds += std::chrono::duration<double>(t1 - t0).count();
+      rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+      engineCpu += c1 - c0;
+      rawCpu += c2 - c1;
+    }
+    contacts = physics.box2d().GetContactCount();
+    engineSeconds += frameSeconds;
+    state.SetIterationTime(frameSeconds / kFrames);
+    if (GameplayController::Instance && GameplayController::Instance->bridgeBreak())
+      state.SkipWithError("the live stage was lost while timed");
+    world.Quit();
+  }
+  const double frames = static_cast<double>(state.iterations()) * kFrames;
+  if (frames > 0) {
+    state.counters["engine_us"] = engineSeconds * 1e6 / frames;
+    state.counters["raw_us"] = rawSeconds * 1e6 / frames;
+    state.counters["engine_cpu_us"] = engineCpu * 1e6 / frames;
+    state.counters["raw_cpu_us"] = rawCpu * 1e6 / frames;
+  }
+  state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
+  state.counters["cpu_ratio"] = rawCpu > 0 ? engineCpu / rawCpu : 0;
+  state.counters["bodies"] = bodies;
+  state.counters["joints"] = joints;
+  state.counters["contacts"] = contacts;
+  if (skipped > 0) state.counters["joints_not_copied"] = skipped;
+  engine::SetLogToStderr(true);
+}
+// Every shipped level's last stage; level 10's is the largest (53 bodies, 34 joints). One iteration is
+// a fresh play; repetitions give the spread.
+BENCHMARK(BM_LiveLevelFrame_SideBySide)->DenseRange(1, 10)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
