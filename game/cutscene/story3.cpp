@@ -4,6 +4,7 @@
 
 #include "engine/time/sequence.h"
 #include "engine/tween/tween.h"
+#include "game/cutscene/story_moves.h"
 
 namespace Spanfolk::Cutscene {
 
@@ -11,7 +12,10 @@ namespace {
 constexpr float kShort = 0.33f;
 }
 
-void Story3::OnPlayingStory() { StartSequence(Play()); }
+void Story3::OnPlayingStory() {
+  ReportMissing("Story3", {{"char_boy", bool(char_boy)}, {"char_girl", bool(char_girl)}, {"char_boss", bool(char_boss)}, {"anchorPos_bossGoingIn", bool(anchorPos_bossGoingIn)}, {"anchorPos_playFlying", bool(anchorPos_playFlying)}});
+  StartSequence(Play());
+}
 
 engine::Sequence Story3::Play() {
   using engine::Ease;

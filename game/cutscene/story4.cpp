@@ -12,7 +12,10 @@ void Story4::SetUpBeforePlayingStory() {
   if (char_boss) char_boss->PlayDieFall();
 }
 
-void Story4::OnPlayingStory() { StartSequence(Play()); }
+void Story4::OnPlayingStory() {
+  ReportMissing("Story4", {{"char_boy", bool(char_boy)}, {"char_girl", bool(char_girl)}, {"char_boss", bool(char_boss)}, {"char_bossAlien", bool(char_bossAlien)}, {"anchorPos_bossFlying", bool(anchorPos_bossFlying)}, {"renderLightUFO", bool(renderLightUFO)}});
+  StartSequence(Play());
+}
 
 engine::Sequence Story4::Play() {
   namespace tw = engine::tweens;

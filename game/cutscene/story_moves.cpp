@@ -10,8 +10,11 @@ engine::Tween FadeSprite(engine::SpriteRenderer& sprite, float alpha, float dura
                                    alpha, duration, "'" + s->name() + "'");
 }
 
-void MissingField(const std::string& story, const char* field) {
-  engine::LogError(story + ": \"" + std::string(field) + "\" is not set in the scene; its steps are skipped");
+void ReportMissing(const std::string& story, std::initializer_list<Needed> fields) {
+  std::string missing;
+  for (const Needed& n : fields)
+    if (!n.set) missing += (missing.empty() ? "" : ", ") + std::string(n.field);
+  if (!missing.empty()) engine::LogError(story + ": not set in the scene: " + missing + "; the steps with them are skipped");
 }
 
 }  // namespace Spanfolk::Cutscene

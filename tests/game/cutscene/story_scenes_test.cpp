@@ -163,6 +163,19 @@ TEST_F(StoryScenesTest, Story3RamsInHalfASecondAndRunsFourTimesAsFarInTwo) {
   EXPECT_NEAR(story->char_boss->transform().position().x, girlX + 8, 0.1f) << "4 × 2 units";
 }
 
+TEST_F(StoryScenesTest, AStoryMissingAPieceSaysSoOnceAndStillReturnsToTheLevel) {
+  Load("Story3");
+  auto* story = dynamic_cast<Story3*>(StoryBase::Instance.get());
+  ASSERT_TRUE(story && story->char_boss);
+  world->DestroyImmediate(&story->char_boss->gameObject());
+  engine::LogCapture log;
+  PlayToTheEnd();
+  EXPECT_EQ(Scene(), "GameplayScene");
+  EXPECT_EQ(engine::Prefs::GetInt("Story3"), 1);
+  EXPECT_EQ(log.Count("not set in the scene"), 1u) << log.Joined();
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Story3: not set in the scene: char_boss;")) << log.Joined();
+}
+
 TEST_F(StoryScenesTest, RepeatedPoseRequestsDoNotRestartTheAnimation) {
   Load("Story4");
   auto* girl = world->FindObjectOfType<CharGirl>();
