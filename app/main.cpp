@@ -50,6 +50,7 @@
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "game/minigame/development/headless_minigame.h"
+#include "game/scene_names.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ int PlayWindowed(const Options& o) {
   } hapticsOff;
   // A chosen level plays at once; otherwise the app starts at the first scene of the build.
   const std::string first = chosenScene ? o.sceneShot.scene
-                            : o.level   ? "GameplayScene"
+                            : o.level   ? std::string(Spanfolk::SceneNames::kGameplay)
                             : world.scenes().buildList().empty() ? "" : world.scenes().buildList()[0];
   if (o.level) DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
   if (!world.scenes().LoadSceneNow(first)) {

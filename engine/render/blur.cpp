@@ -71,8 +71,10 @@ void BlurPass(const FrameImage& source, FrameImage& destination, int pass, float
     destination.pixels = source.pixels;
     return;
   }
-  if (pass == 0) Across(source, destination, r);
-  else Down(source, destination, r);
+  if (pass == 0)
+    Across(source, destination, r);
+  else
+    Down(source, destination, r);
 }
 
 }  // namespace engine

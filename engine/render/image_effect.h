@@ -20,7 +20,9 @@ struct FrameImage {
     height = h < 0 ? 0 : h;
     pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
   }
-  uint8_t* At(int x, int y) { return pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4; }
+  uint8_t* At(int x, int y) {
+    return pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  }
   const uint8_t* At(int x, int y) const {
     return pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
   }

@@ -71,10 +71,14 @@ std::shared_ptr<Material> Material::Instantiate(const std::string& path) {
     } else {
       const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
       std::string error;
-      if (j.is_discarded()) error = "not valid JSON";
-      else parsed = Parse(j, error);
-      if (parsed) parsed->name = path;
-      else LogError("Material \"" + path + "\" refused: " + error);
+      if (j.is_discarded())
+        error = "not valid JSON";
+      else
+        parsed = Parse(j, error);
+      if (parsed)
+        parsed->name = path;
+      else
+        LogError("Material \"" + path + "\" refused: " + error);
     }
     // A refused file is remembered too, so it logs once.
     it = cache.emplace(key, std::move(parsed)).first;

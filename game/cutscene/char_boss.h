@@ -22,7 +22,11 @@ class CharBoss : public CharacterBase {
 
   static void Reflect(engine::Fields<CharBoss>& f) {
     CharacterBase::Reflect(f);
-    f.Field("run_ramming", &CharBoss::run_ramming).Field("run_kinapping", &CharBoss::run_kinapping).Field("laughing", &CharBoss::laughing).Field("walking_balloon", &CharBoss::walking_balloon).Field("die_fall", &CharBoss::die_fall);
+    f.Field("run_ramming", &CharBoss::run_ramming)
+        .Field("run_kinapping", &CharBoss::run_kinapping)
+        .Field("laughing", &CharBoss::laughing)
+        .Field("walking_balloon", &CharBoss::walking_balloon)
+        .Field("die_fall", &CharBoss::die_fall);
   }
 };
 

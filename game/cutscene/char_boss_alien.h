@@ -20,7 +20,10 @@ class CharBossAlien : public CharacterBase {
 
   static void Reflect(engine::Fields<CharBossAlien>& f) {
     CharacterBase::Reflect(f);
-    f.Field("roar", &CharBossAlien::roar).Field("idle", &CharBossAlien::idle).Field("run_kiddnap", &CharBossAlien::run_kiddnap).Field("fall_down", &CharBossAlien::fall_down);
+    f.Field("roar", &CharBossAlien::roar)
+        .Field("idle", &CharBossAlien::idle)
+        .Field("run_kiddnap", &CharBossAlien::run_kiddnap)
+        .Field("fall_down", &CharBossAlien::fall_down);
   }
 };
 

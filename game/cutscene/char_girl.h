@@ -22,7 +22,11 @@ class CharGirl : public CharacterBase {
 
   static void Reflect(engine::Fields<CharGirl>& f) {
     CharacterBase::Reflect(f);
-    f.Field("waving", &CharGirl::waving).Field("happy_proposal", &CharGirl::happy_proposal).Field("kissing", &CharGirl::kissing).Field("scare", &CharGirl::scare).Field("happy_jumping", &CharGirl::happy_jumping);
+    f.Field("waving", &CharGirl::waving)
+        .Field("happy_proposal", &CharGirl::happy_proposal)
+        .Field("kissing", &CharGirl::kissing)
+        .Field("scare", &CharGirl::scare)
+        .Field("happy_jumping", &CharGirl::happy_jumping);
   }
 };
 

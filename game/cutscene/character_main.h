@@ -40,7 +40,20 @@ class CharacterMain : public CharacterBase {
 
   static void Reflect(engine::Fields<CharacterMain>& f) {
     CharacterBase::Reflect(f);
-    f.Field("thinking_fail", &CharacterMain::thinking_fail).Field("thinking_succes", &CharacterMain::thinking_succes).Field("sad", &CharacterMain::sad).Field("happy_crying", &CharacterMain::happy_crying).Field("thinking_love", &CharacterMain::thinking_love).Field("kissing", &CharacterMain::kissing).Field("walking_proposal", &CharacterMain::walking_proposal).Field("angry", &CharacterMain::angry).Field("flying_scare", &CharacterMain::flying_scare).Field("flying_angry", &CharacterMain::flying_angry).Field("happy_jumping", &CharacterMain::happy_jumping).Field("scare_lookUp", &CharacterMain::scare_lookUp).Field("proposing", &CharacterMain::proposing).Field("fall_to_ground", &CharacterMain::fall_to_ground);
+    f.Field("thinking_fail", &CharacterMain::thinking_fail)
+        .Field("thinking_succes", &CharacterMain::thinking_succes)
+        .Field("sad", &CharacterMain::sad)
+        .Field("happy_crying", &CharacterMain::happy_crying)
+        .Field("thinking_love", &CharacterMain::thinking_love)
+        .Field("kissing", &CharacterMain::kissing)
+        .Field("walking_proposal", &CharacterMain::walking_proposal)
+        .Field("angry", &CharacterMain::angry)
+        .Field("flying_scare", &CharacterMain::flying_scare)
+        .Field("flying_angry", &CharacterMain::flying_angry)
+        .Field("happy_jumping", &CharacterMain::happy_jumping)
+        .Field("scare_lookUp", &CharacterMain::scare_lookUp)
+        .Field("proposing", &CharacterMain::proposing)
+        .Field("fall_to_ground", &CharacterMain::fall_to_ground);
   }
 };
 

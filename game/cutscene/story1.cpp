@@ -39,7 +39,22 @@ void Story1::SetUpBeforePlayingStory() {
 }
 
 void Story1::OnPlayingStory() {
-  ReportMissing("Story1", {{"stage1", bool(stage1)}, {"stage2", bool(stage2)}, {"stage3", bool(stage3)}, {"zoomStartAnchor", bool(zoomStartAnchor)}, {"zoomEndAnchor", bool(zoomEndAnchor)}, {"zoomAnchor_calenderDate", bool(zoomAnchor_calenderDate)}, {"posAnchor_lovePaper", bool(posAnchor_lovePaper)}, {"anchorPos_boyGoIn", bool(anchorPos_boyGoIn)}, {"obj_lovePaper", bool(obj_lovePaper)}, {"obj_lovePaperEffect", bool(obj_lovePaperEffect)}, {"char_boy", bool(char_boy)}, {"renderer_blur", bool(renderer_blur)}, {"gr_whatToBy", bool(gr_whatToBy)}, {"gr_buyDiamon", bool(gr_buyDiamon)}, {"gr_noMoney", bool(gr_noMoney)}, {"gr_miningIdea", bool(gr_miningIdea)}});
+  ReportMissing("Story1", {{"stage1", bool(stage1)},
+                           {"stage2", bool(stage2)},
+                           {"stage3", bool(stage3)},
+                           {"zoomStartAnchor", bool(zoomStartAnchor)},
+                           {"zoomEndAnchor", bool(zoomEndAnchor)},
+                           {"zoomAnchor_calenderDate", bool(zoomAnchor_calenderDate)},
+                           {"posAnchor_lovePaper", bool(posAnchor_lovePaper)},
+                           {"anchorPos_boyGoIn", bool(anchorPos_boyGoIn)},
+                           {"obj_lovePaper", bool(obj_lovePaper)},
+                           {"obj_lovePaperEffect", bool(obj_lovePaperEffect)},
+                           {"char_boy", bool(char_boy)},
+                           {"renderer_blur", bool(renderer_blur)},
+                           {"gr_whatToBy", bool(gr_whatToBy)},
+                           {"gr_buyDiamon", bool(gr_buyDiamon)},
+                           {"gr_noMoney", bool(gr_noMoney)},
+                           {"gr_miningIdea", bool(gr_miningIdea)}});
   StartSequence(Play());
 }
 

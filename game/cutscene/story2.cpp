@@ -15,8 +15,26 @@ constexpr float kShort = 0.33f;
 
 void Story2::OnPlayingStory() {
   mat_blur = renderer_matBlur ? renderer_matBlur->material() : nullptr;
-  const bool planks = !rb_roads.empty() && std::all_of(rb_roads.begin(), rb_roads.end(), [](const auto& rb) { return bool(rb); });
-  ReportMissing("Story2", {{"char_boy", bool(char_boy)}, {"char_boy2", bool(char_boy2)}, {"char_girl", bool(char_girl)}, {"char_boss", bool(char_boss)}, {"renderer_matBlur", bool(renderer_matBlur)}, {"stage1", bool(stage1)}, {"stage2", bool(stage2)}, {"background2", bool(background2)}, {"anchorPos_charBoy", bool(anchorPos_charBoy)}, {"anchorPos_ring", bool(anchorPos_ring)}, {"anchorPos_toGirlPos", bool(anchorPos_toGirlPos)}, {"anchorPos_passBridge", bool(anchorPos_passBridge)}, {"renderer_fadeBlack", bool(renderer_fadeBlack)}, {"renderer_ring", bool(renderer_ring)}, {"renderer_ringLight", bool(renderer_ringLight)}, {"gr_theProposal", bool(gr_theProposal)}, {"a material on renderer_matBlur", !renderer_matBlur || mat_blur}, {"rb_roads", planks}});
+  const bool planks =
+      !rb_roads.empty() && std::all_of(rb_roads.begin(), rb_roads.end(), [](const auto& rb) { return bool(rb); });
+  ReportMissing("Story2", {{"char_boy", bool(char_boy)},
+                           {"char_boy2", bool(char_boy2)},
+                           {"char_girl", bool(char_girl)},
+                           {"char_boss", bool(char_boss)},
+                           {"renderer_matBlur", bool(renderer_matBlur)},
+                           {"stage1", bool(stage1)},
+                           {"stage2", bool(stage2)},
+                           {"background2", bool(background2)},
+                           {"anchorPos_charBoy", bool(anchorPos_charBoy)},
+                           {"anchorPos_ring", bool(anchorPos_ring)},
+                           {"anchorPos_toGirlPos", bool(anchorPos_toGirlPos)},
+                           {"anchorPos_passBridge", bool(anchorPos_passBridge)},
+                           {"renderer_fadeBlack", bool(renderer_fadeBlack)},
+                           {"renderer_ring", bool(renderer_ring)},
+                           {"renderer_ringLight", bool(renderer_ringLight)},
+                           {"gr_theProposal", bool(gr_theProposal)},
+                           {"a material on renderer_matBlur", !renderer_matBlur || mat_blur},
+                           {"rb_roads", planks}});
   StartSequence(Play());
 }
 
@@ -116,8 +134,7 @@ engine::Sequence Story2::Play() {
     rb->SetBodyType(engine::RigidbodyType2D::Dynamic);
     rb->AddTorque(kPlankTorque);
   }
-  if (char_boss)
-    tw::MoveX(char_boss->transform(), char_boss->transform().position().x + 15, 3)->SetEase(Ease::Linear);
+  if (char_boss) tw::MoveX(char_boss->transform(), char_boss->transform().position().x + 15, 3)->SetEase(Ease::Linear);
   CamStopFollowing();
   co_await engine::Wait(1);
   // 18, 19: the hero gets up angry.

@@ -13,7 +13,11 @@ constexpr float kShort = 0.33f;
 }
 
 void Story3::OnPlayingStory() {
-  ReportMissing("Story3", {{"char_boy", bool(char_boy)}, {"char_girl", bool(char_girl)}, {"char_boss", bool(char_boss)}, {"anchorPos_bossGoingIn", bool(anchorPos_bossGoingIn)}, {"anchorPos_playFlying", bool(anchorPos_playFlying)}});
+  ReportMissing("Story3", {{"char_boy", bool(char_boy)},
+                           {"char_girl", bool(char_girl)},
+                           {"char_boss", bool(char_boss)},
+                           {"anchorPos_bossGoingIn", bool(anchorPos_bossGoingIn)},
+                           {"anchorPos_playFlying", bool(anchorPos_playFlying)}});
   StartSequence(Play());
 }
 

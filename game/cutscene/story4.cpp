@@ -13,7 +13,12 @@ void Story4::SetUpBeforePlayingStory() {
 }
 
 void Story4::OnPlayingStory() {
-  ReportMissing("Story4", {{"char_boy", bool(char_boy)}, {"char_girl", bool(char_girl)}, {"char_boss", bool(char_boss)}, {"char_bossAlien", bool(char_bossAlien)}, {"anchorPos_bossFlying", bool(anchorPos_bossFlying)}, {"renderLightUFO", bool(renderLightUFO)}});
+  ReportMissing("Story4", {{"char_boy", bool(char_boy)},
+                           {"char_girl", bool(char_girl)},
+                           {"char_boss", bool(char_boss)},
+                           {"char_bossAlien", bool(char_bossAlien)},
+                           {"anchorPos_bossFlying", bool(anchorPos_bossFlying)},
+                           {"renderLightUFO", bool(renderLightUFO)}});
   StartSequence(Play());
 }
 

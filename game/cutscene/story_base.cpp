@@ -11,12 +11,12 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/cutscene/story_moves.h"
+#include "game/scene_names.h"
 #include "game/ultils/action_helper.h"
 
 namespace Spanfolk::Cutscene {
 
 namespace {
-constexpr const char* kGameplayScene = "GameplayScene";
 constexpr float kCameraZ = -10;
 }  // namespace
 
@@ -85,8 +85,8 @@ void StoryBase::FadeOverlay(float alpha, float duration) {
 engine::Tween StoryBase::Zoom(float size, float duration) {
   if (!camMain) return nullptr;
   engine::Camera* cam = camMain.get();
-  return engine::tweens::Float(*cam, [cam] { return cam->orthographicSize(); },
-                               [cam](float s) { cam->SetOrthographicSize(s); }, size, duration);
+  return engine::tweens::Float(
+      *cam, [cam] { return cam->orthographicSize(); }, [cam](float s) { cam->SetOrthographicSize(s); }, size, duration);
 }
 
 void StoryBase::CameraHome(float duration) {
@@ -171,7 +171,7 @@ void StoryBase::MarkSeen() {
 
 engine::Sequence StoryBase::FadeOutAndLoad() {
   MarkSeen();
-  loading_ = engine::Scenes().LoadSceneAsync(kGameplayScene);
+  loading_ = engine::Scenes().LoadSceneAsync(SceneNames::kGameplay);
   if (loading_) loading_->allowSceneActivation = false;
   if (img_transit) {
     img_transit->SetColor({1, 1, 1, 0});
@@ -186,7 +186,7 @@ engine::Sequence StoryBase::FallbackLoad() {
   // Still here: the background load has not activated.
   engine::Log("Story \"" + storyName + "\": the level has not loaded in the background; loading it now");
   MarkSeen();
-  engine::Scenes().LoadScene(kGameplayScene);
+  engine::Scenes().LoadScene(SceneNames::kGameplay);
 }
 
 SPANFOLK_REGISTER_COMPONENT(StoryBase);

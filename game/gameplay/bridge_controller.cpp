@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world_2d.h"
 #include "game/data/grid_geometry.h"
+#include "game/game_layers.h"
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/buildobjects/portal.h"
 #include "game/gameplay/character/alligator.h"
@@ -57,8 +58,7 @@ void BridgeController::Reflect(engine::Fields<BridgeController>& f) {
 }
 
 void BridgeController::Awake() {
-  // Pieces meet only through their hinges: overlapping ends at a joint must not push each other apart.
-  engine::Physics2D::IgnoreLayerCollision(kBuildObjectLayer, kBuildObjectLayer);
+  GameLayers::SetUpCollisionMatrix();
   BridgeInit();
   Point = engine::Resources::Load("Point");
 }

@@ -39,7 +39,6 @@ class BridgeController : public engine::Behaviour {
   using BuildObject = BuildObjects::BuildObject;
   static constexpr float kDefaultRoadFixedHingeStrength = 1000;
   static constexpr float kDefaultBalloonSideStrength = 3000;
-  static constexpr int kBuildObjectLayer = 8;
 
   std::vector<RoadComponent> roadComponents;
   LevelDifficulty difficulty = LevelDifficulty::Normal;

@@ -14,6 +14,7 @@
 #include "game/gameplay/ui/endcard_manager.h"
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/home/data_manager.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -135,7 +136,7 @@ bool LevelLoader::IniLevel() {
   lastLoadError = loadError_;
   if (!copy) {
     // An empty gameplay scene helps nobody.
-    GameplayController::LoadSceneIfPresent("HomeScene");
+    GameplayController::LoadSceneIfPresent(SceneNames::kHome);
     return false;
   }
   if (BridgeController* stage = gameplayController->currentBridgeController()) stage->OnStart();

@@ -17,6 +17,7 @@
 #include "game/minigame/interact_manager.h"
 #include "game/minigame/minigame_manager.h"
 #include "game/minigame/ui_manager.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::MiniGame {
 
@@ -108,8 +109,8 @@ void LevelLoader::SkipMinigame(const std::string& why, bool causeLogged) {
   DataManager::SetCurrentLevel(DataManager::CurrentLevel() + 1);
   DataManager::SetNextLevelToLoad(LevelMode::BRIDGE_BUILDING);
   const std::string next = Gameplay::GameplayController::NextSceneName();
-  if (!Gameplay::GameplayController::LoadSceneIfPresent(next) && next != "HomeScene")
-    Gameplay::GameplayController::LoadSceneIfPresent("HomeScene");
+  if (!Gameplay::GameplayController::LoadSceneIfPresent(next) && next != SceneNames::kHome)
+    Gameplay::GameplayController::LoadSceneIfPresent(SceneNames::kHome);
 }
 
 engine::Sequence LevelLoader::SpawnItem(ItemType type, glm::vec3 position, int num) {

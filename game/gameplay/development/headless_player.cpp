@@ -43,6 +43,7 @@
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
 #include "game/home/data_manager.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::Gameplay::Development {
 
@@ -389,7 +390,7 @@ bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target,
 bool HeadlessPlayer::Begin(int level, std::string& error) {
   DataManager::SetCurrentLevel(level);
   DataManager::SetNextLevelToLoad(Home::GameManager::LevelMode::BRIDGE_BUILDING);
-  if (!world_.scenes().LoadSceneNow("GameplayScene")) {
+  if (!world_.scenes().LoadSceneNow(SceneNames::kGameplay)) {
     error = "the scene \"GameplayScene\" cannot be loaded";
     return false;
   }

@@ -11,6 +11,7 @@
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
+#include "game/scene_names.h"
 #include "game/services/net/log_manager.h"
 #include "game/ultils/cheat_setting.h"
 
@@ -137,7 +138,7 @@ engine::Sequence EndcardManager::OnStartUpdateGold(int plusGold) {
   co_await StartUpdateGold(from, DataManager::Coin());
 }
 
-void EndcardManager::LoadHomeScene() { GameplayController::LoadSceneIfPresent("HomeScene"); }
+void EndcardManager::LoadHomeScene() { GameplayController::LoadSceneIfPresent(SceneNames::kHome); }
 
 void EndcardManager::TestShow() {
   if (panel_parent) panel_parent->gameObject().SetActive(true);

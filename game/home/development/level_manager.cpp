@@ -9,6 +9,7 @@
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
 #include "game/home/home_road.h"
+#include "game/scene_names.h"
 #include "game/ultils/cheat_setting.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -44,9 +45,10 @@ void LevelManager::Start() {
       break;
     if (level > totalLevel) AddSlot(level, true, MinigameTitle(level));
   }
-  for (int n = 1;; ++n) {
-    const std::string story = "Story" + std::to_string(n);
-    if (engine::Scenes().BuildIndexOf(story) < 0) break;
+  int n = 0;
+  for (const char* story : {SceneNames::kStory1, SceneNames::kStory2, SceneNames::kStory3, SceneNames::kStory4}) {
+    ++n;
+    if (engine::Scenes().BuildIndexOf(story) < 0) continue;
     if (LevelSlot* slot = AddSlot(DataManager::CurrentLevel(), false, "Story " + std::to_string(n))) slot->story = story;
   }
 }
@@ -87,7 +89,7 @@ void LevelManager::LoadStory(const std::string& story) {
 
 void LevelManager::LoadLevel(int level, bool isMinigame) {
   DataManager::SetCurrentLevel(level);
-  const char* scene = isMinigame ? "MinigameScene" : "GameplayScene";
+  const char* scene = isMinigame ? SceneNames::kMinigame : SceneNames::kGameplay;
   if (engine::Scenes().BuildIndexOf(scene) < 0) {
     engine::LogWarning(std::string("Scene \"") + scene + "\" is not in this build yet; staying here");
     return;

@@ -1,5 +1,7 @@
 // The two-pass blur: the passes alone, a blur material under a sprite (only what is behind its box),
 // and a frame effect on the camera (the whole world, not the UI) on the software canvas.
+#include "engine/render/blur.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,7 +10,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/render/blur.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/material.h"
@@ -54,7 +55,8 @@ TEST(BlurPassTest, AcrossSpreadsAnEdgeOverTheRadiusAndDownLeavesColumnsAlone) {
 
 TEST(BlurMaterialTest, TheRadiusFollowsSizeAndStrengthAndBadValuesAreRefused) {
   std::string error;
-  auto m = engine::Material::Parse(nlohmann::json::parse(R"({"shader": "Blur", "floats": {"_Size": 1, "_BumpAmt": 128}})"), error);
+  auto m = engine::Material::Parse(
+      nlohmann::json::parse(R"({"shader": "Blur", "floats": {"_Size": 1, "_BumpAmt": 128}})"), error);
   ASSERT_TRUE(m) << error;
   EXPECT_FLOAT_EQ(engine::BlurRadiusPixels(*m, 1280), 8);
   EXPECT_FLOAT_EQ(engine::BlurRadiusPixels(*m, 640), 4);

@@ -1,5 +1,7 @@
 // The camera's blur: pass 0 across and pass 1 down over the world as drawn, ramped through its
 // material; the UI drawn over it stays sharp.
+#include "game/cutscene/postprocessing_blur.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,7 +14,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "game/cutscene/postprocessing_blur.h"
 #include "support/render_fixture.h"
 #include "test_support.h"
 

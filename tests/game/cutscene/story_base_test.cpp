@@ -1,5 +1,7 @@
 // The frame every story shares: the opening fade, the camera operations, fading a group, the follow,
 // and the way out (marked seen, the level loaded in the background, the fallback when it is slow).
+#include "game/cutscene/story_base.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas_group.h"
-#include "game/cutscene/story_base.h"
 #include "test_support.h"
 
 namespace {

@@ -69,8 +69,9 @@ TEST_F(StoryScenesTest, EachStoryPlaysToTheLevelAndIsStoredAsSeen) {
   const Case cases[] = {
       {"Story1", {{"StoryHero", {"thinking_fail", "thinking_succes", "sad", "happy_crying"}}}},
       {"Story2",
-       {{"StoryHero", {"happy_crying", "thinking_succes", "thinking_love", "walking_proposal", "proposing", "kissing",
-                       "fall_to_ground", "angry"}},
+       {{"StoryHero",
+         {"happy_crying", "thinking_succes", "thinking_love", "walking_proposal", "proposing", "kissing",
+          "fall_to_ground", "angry"}},
         {"StoryGirl", {"happy_proposal", "kissing", "scare"}},
         {"StoryBoss", {"run_ramming", "laughing", "run_kinapping"}}}},
       {"Story3",
@@ -95,7 +96,16 @@ TEST_F(StoryScenesTest, EachStoryPlaysToTheLevelAndIsStoredAsSeen) {
     ASSERT_EQ(Scene(), "GameplayScene") << "after " << world->time().time << " s";
     EXPECT_EQ(engine::Prefs::GetInt(c.scene), 1);
     for (const auto& [who, names] : c.wants)
-      for (const char* n : names) EXPECT_TRUE(played[who].count(n)) << who << " never played " << n << "; seen: " << [&] { std::string s; for (auto& [k, v] : played) { s += k + ":"; for (auto& x : v) s += " " + x; s += "; "; } return s; }();
+      for (const char* n : names)
+        EXPECT_TRUE(played[who].count(n)) << who << " never played " << n << "; seen: " << [&] {
+          std::string s;
+          for (auto& [k, v] : played) {
+            s += k + ":";
+            for (auto& x : v) s += " " + x;
+            s += "; ";
+          }
+          return s;
+        }();
     EXPECT_FALSE(log.Contains(engine::LogType::Error, "")) << log.Joined();
     // The level then plays on in the gameplay scene.
     for (int i = 0; i < 30; ++i) world->Step(kFrame);
@@ -199,10 +209,12 @@ TEST(StoryArtTest, EveryAnimationTheScriptsAndTheBossLevelAskForExistsAndMoves) 
   };
   const Case cases[] = {
       {"Cutscene/StoryHeroAnimation",
-       {"idle", "thinking_fail", "thinking_succes", "sad", "happy_crying", "thinking_love", "kissing", "walking_proposal",
-        "angry", "flying_scare", "flying_angry", "happy_jumping", "scare_lookUp", "proposing", "fall_to_ground"}},
+       {"idle", "thinking_fail", "thinking_succes", "sad", "happy_crying", "thinking_love", "kissing",
+        "walking_proposal", "angry", "flying_scare", "flying_angry", "happy_jumping", "scare_lookUp", "proposing",
+        "fall_to_ground"}},
       {"Character/GirlAnimation", {"idle", "sad", "waving", "happy_proposal", "kissing", "scare", "happy_jumping"}},
-      {"Character/BossAnimation", {"idle", "die", "run_ramming", "run_kinapping", "laughing", "walking_balloon", "die_fall"}},
+      {"Character/BossAnimation",
+       {"idle", "die", "run_ramming", "run_kinapping", "laughing", "walking_balloon", "die_fall"}},
       {"Character/AlienAnimation", {"idle", "roar", "run_kiddnap", "fall_down"}},
   };
   for (const Case& c : cases) {
@@ -225,9 +237,10 @@ TEST(StoryArtTest, EveryAnimationTheScriptsAndTheBossLevelAskForExistsAndMoves) 
     }
   }
   // Each story character's template plays its skeleton.
-  const std::pair<const char*, const char*> templates[] = {
-      {"Cutscene/StoryHero", "Cutscene/StoryHeroAnimation"}, {"Cutscene/StoryGirl", "Character/GirlAnimation"},
-      {"Cutscene/StoryBoss", "Character/BossAnimation"}, {"Cutscene/StoryAlien", "Character/AlienAnimation"}};
+  const std::pair<const char*, const char*> templates[] = {{"Cutscene/StoryHero", "Cutscene/StoryHeroAnimation"},
+                                                           {"Cutscene/StoryGirl", "Character/GirlAnimation"},
+                                                           {"Cutscene/StoryBoss", "Character/BossAnimation"},
+                                                           {"Cutscene/StoryAlien", "Character/AlienAnimation"}};
   for (auto [path, skeleton] : templates) {
     SCOPED_TRACE(path);
     engine::SceneObject* original = world.assets().Load(path);
