@@ -236,6 +236,11 @@ TEST(StoryArtTest, EveryAnimationTheScriptsAndTheBossLevelAskForExistsAndMoves) 
       EXPECT_TRUE(moves) << name << " holds still";
     }
   }
+  // The story hero and the mini-game's hero share a short name and load apart by their namespaces.
+  const engine::TypeInfo* story = engine::TypeRegistry::Find("Spanfolk.Cutscene.CharacterMain");
+  const engine::TypeInfo* minigame = engine::TypeRegistry::Find("Spanfolk.MiniGame.CharacterMain");
+  ASSERT_TRUE(story && minigame);
+  EXPECT_NE(story->type, minigame->type);
   // Each story character's template plays its skeleton.
   const std::pair<const char*, const char*> templates[] = {{"Cutscene/StoryHero", "Cutscene/StoryHeroAnimation"},
                                                            {"Cutscene/StoryGirl", "Character/GirlAnimation"},
