@@ -21,13 +21,13 @@ inline constexpr char kGameplayTest[] = "QorinGameplayTest";
 
 struct SceneName {
   std::string_view name;
-  bool shipped;  // in this build's build list; the story scenes join it with their scene files
+  bool shipped;  // in this build's build list
 };
 
 inline constexpr std::array kAll = {
     SceneName{kSplash, true},   SceneName{kHome, true},    SceneName{kGameplay, true},
-    SceneName{kMinigame, true}, SceneName{kStory1, false}, SceneName{kStory2, false},
-    SceneName{kStory3, false},  SceneName{kStory4, false}, SceneName{kGameplayTest, false},
+    SceneName{kMinigame, true}, SceneName{kStory1, true},  SceneName{kStory2, true},
+    SceneName{kStory3, true},   SceneName{kStory4, true}, SceneName{kGameplayTest, false},
 };
 
 }  // namespace Spanfolk::SceneNames
