@@ -49,6 +49,7 @@
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "game/minigame/development/headless_minigame.h"
+#include "game/scene_names.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ int PlayWindowed(const Options& o) {
     ~HapticsOff() { engine::Haptics::SetBackend(nullptr); }  // before SDL goes
   } hapticsOff;
   // A chosen level plays at once; otherwise the app starts at the first scene of the build.
-  const std::string first = o.level ? "GameplayScene" : world.scenes().buildList().empty() ? "" : world.scenes().buildList()[0];
+  const std::string first = o.level ? Spanfolk::SceneNames::kGameplay : world.scenes().buildList().empty() ? "" : world.scenes().buildList()[0];
   if (o.level) DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
   // A chosen level is played, not the story before it.
   if (o.level) Spanfolk::Gameplay::StoryHandler::playStories = false;

@@ -16,6 +16,7 @@
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/point.h"
+#include "game/game_layers.h"
 
 namespace bridge_span {
 
@@ -23,8 +24,6 @@ using Spanfolk::Gameplay::BridgeController;
 using Spanfolk::Gameplay::GameplayController;
 using Spanfolk::Gameplay::BuildObjects::BuildObject;
 
-constexpr int kHeroLayer = 11;
-constexpr int kGroundLayer = 10;
 
 struct Options {
   float bankGap = NAN;     // how far the bank edges stand back from the end anchors; NaN: as the test stage
@@ -143,7 +142,8 @@ inline Span Build(engine::World& w, int planks, bool braced, const Options& opt,
   s.stage = stageObj->GetComponent<BridgeController>();
   if (!s.stage) return s;
   auto& physics = w.GetSystem<engine::PhysicsWorld2D>();
-  physics.IgnoreLayerCollision(BridgeController::kBuildObjectLayer, kGroundLayer, !opt.piecesHitBanks);
+  using Spanfolk::GameLayers;
+  physics.IgnoreLayerCollision(GameLayers::kBuildObject, GameLayers::kGround, !opt.piecesHitBanks);
 
   auto* gcObj = w.CreateObject("GameplayController");
   s.gc = gcObj->AddComponent<LossCounter>();
@@ -160,7 +160,7 @@ inline Span Build(engine::World& w, int planks, bool braced, const Options& opt,
   if (!s.roads.empty() && s.roads[0])
     if (auto* box = s.roads[0]->GetComponent<engine::BoxCollider2D>()) surface = box->size().y * 0.5f;
   s.hero = w.CreateObject("Hero");
-  s.hero->SetLayer(kHeroLayer);
+  s.hero->SetLayer(Spanfolk::GameLayers::kCharacter);
   s.hero->SetTag("Player");
   s.hero->transform().SetPosition({-1.0f, surface - opt.bankStep + Walker::kHeight * 0.5f + 0.01f, 0});
   auto* rb = s.hero->AddComponent<engine::Rigidbody2D>();

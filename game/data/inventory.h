@@ -32,8 +32,10 @@ class Inventory : public engine::Behaviour {
 
   std::vector<Slot> inventorySlots;
 
-  // Each slot is known by its template's name, which the tutorials look up.
+  // Each slot is known by its template's name, which the tutorials look up. Without authored slots the
+  // catalogue is every kind of the kinds' table, in strip order.
   void Awake() override;
+  void FillFromPieceKinds();
 
   static void Reflect(engine::Fields<Inventory>& f) { f.Field("inventorySlots", &Inventory::inventorySlots); }
 };

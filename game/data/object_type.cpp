@@ -1,28 +1,21 @@
 #include "game/data/object_type.h"
 
-#include <array>
+#include "game/data/piece_kind.h"
 
 namespace Spanfolk::Data {
-
-namespace {
-constexpr std::array<const char*, kObjectTypeCount> kNames = {
-    "ROAD_HORIZONTAL",       "ROAD_DIAGONAL_DOWN",       "ROAD_DIAGONAL_UP",
-    "CONNECTION_VERTICAL",   "CONNECTION_HORIZONTAL",    "CONNECTION_DIAGONAL_DOWN",
-    "CONNECTION_DIAGONAL_UP", "BALLOON",                 "WEIGHT"};
-}
 
 Constant::~Constant() = default;
 
 bool IsValidObjectType(int value) { return value >= 0 && value < kObjectTypeCount; }
 
 const char* ObjectTypeName(ObjectType type) {
-  int v = static_cast<int>(type);
-  return IsValidObjectType(v) ? kNames[v] : "";
+  const PieceKind* kind = PieceKindOf(type);
+  return kind ? kind->name.data() : "";
 }
 
 std::optional<ObjectType> ObjectTypeFromName(std::string_view name) {
-  for (int i = 0; i < kObjectTypeCount; ++i)
-    if (name == kNames[i]) return static_cast<ObjectType>(i);
+  for (const PieceKind& kind : kPieceKinds)
+    if (name == kind.name) return kind.type;
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/home/data_manager.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -40,11 +41,7 @@ void AudioManager::Reflect(engine::Fields<AudioManager>& f) {
 }
 
 void AudioManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
   // Without an authored effects channel the manager brings its own, so effects still play.
   if (!soundAudio) soundAudio = gameObject().AddComponent<engine::AudioSource>();
 }

@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world_2d.h"
 #include "game/data/grid_geometry.h"
+#include "game/game_layers.h"
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/buildobjects/portal.h"
 #include "game/gameplay/character/alligator.h"
@@ -45,7 +46,7 @@ void BridgeController::Reflect(engine::Fields<BridgeController>& f) {
       .Field("allBuiltObject", &BridgeController::allBuiltObject)
       .Field("allPoints", &BridgeController::allPoints)
       .Field("inventoryData", &BridgeController::inventoryData)
-      .Field("Point", &BridgeController::Point)
+      .Field("Point", &BridgeController::pointTemplate)
       .Field("objHolder", &BridgeController::objHolder)
       .Field("grid", &BridgeController::grid)
       .Field("gridCord", &BridgeController::gridCord)
@@ -57,10 +58,9 @@ void BridgeController::Reflect(engine::Fields<BridgeController>& f) {
 }
 
 void BridgeController::Awake() {
-  // Pieces meet only through their hinges: overlapping ends at a joint must not push each other apart.
-  engine::Physics2D::IgnoreLayerCollision(kBuildObjectLayer, kBuildObjectLayer);
+  GameLayers::SetUpCollisionMatrix();
   BridgeInit();
-  Point = engine::Resources::Load("Point");
+  pointTemplate = engine::Resources::Load("Point");
 }
 
 void BridgeController::BridgeInit() {
@@ -113,7 +113,7 @@ void BridgeController::ReFixedHinge() {
 
   Data::Dictionary::PointDictionary points;
   for (auto& [oldKey, ref] : allPoints) {
-    class Point* point = ref.get();
+    Point* point = ref.get();
     if (!point) continue;
     point->key = RoundToKey(glm::vec2(point->transform().position()));
     point->ReCheckRoadAndConnection();
@@ -180,7 +180,7 @@ void BridgeController::ChangeToFixedObject() {
   }
 }
 
-class Point* BridgeController::PointAt(const glm::vec2& position) const { return allPoints.Get(RoundToKey(position)).get(); }
+Point* BridgeController::PointAt(const glm::vec2& position) const { return allPoints.Get(RoundToKey(position)).get(); }
 
 bool BridgeController::HasFixedHingeAt(const glm::vec2& position) const { return fixedHinges.Has(RoundToKey(position)); }
 
@@ -193,7 +193,7 @@ engine::HingeJoint2D* BridgeController::AddHinge(BuildObject& piece, engine::Rig
 }
 
 void BridgeController::UpdateBridge(BuildObject& piece) {
-  class Point* atStart = PointAt(piece.startPoint);
+  Point* atStart = PointAt(piece.startPoint);
   bool joinsStack = atStart && ((piece.objectType == ObjectType::WEIGHT && atStart->hasWeight) ||
                                 (piece.objectType == ObjectType::BALLOON && atStart->hasBalloon));
   if (!joinsStack) allBuiltObject.emplace_back(&piece);
@@ -227,15 +227,15 @@ void BridgeController::UpdateBridge(BuildObject& piece) {
 }
 
 void BridgeController::ConnectingObject(BuildObject& current, BuildObject& target, const glm::vec2& position) {
-  class Point* point = PointAt(position);
+  Point* point = PointAt(position);
   if (!point) {
     if (position.y != std::floor(position.y)) engine::Log(std::to_string(position.y));
-    if (!Point) {
+    if (!pointTemplate) {
       engine::LogError("BridgeController on " + name() + ": no point template; the pieces at a joint stay unhinged");
       return;
     }
-    engine::SceneObject* copy = engine::Instantiate(*Point, glm::vec3(position, 0), glm::vec3(0));
-    point = copy ? copy->GetComponent<class Point>() : nullptr;
+    engine::SceneObject* copy = engine::Instantiate(*pointTemplate, glm::vec3(position, 0), glm::vec3(0));
+    point = copy ? copy->GetComponent<Point>() : nullptr;
     if (!point) {
       engine::LogError("BridgeController on " + name() + ": the point template carries no Point");
       if (copy) engine::Destroy(copy);
@@ -274,14 +274,14 @@ void BridgeController::ConnectingObject(BuildObject& current, BuildObject& targe
 
 void BridgeController::RemoveBuildObject(BuildObject& piece) {
   for (const glm::vec2& end : {piece.startPoint, piece.endPoint})
-    if (class Point* p = PointAt(end)) p->DownForce(piece.breakForce);
+    if (Point* p = PointAt(end)) p->DownForce(piece.breakForce);
   if (piece.type == BuildObject::ROAD || piece.type == BuildObject::CONNECTION) {
     std::erase_if(allBuiltObject, [&](const engine::Ref<BuildObject>& p) { return p.get() == &piece; });
     engine::Destroy(&piece.gameObject());
     return;
   }
   if (!piece.startJoint && !piece.endJoint) return;
-  if (class Point* p = PointAt(piece.startPoint)) p->RemoveWeightObject(piece);
+  if (Point* p = PointAt(piece.startPoint)) p->RemoveWeightObject(piece);
 }
 
 BridgeController::RoadSearch BridgeController::FindRoads() const {

@@ -39,7 +39,6 @@ class BridgeController : public engine::Behaviour {
   using BuildObject = BuildObjects::BuildObject;
   static constexpr float kDefaultRoadFixedHingeStrength = 1000;
   static constexpr float kDefaultBalloonSideStrength = 3000;
-  static constexpr int kBuildObjectLayer = 8;
 
   std::vector<RoadComponent> roadComponents;
   LevelDifficulty difficulty = LevelDifficulty::Normal;
@@ -52,7 +51,7 @@ class BridgeController : public engine::Behaviour {
   std::vector<engine::Ref<BuildObject>> allBuiltObject;
   Data::Dictionary::PointDictionary allPoints;
   Data::Dictionary::InventoryData inventoryData;
-  engine::Ref<engine::SceneObject> Point;
+  engine::Ref<engine::SceneObject> pointTemplate;  // the template field "Point"
   engine::Ref<engine::SceneObject> objHolder;
   engine::Ref<GridDrawer> grid;
   RectGrid gridCord;
@@ -93,7 +92,7 @@ class BridgeController : public engine::Behaviour {
   void ConnectingObject(BuildObject& current, BuildObject& target, const glm::vec2& position);
 
   // The point at a position (looked up by its rounded key), or null.
-  class Point* PointAt(const glm::vec2& position) const;
+  Point* PointAt(const glm::vec2& position) const;
   bool HasFixedHingeAt(const glm::vec2& position) const;
 
   static void Reflect(engine::Fields<BridgeController>& f);

@@ -9,6 +9,7 @@
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/grid_drawer.h"
 #include "game/gameplay/ui/ui_manager.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -30,11 +31,7 @@ GridSize SizeOf(const BridgeController& stage) {
 }  // namespace
 
 void CameraController::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
 }
 
 engine::Camera* CameraController::camera() const {

@@ -14,6 +14,7 @@
 #include "engine/time/time.h"
 #include "engine/ui/event_system.h"
 #include "game/data/grid_geometry.h"
+#include "game/data/piece_kind.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/buildobjects/build_object.h"
@@ -22,6 +23,7 @@
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
 #include "game/gameplay/vibration_manager.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -84,17 +86,16 @@ void DraggingManager::Reflect(engine::Fields<DraggingManager>& f) {
 }
 
 void DraggingManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
   if (!roadEffectMG) roadEffectMG = GetComponent<RoadEffect>();
   if (!(snapSize.x > 0 && snapSize.y > 0 && std::isfinite(snapSize.x) && std::isfinite(snapSize.y))) {
     engine::LogError("DraggingManager: snap size must be positive; using (2, 1)");
     snapSize = {2, 1};
   }
   if (snapHintObj) snapHintObj->SetActive(false);
+  // Unless the data lists its own, the kinds' table gives the templates.
+  if (buildObj.empty()) buildObj = Data::LoadPieceTemplates();
+  if (hintObjects.empty()) hintObjects = Data::LoadHintTemplates();
 }
 
 void DraggingManager::Start() { canDrag = true; }
@@ -112,28 +113,13 @@ void DraggingManager::OnStart() {
 // ---- the rules ----
 
 int DraggingManager::HintIndex(ObjectType kind) {
-  switch (kind) {
-    case ObjectType::CONNECTION_DIAGONAL_DOWN: return 0;
-    case ObjectType::CONNECTION_DIAGONAL_UP: return 1;
-    case ObjectType::CONNECTION_HORIZONTAL: return 2;
-    case ObjectType::CONNECTION_VERTICAL: return 3;
-    case ObjectType::ROAD_DIAGONAL_DOWN: return 4;
-    case ObjectType::ROAD_DIAGONAL_UP: return 5;
-    case ObjectType::ROAD_HORIZONTAL: return 6;
-    case ObjectType::BALLOON: return 7;
-    case ObjectType::WEIGHT: return 8;
-  }
-  return -1;
+  const Data::PieceKind* row = Data::PieceKindOf(kind);
+  return row ? row->hintIndex : -1;
 }
 
 float DraggingManager::OffSetYOf(ObjectType kind) {
-  switch (kind) {
-    case ObjectType::CONNECTION_HORIZONTAL:
-    case ObjectType::ROAD_HORIZONTAL:
-    case ObjectType::BALLOON:
-    case ObjectType::WEIGHT: return 0.5f;
-    default: return 0;
-  }
+  const Data::PieceKind* row = Data::PieceKindOf(kind);
+  return row ? row->offSetY : 0;
 }
 
 glm::vec2 DraggingManager::SnapToGrid(glm::vec2 p, ObjectType kind, float gridStartX, glm::vec2 size, glm::vec2 offset) {

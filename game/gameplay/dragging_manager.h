@@ -21,6 +21,7 @@
 #include "engine/reflect/type_info.h"
 #include "game/data/object_type.h"
 #include "game/data/rect_grid.h"
+#include "game/game_layers.h"
 
 namespace Spanfolk::Gameplay::BuildObjects {
 class BuildObject;
@@ -75,7 +76,7 @@ class DraggingManager : public engine::Behaviour {
   float lastClickTime = 0;
   glm::vec3 lastTempPos{0};
   ObjectType currentObjType = ObjectType::ROAD_HORIZONTAL;
-  engine::LayerMask buildObjectLayer{1 << 8};
+  engine::LayerMask buildObjectLayer{GameLayers::Mask(GameLayers::kBuildObject)};
   RectGrid currentGrid;
   engine::Ref<BridgeController> currentBridgeController;
   engine::Ref<engine::SceneObject> fxBreakRoad;

@@ -32,8 +32,10 @@
 #include "game/gameplay/vibration_manager.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
+#include "game/scene_names.h"
 #include "game/services/net/log_manager.h"
 #include "game/services/net/remote_config.h"
+#include "game/services/singleton.h"
 #include "game/ultils/action_helper.h"
 #include "game/ultils/scale_up_down_anim.h"
 
@@ -127,11 +129,7 @@ const char* GameplayController::FailureLine(StageFailure why) {
 // ---------------------------------------------------------------- lifecycle
 
 void GameplayController::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-  } else {
-    Instance = this;
-  }
+  PublishOrLeave(*this, Instance);
   characterController = CharacterController::Instance.get();
   if (img_transition) img_transition->gameObject().SetActive(true);
 }
@@ -410,14 +408,14 @@ bool GameplayController::RatingPromptOpens(float levelStartShowRate, float index
 std::string GameplayController::NextSceneName() {
   const int level = DataManager::CurrentLevel();
   const int total = DataManager::Instance ? DataManager::Instance->totalLevel : 5;
-  if (level >= total) return "HomeScene";
-  if (DataManager::NextLevelToLoad() == LevelMode::MINIGAME) return "MinigameScene";
+  if (level >= total) return SceneNames::kHome;
+  if (DataManager::NextLevelToLoad() == LevelMode::MINIGAME) return SceneNames::kMinigame;
   const std::string path = "Level/Level" + std::to_string(level);
   if (!std::filesystem::exists(engine::AssetStore::Root() / "Resources" / (path + ".json"))) {
     engine::LogError("No template " + path + " for the next level; going home");
-    return "HomeScene";
+    return SceneNames::kHome;
   }
-  return "GameplayScene";
+  return SceneNames::kGameplay;
 }
 
 void GameplayController::LoadNextLevel() { StartSequence(LoadNextLevelSequence()); }
@@ -432,13 +430,13 @@ engine::Sequence GameplayController::LoadNextLevelSequence() {
     FadeTransition(1, kTransitionFadeOut);
   }
   co_await engine::Wait(kTransitionFadeOut);
-  if (!LoadSceneIfPresent(target) && target != "HomeScene") LoadSceneIfPresent("HomeScene");
+  if (!LoadSceneIfPresent(target) && target != SceneNames::kHome) LoadSceneIfPresent(SceneNames::kHome);
 }
 
 void GameplayController::ReturnHome() {
   if (UI::UIManager* ui = UI::UIManager::Instance.get()) ui->ResetSpeed();
   Missing("advertising facade (interstitial \"On return home\")");
-  LoadSceneIfPresent("HomeScene");
+  LoadSceneIfPresent(SceneNames::kHome);
 }
 
 void GameplayController::ReloadScene() {

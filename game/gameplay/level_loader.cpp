@@ -15,6 +15,8 @@
 #include "game/gameplay/ui/endcard_manager.h"
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/home/data_manager.h"
+#include "game/scene_names.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -109,16 +111,6 @@ engine::SceneObject* LoadLevel(engine::Behaviour& loader, GameplayController* gc
   return copy;
 }
 
-template <class T>
-bool PublishOrLeave(T& self, engine::Ref<T>& instance) {
-  if (instance && instance.get() != &self) {
-    engine::Destroy(&self.gameObject());
-    return false;
-  }
-  instance = &self;
-  return true;
-}
-
 }  // namespace
 
 void LevelLoader::Awake() { PublishOrLeave(*this, Instance); }
@@ -136,7 +128,7 @@ bool LevelLoader::IniLevel() {
   lastLoadError = loadError_;
   if (!copy) {
     // An empty gameplay scene helps nobody.
-    GameplayController::LoadSceneIfPresent("HomeScene");
+    GameplayController::LoadSceneIfPresent(SceneNames::kHome);
     return false;
   }
   if (BridgeController* stage = gameplayController->currentBridgeController()) stage->OnStart();

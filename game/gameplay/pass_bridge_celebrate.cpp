@@ -1,4 +1,5 @@
 #include "game/gameplay/pass_bridge_celebrate.h"
+#include "game/services/singleton.h"
 
 #include "engine/tween/tween.h"
 
@@ -18,7 +19,7 @@ void SetAlpha(engine::Image& image, float a) {
 }  // namespace
 
 void PassBridgeCelebrate::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
   if (!imgCelebrate) imgCelebrate = GetComponent<engine::Image>();
   if (imgCelebrate) imgCelebrate->SetEnabled(false);
 }

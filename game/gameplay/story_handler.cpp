@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/net/redact.h"
 #include "engine/prefs/prefs.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -18,7 +19,8 @@ void StoryHandler::Awake() {
   const std::string shown = "\"" + engine::LoggableText(storyToPlay, 40) + "\"";
   auto& scenes = engine::Scenes();
   // A story that is the game's own scene would bring the player back here for ever.
-  for (const char* own : {"Splash", "HomeScene", "GameplayScene", "MinigameScene"})
+  for (const char* own : {SceneNames::kSplash, SceneNames::kHome, SceneNames::kGameplay, SceneNames::kMinigame,
+                          SceneNames::kGameplayTest})
     if (storyToPlay == own) {
       engine::LogError("StoryHandler: " + shown + " is not a story scene; the level plays without a story");
       return;

@@ -4,6 +4,7 @@
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/character/character_controller.h"
 #include "game/ultils/action_helper.h"
+#include "game/game_layers.h"
 
 namespace {
 void PlaySplash() {
@@ -19,7 +20,7 @@ void WaterCollision::OnEnable() {
 void WaterCollision::OnDisable() { Spanfolk::Gameplay::Character::CharacterController::Restart.Unsubscribe(this); }
 
 void WaterCollision::OnTriggerEnter2D(engine::Collider2D& other) {
-  if (other.gameObject().layer() != kCharacterLayer || hasPlayed) return;
+  if (other.gameObject().layer() != Spanfolk::GameLayers::kCharacter || hasPlayed) return;
   Splash();
   hasPlayed = true;
 }

@@ -5,7 +5,6 @@
 
 class WaterCollision : public engine::Behaviour {
  public:
-  static constexpr int kCharacterLayer = 11;
   static constexpr float kSplashGap = 0.3f;
 
   bool hasPlayed = false;

@@ -1,4 +1,5 @@
 #include "game/home/connectivity_manager.h"
+#include "game/services/singleton.h"
 
 #include "engine/core/world.h"
 #include "engine/net/reachability.h"
@@ -7,8 +8,7 @@
 namespace Spanfolk::Home::GameManager {
 
 void ConnectivityManager::Awake() {
-  if (!Instance) Instance = this;
-  else if (Instance.get() != this) engine::Destroy(&gameObject());
+  PublishOrLeave(*this, Instance);
   engine::DontDestroyOnLoad(&gameObject());
 }
 

@@ -15,6 +15,7 @@
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
 #include "game/data/character_data.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Home::GameManager {
 
@@ -92,10 +93,7 @@ int DataManager::PushGameIndex() { return ReadInt("PUSH_GAME_INDEX", 0); }
 void DataManager::SetPushGameIndex(int value) { Prefs::SetInt("PUSH_GAME_INDEX", value); }
 
 void DataManager::Awake() {
-  if (!Instance)
-    Instance = this;
-  else
-    engine::Destroy(&gameObject());
+  PublishOrLeave(*this, Instance);
   // A duplicate runs the rest too; its migration finds the file already gone.
   engine::DontDestroyOnLoad(&gameObject());
   saveFilePath = engine::DataFolder::Path().string() + "/save.json";

@@ -1,4 +1,5 @@
 #include "game/home/game_manager.h"
+#include "game/services/singleton.h"
 
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
@@ -6,11 +7,7 @@
 namespace Spanfolk::Home::GameManager {
 
 void GameManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
   engine::DontDestroyOnLoad(&gameObject());
   engine::Application::SetTargetFrameRate(kTargetFrameRate);
 }

@@ -4,17 +4,14 @@
 #include "engine/core/world.h"
 #include "game/home/data_manager.h"
 #include "game/home/gameplay_setting_ui.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Home::HomeUI {
 
 using GameManager::DataManager;
 
 void AudioManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
   if (!mainAudio) mainAudio = GetComponent<engine::AudioSource>();
 }
 

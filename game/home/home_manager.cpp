@@ -10,6 +10,7 @@
 #include "game/home/connectivity_manager.h"
 #include "game/home/home_ui_manager.h"
 #include "game/home/level_mode.h"
+#include "game/scene_names.h"
 #include "game/ultils/action_helper.h"
 
 
@@ -30,17 +31,17 @@ void HomeManager::Start() {
   StartSequence(Ultils::ActionHelper::StartAction(
       [] {
         DataManager::SetFirstTimePlaying(0);
-        engine::Scenes().LoadScene("GameplayScene");
+        engine::Scenes().LoadScene(SceneNames::kGameplay);
       },
       kFirstRunDelay));
 }
 
 std::string HomeManager::NextPlayScene() {
   const std::string mode = DataManager::NextLevelToLoad();
-  if (mode == LevelMode::MINIGAME) return "MinigameScene";
+  if (mode == LevelMode::MINIGAME) return SceneNames::kMinigame;
   if (mode != LevelMode::BRIDGE_BUILDING)
     engine::LogWarning("Stored next play \"" + mode + "\" is not a known mode; playing the bridge level");
-  return "GameplayScene";
+  return SceneNames::kGameplay;
 }
 
 void HomeManager::OnTouchToPlay() {
@@ -57,11 +58,12 @@ void HomeManager::OnTouchToPlay() {
   }
   switch (gameType) {
     case GameType::TEST:
-      if (engine::Scenes().BuildIndexOf("QorinGameplayTest") < 0) {
-        engine::LogWarning("Scene \"QorinGameplayTest\" is not in this build; staying on the home screen");
+      if (engine::Scenes().BuildIndexOf(SceneNames::kGameplayTest) < 0) {
+        engine::LogWarning(std::string("Scene \"") + SceneNames::kGameplayTest +
+                           "\" is not in this build; staying on the home screen");
         return;
       }
-      engine::Scenes().LoadScene("QorinGameplayTest");
+      engine::Scenes().LoadScene(SceneNames::kGameplayTest);
       return;
     case GameType::OFFICIAL:
       break;

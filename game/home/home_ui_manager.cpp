@@ -2,11 +2,12 @@
 
 #include "engine/ui/ui_action.h"
 #include "game/home/data_manager.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Home::HomeUI {
 
 void UIManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void UIManager::UpdateCoinUI() {

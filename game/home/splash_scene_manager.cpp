@@ -1,4 +1,5 @@
 #include "game/home/splash_scene_manager.h"
+#include "game/scene_names.h"
 
 #include "engine/assets/scene_manager.h"
 #include "engine/ui/image.h"
@@ -6,7 +7,7 @@
 void SplashSceneManager::Start() { StartSequence(LoadHome()); }
 
 engine::Sequence SplashSceneManager::LoadHome() {
-  auto op = engine::Scenes().LoadSceneAsync("HomeScene");
+  auto op = engine::Scenes().LoadSceneAsync(Spanfolk::SceneNames::kHome);
   op->allowSceneActivation = false;
   float progress = 0;
   bool done = false;

@@ -3,11 +3,12 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/gameplay/audio_manager.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::MiniGame {
 
 void CharacterMain::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
   if (!anim) anim = gameObject().GetComponentInChildren<engine::SkeletonAnimation>(true);
 }
 

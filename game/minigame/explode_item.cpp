@@ -9,7 +9,7 @@
 #include "engine/physics/physics_world_2d.h"
 #include "engine/time/time.h"
 #include "game/gameplay/vibration_manager.h"
-#include "game/minigame/minigame_layers.h"
+#include "game/game_layers.h"
 
 namespace Spanfolk::MiniGame {
 
@@ -30,7 +30,7 @@ void ExplodeItem::TriggerAt(engine::SceneObject& obj) {
 
 void ExplodeItem::CastDetecting(float size) {
   const auto hits = engine::Physics2D::CircleCastAll(BodyPosition(), size / 2, {0, 1}, 0,
-                                                     MinigameLayers::Mask(MinigameLayers::kExplode));
+                                                     GameLayers::Mask(GameLayers::kExplode));
   // Taken first: a trigger may change what the physics world holds.
   std::vector<engine::Ref<engine::SceneObject>> reached;
   for (const auto& hit : hits)

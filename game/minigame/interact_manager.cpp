@@ -11,10 +11,11 @@
 #include "game/home/connectivity_manager.h"
 #include "game/minigame/explode_item.h"
 #include "game/minigame/level_loader.h"
-#include "game/minigame/minigame_layers.h"
+#include "game/game_layers.h"
 #include "game/minigame/stamping.h"
 #include "game/minigame/tutorial_handler.h"
 #include "game/minigame/wood.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::MiniGame {
 
@@ -31,7 +32,7 @@ bool NetworkReachable() {
 }  // namespace
 
 void InteractManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void InteractManager::Start() { cam = engine::Camera::main(); }
@@ -71,7 +72,7 @@ void InteractManager::TapAt(glm::vec2 world) {
       engine::Physics2D::CircleCast(world, kTapRadius, {0, 0}, kQueryDistance, interactableItem);
   if (!hit.collider) return;
   engine::SceneObject& obj = hit.collider->gameObject();
-  if (!obj.CompareTag(MinigameLayers::kWoodTag)) return;
+  if (!obj.CompareTag(GameTags::kWood)) return;
   Wood* wood = obj.GetComponent<Wood>();
   if (!wood) {
     engine::LogError("Mini-game: \"" + obj.name() + "\" is tagged Wood but carries no Wood; ignored");
@@ -84,7 +85,7 @@ void InteractManager::TapAt(glm::vec2 world) {
 
 void InteractManager::DetectExplodable(glm::vec2 point) {
   const engine::RaycastHit2D hit =
-      engine::Physics2D::Raycast(point, {0, 0}, kQueryDistance, MinigameLayers::Mask(MinigameLayers::kExplode));
+      engine::Physics2D::Raycast(point, {0, 0}, kQueryDistance, GameLayers::Mask(GameLayers::kExplode));
   if (hit.collider) ExplodeItem::TriggerAt(hit.collider->gameObject());
 }
 

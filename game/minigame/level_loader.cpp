@@ -18,6 +18,8 @@
 #include "game/minigame/interact_manager.h"
 #include "game/minigame/minigame_manager.h"
 #include "game/minigame/ui_manager.h"
+#include "game/scene_names.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::MiniGame {
 
@@ -38,7 +40,7 @@ engine::SceneObject* PickVariant(const std::vector<engine::Ref<engine::SceneObje
 int LevelLoader::MinigameNumber(int level) { return Home::HomeUI::HomeRoad::MinigameNumber(level); }
 
 void LevelLoader::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void LevelLoader::Start() { IniLevel(); }
@@ -107,8 +109,8 @@ void LevelLoader::SkipMinigame(const std::string& why, bool causeLogged) {
   DataManager::SetCurrentLevel(DataManager::CurrentLevel() + 1);
   DataManager::SetNextLevelToLoad(LevelMode::BRIDGE_BUILDING);
   const std::string next = Gameplay::GameplayController::NextSceneName();
-  if (!Gameplay::GameplayController::LoadSceneIfPresent(next) && next != "HomeScene")
-    Gameplay::GameplayController::LoadSceneIfPresent("HomeScene");
+  if (!Gameplay::GameplayController::LoadSceneIfPresent(next) && next != SceneNames::kHome)
+    Gameplay::GameplayController::LoadSceneIfPresent(SceneNames::kHome);
 }
 
 engine::Sequence LevelLoader::SpawnItem(ItemType type, glm::vec3 position, int num) {

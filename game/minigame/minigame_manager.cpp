@@ -5,12 +5,14 @@
 #include "engine/ui/ui_action.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/ui/endcard_manager.h"
+#include "game/scene_names.h"
+#include "game/services/singleton.h"
 #include "game/ultils/action_helper.h"
 
 namespace Spanfolk::MiniGame {
 
 void MinigameManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
   if (img_transition) img_transition->gameObject().SetActive(true);
 }
 
@@ -39,12 +41,12 @@ engine::Sequence MinigameManager::NextLevelSequence() {
     engine::tweens::Fade(*img_transition, 1, kFadeOut);
   }
   co_await engine::Wait(kFadeOut);
-  Gameplay::GameplayController::LoadSceneIfPresent("GameplayScene");
+  Gameplay::GameplayController::LoadSceneIfPresent(SceneNames::kGameplay);
 }
 
-void MinigameManager::OnFinishReturnHome() { Gameplay::GameplayController::LoadSceneIfPresent("HomeScene"); }
+void MinigameManager::OnFinishReturnHome() { Gameplay::GameplayController::LoadSceneIfPresent(SceneNames::kHome); }
 
-void MinigameManager::ReturnHome() { Gameplay::GameplayController::LoadSceneIfPresent("HomeScene"); }
+void MinigameManager::ReturnHome() { Gameplay::GameplayController::LoadSceneIfPresent(SceneNames::kHome); }
 
 SPANFOLK_REGISTER_COMPONENT(MinigameManager);
 SPANFOLK_UI_ACTION(MinigameManager, OnNextLevel);

@@ -1,4 +1,5 @@
 #include "game/minigame/ui_manager.h"
+#include "game/services/singleton.h"
 
 #include <string>
 
@@ -9,7 +10,7 @@
 namespace Spanfolk::MiniGame {
 
 void UIManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void UIManager::UpdateBonusLevelUI(int currentBonusLevel) {

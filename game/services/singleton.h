@@ -10,6 +10,28 @@
 #include "engine/core/world.h"
 #include "engine/time/time.h"
 
+namespace Spanfolk {
+
+// For a behaviour that publishes itself in its static `Instance` at creation. A published object whose
+// scene object is gone reads as absent, so the copy in the next scene publishes itself.
+// Publish: the first live object keeps the place; a later one stays, unpublished.
+template <class T>
+bool Publish(T& self, engine::Ref<T>& instance) {
+  if (instance && instance.get() != &self) return false;
+  instance = &self;
+  return true;
+}
+
+// PublishOrLeave: as Publish, but a later object destroys its own scene object.
+template <class T>
+bool PublishOrLeave(T& self, engine::Ref<T>& instance) {
+  if (Publish(self, instance)) return true;
+  engine::Destroy(&self.gameObject());
+  return false;
+}
+
+}  // namespace Spanfolk
+
 namespace VoloSDK::Singleton {
 
 namespace detail {
@@ -49,13 +71,7 @@ class Kiva_PersistentSingleton : public engine::Behaviour {
   static T* Instance() { return detail::FindOrCreate(_instance); }
 
   void Awake() override {
-    T* self = static_cast<T*>(this);
-    if (!_instance) {
-      _instance = self;
-      engine::DontDestroyOnLoad(&gameObject());
-    } else if (_instance.get() != self) {
-      engine::Destroy(&gameObject());
-    }
+    if (Spanfolk::PublishOrLeave(*static_cast<T*>(this), _instance)) engine::DontDestroyOnLoad(&gameObject());
   }
 
  protected:

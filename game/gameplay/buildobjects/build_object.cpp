@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/time/time.h"
 #include "game/data/grid_geometry.h"
+#include "game/data/piece_kind.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
@@ -62,27 +63,13 @@ void from_json(const nlohmann::json& j, BuildObject::Type& type) {
 }
 
 BuildObject::Type BuildObject::CategoryOf(ObjectType kind) {
-  switch (kind) {
-    case ObjectType::ROAD_HORIZONTAL:
-    case ObjectType::ROAD_DIAGONAL_DOWN:
-    case ObjectType::ROAD_DIAGONAL_UP: return ROAD;
-    case ObjectType::BALLOON: return BALLOON;
-    case ObjectType::WEIGHT: return WEIGHT;
-    default: return CONNECTION;
-  }
+  const Data::PieceKind* row = Data::PieceKindOf(kind);
+  return row ? static_cast<Type>(row->category) : CONNECTION;
 }
 
 glm::vec2 BuildObject::SpanOf(ObjectType kind) {
-  switch (kind) {
-    case ObjectType::ROAD_HORIZONTAL:
-    case ObjectType::CONNECTION_HORIZONTAL: return {2, 0};
-    case ObjectType::ROAD_DIAGONAL_UP:
-    case ObjectType::CONNECTION_DIAGONAL_UP: return {2, 1};
-    case ObjectType::ROAD_DIAGONAL_DOWN:
-    case ObjectType::CONNECTION_DIAGONAL_DOWN: return {2, -1};
-    case ObjectType::CONNECTION_VERTICAL: return {0, -1};
-    default: return {0, 0};
-  }
+  const Data::PieceKind* row = Data::PieceKindOf(kind);
+  return row ? glm::vec2(row->spanX, row->spanY) : glm::vec2(0);
 }
 
 void BuildObject::Reflect(engine::Fields<BuildObject>& f) { ReflectBuildObject(f); }

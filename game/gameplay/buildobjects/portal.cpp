@@ -6,6 +6,7 @@
 #include "engine/physics/physics_world_2d.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/character/character_controller.h"
+#include "game/game_layers.h"
 
 namespace Spanfolk::Gameplay::BuildObjects {
 
@@ -17,11 +18,7 @@ constexpr float kHintLift = 4.7f;  // the bubble's tail just above the gate's to
 constexpr float kOutRight = 0.1f;
 constexpr float kOutLift = 0.05f;
 
-bool IsHero(const engine::Collider2D& c) { return c.gameObject().tag() == "Player"; }
-
-void GroundStopsHero(bool stops) {
-  engine::Physics2D::IgnoreLayerCollision(Portal::kGroundLayer, Portal::kCharacterLayer, !stops);
-}
+bool IsHero(const engine::Collider2D& c) { return c.gameObject().tag() == GameTags::kPlayer; }
 
 void Play(SoundID id) {
   if (auto* audio = AudioManager::Instance.get()) audio->PlaySound(id, 1);
@@ -40,7 +37,7 @@ void Portal::Awake() {
 
 void Portal::OnEnable() {
   // A hero lost in transit (a break, a replay) must find the ground again when he is put back.
-  Character::CharacterController::Restart.Subscribe(this, [] { GroundStopsHero(true); });
+  Character::CharacterController::Restart.Subscribe(this, [] { GameLayers::SetGroundStopsHero(true); });
 }
 
 void Portal::OnDisable() { Character::CharacterController::Restart.Unsubscribe(this); }
@@ -120,7 +117,7 @@ void Portal::ChangeGateColor(bool isLock) {
 
 void Portal::OnTriggerEnter2D(engine::Collider2D& other) {
   if (!IsHero(other) || !HasGates() || isTransporting) return;
-  GroundStopsHero(false);
+  GameLayers::SetGroundStopsHero(false);
 }
 
 void Portal::OnTriggerStay2D(engine::Collider2D& other) {
@@ -162,9 +159,8 @@ SPANFOLK_REGISTER_COMPONENT(Portal);
 }  // namespace Spanfolk::Gameplay::BuildObjects
 
 void PortalOut::OnTriggerExit2D(engine::Collider2D& other) {
-  if (other.gameObject().tag() != "Player") return;
-  engine::Physics2D::IgnoreLayerCollision(Spanfolk::Gameplay::BuildObjects::Portal::kGroundLayer,
-                                          Spanfolk::Gameplay::BuildObjects::Portal::kCharacterLayer, false);
+  if (other.gameObject().tag() != Spanfolk::GameTags::kPlayer) return;
+  Spanfolk::GameLayers::SetGroundStopsHero(true);
 }
 
 SPANFOLK_REGISTER_COMPONENT(PortalOut);

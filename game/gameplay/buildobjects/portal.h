@@ -28,8 +28,6 @@ class PortalInRelay : public engine::Behaviour {
 
 class Portal : public engine::Behaviour {
  public:
-  static constexpr int kGroundLayer = 10;
-  static constexpr int kCharacterLayer = 11;
   static constexpr float kVanishSeconds = 0.8f;
   static inline const glm::vec2 kTriggerOffset{0, 2.023556f};
   static inline const glm::vec2 kTriggerSize{1.864324f, 3.671323f};

@@ -5,6 +5,7 @@
 #include "engine/physics/physics_types.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/gameplay_controller.h"
+#include "game/game_layers.h"
 
 namespace Spanfolk::Gameplay::BuildObjects {
 
@@ -27,7 +28,7 @@ void Road::OnJointBreak2D(engine::Joint2D& joint) {
 }
 
 void Road::OnCollisionEnter2D(const engine::Collision2D& collision) {
-  if (!collision.gameObject().CompareTag("Player")) return;
+  if (!collision.gameObject().CompareTag(GameTags::kPlayer)) return;
   if (auto* audio = AudioManager::Instance.get()) audio->PlaySound(SoundID::WOOD_CREEK, 2);
 }
 

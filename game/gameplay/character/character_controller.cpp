@@ -16,6 +16,8 @@
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/vibration_manager.h"
 #include "game/ultils/action_helper.h"
+#include "game/game_layers.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay::Character {
 
@@ -71,11 +73,7 @@ void CharacterController::Reflect(engine::Fields<CharacterController>& f) {
 }
 
 void CharacterController::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
   if (!rb) rb = GetComponent<engine::Rigidbody2D>();
   if (!anim) anim = gameObject().GetComponentInChildren<engine::SkeletonAnimation>(true);
   col_ = GetComponent<engine::Collider2D>();
@@ -136,11 +134,11 @@ void CharacterController::FixedUpdate() {
 
 void CharacterController::OnCollisionEnter2D(const engine::Collision2D& collision) {
   const int layer = collision.gameObject().layer();
-  if (layer == kBuildObjectLayer) {
+  if (layer == GameLayers::kBuildObject) {
     onBridge = true;
     isFear = true;
   }
-  if (layer == kGroundLayer) {
+  if (layer == GameLayers::kGround) {
     if (onBridge) {
       StopHeroChannel();
       if (footStep) footStep->StopPlayFootStep();
@@ -158,7 +156,7 @@ void CharacterController::OnCollisionEnter2D(const engine::Collision2D& collisio
 void CharacterController::OnCollisionStay2D(const engine::Collision2D& collision) {
   engine::SceneObject& other = collision.gameObject();
   const int layer = other.layer();
-  if (layer == kBuildObjectLayer && !isFalling) {
+  if (layer == GameLayers::kBuildObject && !isFalling) {
     onBridge = true;
     auto* piece = other.GetComponent<BuildObjects::BuildObject>();
     isFear = true;
@@ -172,7 +170,7 @@ void CharacterController::OnCollisionStay2D(const engine::Collision2D& collision
       SetAnimation(horizontal ? fear2 : fear1, true, 1);
     }
   }
-  if (layer == kGroundLayer) {
+  if (layer == GameLayers::kGround) {
     onBridge = false;
     isFear = false;
     if (isWalking) SetAnimation(walk, true, 1);
@@ -191,7 +189,7 @@ void CharacterController::CharacterDie() {
     // The nearest hit that is not the hero's own body.
     for (const engine::RaycastHit2D& hit : physics->RaycastAll(origin, {0, -1}, kGroundRayLength, groundMask)) {
       if (hit.collider->attachedRigidbody() && hit.collider->attachedRigidbody() == rb.get()) continue;
-      falls = hit.collider->gameObject().layer() != kGroundLayer;
+      falls = hit.collider->gameObject().layer() != GameLayers::kGround;
       break;
     }
   }

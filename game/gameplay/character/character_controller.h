@@ -33,9 +33,6 @@ namespace Spanfolk::Gameplay::Character {
 
 class CharacterController : public engine::Behaviour {
  public:
-  static constexpr int kBuildObjectLayer = 8;
-  static constexpr int kGroundLayer = 10;
-  static constexpr int kCharacterLayer = 11;
   static constexpr float kDeathMass = 450;
   static constexpr float kFearSoundInterval = 2.1f;
 

@@ -45,6 +45,7 @@
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
 #include "game/home/data_manager.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::Gameplay::Development {
 
@@ -399,7 +400,7 @@ bool HeadlessPlayer::Begin(int level, std::string& error) {
     explicit StorySwitch(bool on) { StoryHandler::playStories = on; }
     ~StorySwitch() { StoryHandler::playStories = was; }
   } stories(playStories);
-  if (!world_.scenes().LoadSceneNow("GameplayScene")) {
+  if (!world_.scenes().LoadSceneNow(SceneNames::kGameplay)) {
     error = "the scene \"GameplayScene\" cannot be loaded";
     return false;
   }

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/tween/tween.h"
+#include "game/game_layers.h"
 #include "game/gameplay/character/character_hand_slot.h"
 
 namespace Spanfolk::Gameplay::ItemStory {
@@ -51,7 +52,7 @@ engine::Sequence ItemBase::_DoFloating() {
 }
 
 void ItemBase::OnTriggerEnter2D(engine::Collider2D& other) {
-  if (taken_ || !other.gameObject().CompareTag("Player")) return;
+  if (taken_ || !other.gameObject().CompareTag(GameTags::kPlayer)) return;
   taken_ = true;
   if (auto* slot = Character::CharacterHandSlot::Instance.get()) slot->ChangeHandItem(spr_item);
   else engine::LogWarning("Pickup \"" + gameObject().name() + "\": the hero has no hand slot; nothing to hold");

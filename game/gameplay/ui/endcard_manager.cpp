@@ -11,7 +11,9 @@
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
+#include "game/scene_names.h"
 #include "game/services/net/log_manager.h"
+#include "game/services/singleton.h"
 #include "game/ultils/cheat_setting.h"
 
 namespace Spanfolk::Gameplay::UI {
@@ -30,7 +32,7 @@ void Play(SoundID id) {
 }  // namespace
 
 void EndcardManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void EndcardManager::Start() {
@@ -137,7 +139,7 @@ engine::Sequence EndcardManager::OnStartUpdateGold(int plusGold) {
   co_await StartUpdateGold(from, DataManager::Coin());
 }
 
-void EndcardManager::LoadHomeScene() { GameplayController::LoadSceneIfPresent("HomeScene"); }
+void EndcardManager::LoadHomeScene() { GameplayController::LoadSceneIfPresent(SceneNames::kHome); }
 
 void EndcardManager::TestShow() {
   if (panel_parent) panel_parent->gameObject().SetActive(true);

@@ -1,4 +1,5 @@
 #include "game/gameplay/ui/failure_notice.h"
+#include "game/services/singleton.h"
 
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
@@ -6,7 +7,7 @@
 namespace Spanfolk::Gameplay::UI {
 
 void FailureNotice::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
   if (obj_panel) obj_panel->SetActive(false);
   if (obj_marker) obj_marker->SetActive(false);
 }

@@ -5,15 +5,12 @@
 #include "engine/ui/rect_transform.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay::UI {
 
 void ItemView::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
 }
 
 void ItemView::IniInventory() {

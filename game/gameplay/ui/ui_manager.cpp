@@ -13,6 +13,7 @@
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/connectivity_manager.h"
 #include "game/home/data_manager.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay::UI {
 
@@ -23,11 +24,7 @@ void SetActive(engine::Ref<engine::SceneObject>& obj, bool active) {
 }  // namespace
 
 void UIManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
 }
 
 void UIManager::Start() {

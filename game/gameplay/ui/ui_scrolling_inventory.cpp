@@ -13,11 +13,12 @@
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/ui/item_slot.h"
+#include "game/services/singleton.h"
 
 namespace Spanfolk::Gameplay::UI {
 
 void UIScrollingInventory::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void UIScrollingInventory::OnEnable() {

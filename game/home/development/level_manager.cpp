@@ -9,6 +9,8 @@
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
 #include "game/home/home_road.h"
+#include "game/scene_names.h"
+#include "game/services/singleton.h"
 #include "game/ultils/cheat_setting.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -19,7 +21,7 @@ namespace Spanfolk::Home::Development {
 using GameManager::DataManager;
 
 void LevelManager::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 std::string LevelManager::MinigameTitle(int i) {
@@ -73,7 +75,7 @@ void LevelManager::AddSlot(int level, bool isMinigame, const std::string& title)
 
 void LevelManager::LoadLevel(int level, bool isMinigame) {
   DataManager::SetCurrentLevel(level);
-  const char* scene = isMinigame ? "MinigameScene" : "GameplayScene";
+  const char* scene = isMinigame ? SceneNames::kMinigame : SceneNames::kGameplay;
   if (engine::Scenes().BuildIndexOf(scene) < 0) {
     engine::LogWarning(std::string("Scene \"") + scene + "\" is not in this build yet; staying here");
     return;

@@ -20,6 +20,7 @@
 #include "game/minigame/interact_manager.h"
 #include "game/minigame/level_loader.h"
 #include "game/minigame/stamping.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::MiniGame::Development {
 
@@ -68,13 +69,13 @@ bool MinigamePlayer::Begin(int n, std::string& error) {
   DataManager::SetFirstTimePlaying(0);
   DataManager::SetCurrentLevel(LevelBeforeMinigame(n));
   DataManager::SetNextLevelToLoad(LevelMode::MINIGAME);
-  if (!world_.scenes().LoadSceneNow("MinigameScene")) {
+  if (!world_.scenes().LoadSceneNow(SceneNames::kMinigame)) {
     error = "the scene \"MinigameScene\" cannot be loaded";
     return false;
   }
   Frame();  // start steps: the loader creates the template
   // A mini-game that cannot be loaded sends the game on to the next level; the loader said why.
-  if (world_.scenes().activeScene().name != "MinigameScene" ||
+  if (world_.scenes().activeScene().name != SceneNames::kMinigame ||
       (LevelLoader::Instance && !LevelLoader::Instance->loadError().empty())) {
     error = "no mini-game " + std::to_string(n) + " (\"" + LevelLoader::TemplatePath(n) + "\" cannot be loaded)";
     loaderLogged_ = true;

@@ -7,6 +7,7 @@
 #include "game/data/inventory.h"
 #include "game/data/item_data.h"
 #include "game/data/object_type.h"
+#include "game/data/piece_kind.h"
 
 using namespace Spanfolk::Data;
 using Dictionary::InventoryData;
@@ -100,4 +101,29 @@ TEST(Inventory, SlotsAreNamedAfterTheirTemplatesAtCreation) {
   EXPECT_EQ(inv->inventorySlots[0].nameID, "RoadHorizontal");
   EXPECT_EQ(inv->inventorySlots[1].nameID, "");
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "WEIGHT"));
+}
+
+// Without authored slots the catalogue is the kinds' table in strip order: what the strip shows
+// from left to right.
+TEST(Inventory, WithoutAuthoredSlotsListsEveryKindInStripOrder) {
+  engine::World world;
+  auto* inv = world.CreateObject("Inventory")->AddComponent<Inventory>();
+  ASSERT_EQ(inv->inventorySlots.size(), kPieceKinds.size());
+  const ObjectType expected[] = {ObjectType::WEIGHT,
+                                 ObjectType::BALLOON,
+                                 ObjectType::CONNECTION_DIAGONAL_DOWN,
+                                 ObjectType::CONNECTION_DIAGONAL_UP,
+                                 ObjectType::CONNECTION_HORIZONTAL,
+                                 ObjectType::CONNECTION_VERTICAL,
+                                 ObjectType::ROAD_DIAGONAL_DOWN,
+                                 ObjectType::ROAD_DIAGONAL_UP,
+                                 ObjectType::ROAD_HORIZONTAL};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const Inventory::Slot& slot = inv->inventorySlots[i];
+    SCOPED_TRACE(ObjectTypeName(expected[i]));
+    EXPECT_EQ(slot.type, expected[i]);
+    ASSERT_TRUE(slot.itemToSpawn);
+    EXPECT_EQ(slot.nameID, PieceKindOf(expected[i])->pieceTemplate);
+    EXPECT_EQ(slot.image, PieceKindOf(expected[i])->icon);
+  }
 }

@@ -23,7 +23,7 @@ TEST(BridgeStage, CreationSetsTheGridFromTheTruncatedOriginAndRoundsAnchors) {
   EXPECT_EQ(stage->gridCord.leftBot, glm::vec2(-3.7f, 2.9f));  // from the grid object itself
   EXPECT_EQ(stage->gridCord.topRight, glm::vec2(3, 5));
   EXPECT_EQ(stage->localHingeTemp.size(), 4u);
-  ASSERT_TRUE(stage->Point);
+  ASSERT_TRUE(stage->pointTemplate);
 
   // Anchors off the lattice move to their rounded position, halves to even, and are keyed there.
   engine::Transform* holder = stage->grid->transform().Find("Fixed_hinges");

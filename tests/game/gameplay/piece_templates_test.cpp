@@ -1,46 +1,38 @@
 // The piece and point templates agree with the kinds they declare and put every end on the grid.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
 #include "bridge_test_util.h"
 #include "engine/core/log.h"
 #include "game/data/grid_geometry.h"
 #include "game/data/object_type.h"
+#include "game/data/piece_kind.h"
+#include "game/game_layers.h"
 
 using namespace bridge_test;
 using Spanfolk::Data::Constant;
 using Spanfolk::Data::ObjectType;
 
-namespace {
-struct Kind {
-  const char* templ;
-  ObjectType type;
-};
-const Kind kKinds[] = {
-    {"RoadHorizontal", ObjectType::ROAD_HORIZONTAL},
-    {"RoadDiagonalDown", ObjectType::ROAD_DIAGONAL_DOWN},
-    {"RoadDiagonalUp", ObjectType::ROAD_DIAGONAL_UP},
-    {"ConnectionVertical", ObjectType::CONNECTION_VERTICAL},
-    {"ConnectionHorizontal", ObjectType::CONNECTION_HORIZONTAL},
-    {"ConnectionDiagonalDown", ObjectType::CONNECTION_DIAGONAL_DOWN},
-    {"ConnectionDiagonalUp", ObjectType::CONNECTION_DIAGONAL_UP},
-    {"Balloon", ObjectType::BALLOON},
-    {"Weight", ObjectType::WEIGHT},
-};
-}  // namespace
+using Spanfolk::Data::kPieceKinds;
+using Spanfolk::Data::PieceKind;
 
 TEST(PieceTemplates, DeclareTheirKindAndPutBothEndsOnWholeNumbers) {
   engine::World w;
   engine::LogCapture log;
-  for (const Kind& k : kKinds) {
-    SCOPED_TRACE(k.templ);
-    engine::SceneObject* tpl = engine::Resources::Load(k.templ);
+  for (const PieceKind& k : kPieceKinds) {
+    SCOPED_TRACE(k.name);
+    engine::SceneObject* tpl = engine::Resources::Load(std::string(k.pieceTemplate));
     ASSERT_NE(tpl, nullptr);
     auto* proto = tpl->GetComponent<BuildObject>();
     ASSERT_NE(proto, nullptr);
     EXPECT_EQ(proto->objectType, k.type);
-    EXPECT_EQ(proto->type, BuildObject::CategoryOf(k.type));
+    EXPECT_EQ(proto->type, k.category);
     EXPECT_EQ(proto->endPointOffset, BuildObject::SpanOf(k.type));
-    EXPECT_EQ(tpl->layer(), 8);
+    EXPECT_EQ(tpl->layer(), Spanfolk::GameLayers::kBuildObject);
     EXPECT_NE(tpl->GetComponent<engine::Collider2D>(), nullptr);
     EXPECT_NE(tpl->transform().Find("Body"), nullptr);
     if (const std::string* name = Constant::ObjectName::Of(k.type)) {
@@ -65,6 +57,44 @@ TEST(PieceTemplates, DeclareTheirKindAndPutBothEndsOnWholeNumbers) {
     EXPECT_EQ(piece->colorBreakStart->sortingLayerName, "BuildObject");
   }
   EXPECT_FALSE(log.Contains(engine::LogType::Error, "")) << log.Joined();
+}
+
+// Every kind of the table has what the game reads for it: a hint, a strip icon, a picture while it is
+// carried and a tutorial picture; the table's orders each name every kind once.
+TEST(PieceTemplates, EveryKindHasItsHintIconPictureAndPlaces) {
+  engine::World w;
+  const auto sprites = engine::AssetStore::Root() / "Resources";
+  const auto store = nlohmann::json::parse(*engine::Resources::LoadText("Data/HighlightObjectStore"));
+  std::set<int> hintIndices, stripPlaces;
+  for (size_t i = 0; i < kPieceKinds.size(); ++i) {
+    const PieceKind& k = kPieceKinds[i];
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(static_cast<size_t>(k.type), i) << "rows are indexed by the kind's value";
+    EXPECT_EQ(Spanfolk::Data::ObjectTypeFromName(k.name), k.type);
+    hintIndices.insert(k.hintIndex);
+    stripPlaces.insert(k.stripOrder);
+    engine::SceneObject* hint = engine::Resources::Load(std::string(k.hintTemplate));
+    ASSERT_NE(hint, nullptr);
+    auto* hintSprite = hint->GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(hintSprite, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(sprites / (hintSprite->sprite + ".svg"))) << hintSprite->sprite;
+    EXPECT_TRUE(std::filesystem::exists(sprites / (std::string(k.icon) + ".svg"))) << k.icon;
+    engine::SceneObject* tpl = engine::Resources::Load(std::string(k.pieceTemplate));
+    ASSERT_NE(tpl, nullptr);
+    auto* piece = tpl->GetComponent<BuildObject>();
+    ASSERT_NE(piece, nullptr);
+    engine::SpriteRenderer* carried = tpl->GetComponent<engine::SpriteRenderer>();
+    if (!carried) carried = piece->bodySprite.get();
+    ASSERT_NE(carried, nullptr) << "no picture to carry";
+    EXPECT_TRUE(std::filesystem::exists(sprites / (carried->sprite + ".svg"))) << carried->sprite;
+    const std::string key(k.pieceTemplate);
+    ASSERT_TRUE(store["_HLObjectDic"].contains(key)) << "no tutorial picture";
+    EXPECT_TRUE(std::filesystem::exists(sprites / (store["_HLObjectDic"][key].get<std::string>() + ".svg")));
+  }
+  EXPECT_EQ(hintIndices.size(), kPieceKinds.size());
+  EXPECT_EQ(*hintIndices.rbegin(), static_cast<int>(kPieceKinds.size()) - 1);
+  EXPECT_EQ(stripPlaces.size(), kPieceKinds.size());
+  EXPECT_EQ(*stripPlaces.rbegin(), static_cast<int>(kPieceKinds.size()) - 1);
 }
 
 TEST(PieceTemplates, PointTemplateIsALightDynamicBody) {

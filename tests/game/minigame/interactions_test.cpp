@@ -28,7 +28,7 @@
 #include "game/minigame/interact_manager.h"
 #include "game/minigame/level_loader.h"
 #include "game/minigame/level_map.h"
-#include "game/minigame/minigame_layers.h"
+#include "game/game_layers.h"
 #include "game/minigame/stamping.h"
 #include "game/minigame/tutorial_handler.h"
 #include "game/minigame/ui_manager.h"
@@ -43,6 +43,7 @@ using engine::HapticPattern;
 using Spanfolk::Home::GameManager::DataManager;
 using Spanfolk::Home::GameManager::LevelMode;
 using namespace Spanfolk::MiniGame;
+using Spanfolk::GameLayers;
 
 class InteractTest : public test_support::DataFolderTest {
  protected:
@@ -53,9 +54,9 @@ class InteractTest : public test_support::DataFolderTest {
     stamp = obj->AddComponent<Stamping>();
     stamp->Shape = "Minigame/Sprites/SandStamp";
     stamp->Size = {0.9f, 0.9f};
-    stamp->Layers = MinigameLayers::Mask(MinigameLayers::kSand);
+    stamp->Layers = GameLayers::Mask(GameLayers::kSand);
     interact->stamp = stamp;
-    interact->interactableItem = MinigameLayers::Mask(MinigameLayers::kInteractable);
+    interact->interactableItem = GameLayers::Mask(GameLayers::kInteractable);
     w.Step(kFrame);
   }
   engine::SceneObject* Spawn(const char* item, glm::vec2 at, float degrees = 0) {

@@ -10,7 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/destructible_sprite.h"
 #include "game/minigame/interact_manager.h"
-#include "game/minigame/minigame_layers.h"
+#include "game/game_layers.h"
 #include "game/minigame/stamping.h"
 #include "minigame_test_util.h"
 #include "test_support.h"
@@ -21,7 +21,7 @@ using namespace minigame_test;
 using Spanfolk::MiniGame::HitType;
 using Spanfolk::MiniGame::InteractManager;
 using Spanfolk::MiniGame::MapType;
-using Spanfolk::MiniGame::MinigameLayers;
+using Spanfolk::GameLayers;
 using Spanfolk::MiniGame::Stamping;
 
 constexpr const char* kBlock =
@@ -43,11 +43,11 @@ class SandTest : public test_support::DataFolderTest {
     stamp = obj->AddComponent<Stamping>();
     stamp->Shape = "Minigame/TestStamp";
     stamp->Size = {0.9f, 0.9f};
-    stamp->Layers = MinigameLayers::Mask(MinigameLayers::kSand);
+    stamp->Layers = GameLayers::Mask(GameLayers::kSand);
     interact->stamp = stamp;
     interact->mapType = MapType::DESTROY_SAND;
   }
-  engine::DestructibleSprite* Sand(glm::vec2 at, glm::vec2 size, int layer = MinigameLayers::kSand) {
+  engine::DestructibleSprite* Sand(glm::vec2 at, glm::vec2 size, int layer = GameLayers::kSand) {
     engine::SceneObject* obj = w.CreateObject("Sand");
     obj->SetLayer(layer);
     obj->transform().SetPosition(glm::vec3(at, 0));

@@ -105,4 +105,32 @@ TEST(HumbleSingleton, NewestWinsByInitializationTime) {
   EXPECT_EQ(Humble::Instance(), newer) << "survives scene loads";
 }
 
+// Behaviours that publish themselves in a static Instance at creation, one of each kind of rule.
+struct KeepsLater : engine::Behaviour {
+  static inline engine::Ref<KeepsLater> Instance;
+  void Awake() override { Spanfolk::Publish(*this, Instance); }
+};
+struct LaterLeaves : engine::Behaviour {
+  static inline engine::Ref<LaterLeaves> Instance;
+  void Awake() override { Spanfolk::PublishOrLeave(*this, Instance); }
+};
+
+template <class T>
+void FirstPublishedUntilItsObjectIsGone(bool laterLeaves) {
+  engine::World world;
+  T* first = world.CreateObject("First")->AddComponent<T>();
+  engine::Ref<engine::SceneObject> second(&world.CreateObject("Second")->AddComponent<T>()->gameObject());
+  EXPECT_EQ(T::Instance.get(), first);
+  world.Step(0.02f);
+  EXPECT_EQ(static_cast<bool>(second), !laterLeaves) << "a later one leaves only under PublishOrLeave";
+  world.DestroyImmediate(&first->gameObject());
+  EXPECT_FALSE(T::Instance) << "a destroyed object reads as absent";
+  T* next = world.CreateObject("Next")->AddComponent<T>();
+  EXPECT_EQ(T::Instance.get(), next) << "so the next one publishes itself";
+}
+
+TEST(Publish, FirstLiveObjectKeepsThePlaceAndLaterOnesStay) { FirstPublishedUntilItsObjectIsGone<KeepsLater>(false); }
+
+TEST(Publish, FirstLiveObjectKeepsThePlaceAndLaterOnesLeave) { FirstPublishedUntilItsObjectIsGone<LaterLeaves>(true); }
+
 }  // namespace singleton_test

@@ -9,6 +9,7 @@
 #include "game/gameplay/character/character_controller.h"
 #include "game/gameplay/ui/failure_notice.h"
 #include "gameplay_ui_fixture.h"
+#include "game/game_layers.h"
 
 namespace gameplay_ui {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(StageFailureTest, AHeroStoppedShortOfTheFarBankIsStuckAfterAFewSeconds) {
   ASSERT_FALSE(Stage().roadComponents.empty());
   const glm::vec2 wallAt = glm::vec2(Stage().roadComponents.back().finishPoint->transform().position()) + glm::vec2(1, 1);
   engine::SceneObject* wall = world.CreateObject("Wall");
-  wall->SetLayer(CharacterController::kGroundLayer);
+  wall->SetLayer(Spanfolk::GameLayers::kGround);
   wall->transform().SetPosition(glm::vec3(wallAt, 0));
   wall->AddComponent<engine::Rigidbody2D>()->SetBodyType(engine::RigidbodyType2D::Static);
   wall->AddComponent<engine::BoxCollider2D>()->SetSize({0.4f, 2});
