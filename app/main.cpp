@@ -3,6 +3,8 @@
 //                                                     on a first run, straight into level 1)
 //   spanfolk-bridges --level N [--solution FILE]      the window at level N (a scratch record); with a
 //                                                     solution, it is placed piece by piece and played
+//   spanfolk-bridges --scene NAME [--level N]         the window opening on scene NAME (a story, say) with
+//                                                     a scratch record
 //   spanfolk-bridges --headless --scene NAME [--level N] [--next minigame|bridge] [--press OBJECT]...
 //                    [--screenshot out.png] [--at SECONDS]   runs a scene (Splash, HomeScene) without a
 //                                                     window and captures it at SECONDS of game time
@@ -127,7 +129,8 @@ std::string StoredSolutionOf(int level) {
 
 int PlayWindowed(const Options& o) {
   std::optional<ScratchDataFolder> scratch;
-  if (o.level && !UseScratch(scratch, o.haveData)) {
+  const bool chosenScene = !o.sceneShot.scene.empty();
+  if ((o.level || chosenScene) && !UseScratch(scratch, o.haveData)) {
     engine::LogError("Cannot make a temporary data folder");
     return 2;
   }
@@ -167,7 +170,9 @@ int PlayWindowed(const Options& o) {
     ~HapticsOff() { engine::Haptics::SetBackend(nullptr); }  // before SDL goes
   } hapticsOff;
   // A chosen level plays at once; otherwise the app starts at the first scene of the build.
-  const std::string first = o.level ? Spanfolk::SceneNames::kGameplay : world.scenes().buildList().empty() ? "" : world.scenes().buildList()[0];
+  const std::string first = chosenScene ? o.sceneShot.scene
+                            : o.level   ? Spanfolk::SceneNames::kGameplay
+                            : world.scenes().buildList().empty() ? "" : world.scenes().buildList()[0];
   if (o.level) DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
   // A chosen level is played, not the story before it.
   if (o.level) Spanfolk::Gameplay::StoryHandler::playStories = false;

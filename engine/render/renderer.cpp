@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 #include "engine/anim/skeleton_animation.h"
+#include "engine/core/guarded_call.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/destructible_sprite.h"
+#include "engine/render/blur.h"
 #include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
+#include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sorting_layer.h"
 #include "engine/render/sprite_renderer.h"
@@ -73,6 +78,70 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), textures_(sdl), fonts_(sdl) {
 Renderer::~Renderer() {
   for (auto& [id, m] : masks_)
     if (m.texture) SDL_DestroyTexture(m.texture);
+  if (effectTexture_) SDL_DestroyTexture(effectTexture_);
+}
+
+bool Renderer::ReadTarget(const SDL_Rect& rect, FrameImage& image) {
+  image.Resize(rect.w, rect.h);
+  if (rect.w <= 0 || rect.h <= 0) return false;
+  if (SDL_RenderReadPixels(sdl_, &rect, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), rect.w * 4) != 0) {
+    if (!readFailed_) LogError(std::string("Renderer: the frame cannot be read back for effects: ") + SDL_GetError());
+    readFailed_ = true;
+    return false;
+  }
+  return true;
+}
+
+void Renderer::WriteTarget(const SDL_Rect& rect, const FrameImage& image) {
+  if (image.width != rect.w || image.height != rect.h || rect.w <= 0 || rect.h <= 0) return;
+  if (!effectTexture_ || effectW_ < rect.w || effectH_ < rect.h) {
+    if (effectTexture_) SDL_DestroyTexture(effectTexture_);
+    effectW_ = std::max(effectW_, rect.w);
+    effectH_ = std::max(effectH_, rect.h);
+    effectTexture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, effectW_, effectH_);
+    if (!effectTexture_) {
+      LogError(std::string("Renderer: no texture for frame effects: ") + SDL_GetError());
+      effectW_ = effectH_ = 0;
+      return;
+    }
+    SDL_SetTextureBlendMode(effectTexture_, SDL_BLENDMODE_NONE);
+  }
+  const SDL_Rect part{0, 0, rect.w, rect.h};
+  SDL_UpdateTexture(effectTexture_, &part, image.pixels.data(), rect.w * 4);
+  SDL_RenderCopy(sdl_, effectTexture_, &part, &rect);
+}
+
+void Renderer::ApplyImageEffects(Camera& camera) {
+  std::vector<ImageEffect*> effects;
+  for (ImageEffect* e : camera.gameObject().GetComponents<ImageEffect>())
+    if (e->isActiveAndEnabled()) effects.push_back(e);
+  if (effects.empty()) return;
+  const SDL_Rect all{0, 0, static_cast<int>(targetSize_.x), static_cast<int>(targetSize_.y)};
+  FrameImage source, destination;
+  if (!ReadTarget(all, source)) return;
+  for (ImageEffect* e : effects) {
+    destination.Resize(source.width, source.height);
+    destination.pixels = source.pixels;
+    CallGuarded(*e, "OnRenderImage", [&] { e->OnRenderImage(source, destination); });
+    // An effect that hands back another size is ignored rather than drawn stretched.
+    if (destination.width == source.width && destination.height == source.height) std::swap(source, destination);
+  }
+  WriteTarget(all, source);
+}
+
+void Renderer::GrabBlur(glm::vec2 lo, glm::vec2 hi, Material& material) {
+  const float radius = BlurRadiusPixels(material, static_cast<int>(targetSize_.y));
+  if (radius < 0.5f) return;
+  const int x0 = std::clamp(static_cast<int>(std::floor(lo.x)), 0, static_cast<int>(targetSize_.x));
+  const int y0 = std::clamp(static_cast<int>(std::floor(lo.y)), 0, static_cast<int>(targetSize_.y));
+  const int x1 = std::clamp(static_cast<int>(std::ceil(hi.x)), 0, static_cast<int>(targetSize_.x));
+  const int y1 = std::clamp(static_cast<int>(std::ceil(hi.y)), 0, static_cast<int>(targetSize_.y));
+  const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+  FrameImage grabbed, across, down;
+  if (!ReadTarget(rect, grabbed)) return;
+  BlurPass(grabbed, across, 0, radius);
+  BlurPass(across, down, 1, radius);
+  WriteTarget(rect, down);
 }
 
 void Renderer::Collect(World& world) {
@@ -155,6 +224,7 @@ void Renderer::Draw(World& world) {
     const ScreenMapping map = ScreenMapping::Of(*cam, glm::vec2(w, h));
     Collect(world);
     for (const Item& it : items_) DrawItem(it, map);
+    ApplyImageEffects(*cam);
   }
   // Textures of destructible sprites not drawn for a while (destroyed, or off in another scene).
   ++frame_;
@@ -645,6 +715,17 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
       auto& s = *static_cast<SpriteRenderer*>(item.behaviour);
       const glm::mat3 m = Affine2D(s.transform());
       const auto natural = textures_.NaturalSize(s.sprite);
+      if (Material* mat = s.material(); mat && mat->shader == "Blur") {
+        const glm::vec2 half = (s.drawMode == SpriteDrawMode::Simple ? natural.value_or(kPlaceholderSize) : s.size) * 0.5f;
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        for (glm::vec2 c : {glm::vec2(-half.x, -half.y), glm::vec2(half.x, -half.y), glm::vec2(half.x, half.y),
+                            glm::vec2(-half.x, half.y)}) {
+          const glm::vec2 p = map.ToPixels(Apply(m, c));
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+        }
+        if (Finite(lo) && Finite(hi)) GrabBlur(lo, hi, *mat);
+      }
       if (s.drawMode == SpriteDrawMode::Simple) {
         DrawSprite(s.sprite, m, natural.value_or(kPlaceholderSize), s.color, s.flipX, s.flipY, map);
       } else {

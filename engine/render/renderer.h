@@ -27,6 +27,8 @@ namespace engine {
 
 class Camera;
 class DestructibleSprite;
+class Material;
+struct FrameImage;
 
 // The world-to-pixel mapping of one camera on one target (pixels from the top-left, y down).
 struct ScreenMapping {
@@ -105,6 +107,13 @@ class Renderer {
   void DrawSprite(const std::string& sprite, const glm::mat3& toWorld, glm::vec2 size, glm::vec4 color, bool flipX,
                   bool flipY, const ScreenMapping& map, bool tiled = false, glm::vec2 tile = {1, 1});
   void DrawOverlay();
+  // The frame's effects: ImageEffect behaviours on the main camera's object, in component order.
+  void ApplyImageEffects(Camera& camera);
+  // Blurs what is drawn so far inside `box` (target pixels) as a "Blur" material asks.
+  void GrabBlur(glm::vec2 lo, glm::vec2 hi, Material& material);
+  // Reads or writes a rectangle of the target (viewport pixels); false when the target cannot be read.
+  bool ReadTarget(const SDL_Rect& rect, FrameImage& image);
+  void WriteTarget(const SDL_Rect& rect, const FrameImage& image);
   // A destructible sprite from its own streaming texture, updated where the mask changed.
   void DrawDestructible(const DestructibleSprite& sprite, const ScreenMapping& map);
   static std::vector<Pass>& Passes();
@@ -136,6 +145,9 @@ class Renderer {
   static constexpr int kMaskTile = 32;
   std::unordered_map<uint64_t, MaskTexture> masks_;  // by sprite id
   uint64_t frame_ = 0;
+  SDL_Texture* effectTexture_ = nullptr;  // streaming, for writing effect results back
+  int effectW_ = 0, effectH_ = 0;
+  bool readFailed_ = false;  // logged once
 };
 
 // Hooks a renderer into a World's frame: its render phase draws (and, when set, presents).

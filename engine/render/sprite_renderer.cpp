@@ -1,6 +1,7 @@
 #include "engine/render/sprite_renderer.h"
 
 #include "engine/core/log.h"
+#include "engine/render/material.h"
 
 namespace engine {
 
@@ -19,6 +20,15 @@ void FieldTraits<SpriteDrawMode>::Load(SpriteDrawMode& m, const json& j, LoadCon
 }
 
 json FieldTraits<SpriteDrawMode>::Dump(const SpriteDrawMode& m, DumpContext&) { return kModeNames[static_cast<int>(m)]; }
+
+Material* SpriteRenderer::material() {
+  // Made again when the path changes; a path that gives nothing is tried once per change.
+  if (materialPath != materialMadeFrom_) {
+    materialMadeFrom_ = materialPath;
+    material_ = materialPath.empty() ? nullptr : Material::Instantiate(materialPath);
+  }
+  return material_.get();
+}
 
 SPANFOLK_REGISTER_COMPONENT(SpriteRenderer);
 SPANFOLK_REGISTER_COMPONENT(LineRenderer);

@@ -6,6 +6,7 @@
 // that size (times the object's scale); "Sliced" stretches it to `size` (the art is vector, so it
 // stays sharp); "Tiled" repeats it at its own size across `size`.
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/reflect/type_info.h"
 
 namespace engine {
+
+class Material;
 
 // A sprite by resource path ("Sprites/Road"); empty means none.
 using Sprite = std::string;
@@ -36,9 +39,16 @@ class SpriteRenderer : public Behaviour {
   glm::vec2 size{1, 1};  // world units, for Sliced and Tiled
   std::string sortingLayerName = "Default";
   int sortingOrder = 0;
+  // Resource path of a material (engine/render/material.h); empty: drawn plainly. A "Blur" material
+  // blurs what is drawn behind the sprite's box before the sprite goes over it.
+  std::string materialPath;
+
+  // This renderer's own instance of its material, made on first use; null without one.
+  Material* material();
 
   static void Reflect(Fields<SpriteRenderer>& f) {
     f.Field("sprite", &SpriteRenderer::sprite)
+        .Field("material", &SpriteRenderer::materialPath)
         .Field("color", &SpriteRenderer::color)
         .Field("flipX", &SpriteRenderer::flipX)
         .Field("flipY", &SpriteRenderer::flipY)
@@ -47,6 +57,10 @@ class SpriteRenderer : public Behaviour {
         .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
         .Field("sortingOrder", &SpriteRenderer::sortingOrder);
   }
+
+ private:
+  std::shared_ptr<Material> material_;
+  std::string materialMadeFrom_;
 };
 
 class LineRenderer : public Behaviour {

@@ -46,6 +46,11 @@ void LevelManager::Start() {
       break;
     if (level > totalLevel) AddSlot(level, true, MinigameTitle(level));
   }
+  for (int n = 1;; ++n) {
+    const std::string story = "Story" + std::to_string(n);
+    if (engine::Scenes().BuildIndexOf(story) < 0) break;
+    if (LevelSlot* slot = AddSlot(DataManager::CurrentLevel(), false, "Story " + std::to_string(n))) slot->story = story;
+  }
 }
 
 int LevelManager::FirstLevelBefore(int minigame) {
@@ -55,10 +60,10 @@ int LevelManager::FirstLevelBefore(int minigame) {
   return minigame % 2 == 1 ? 9 * q + 4 : 9 * q + 7;
 }
 
-void LevelManager::AddSlot(int level, bool isMinigame, const std::string& title) {
-  if (!levelSlot || !levelHolder) return;
+LevelSlot* LevelManager::AddSlot(int level, bool isMinigame, const std::string& title) {
+  if (!levelSlot || !levelHolder) return nullptr;
   engine::SceneObject* copy = world().Instantiate(*levelSlot, &levelHolder->transform());
-  if (!copy) return;
+  if (!copy) return nullptr;
   copy->SetActive(true);
   // Four slots a row, top-left first.
   if (auto* rect = copy->GetComponent<engine::RectTransform>()) {
@@ -67,10 +72,19 @@ void LevelManager::AddSlot(int level, bool isMinigame, const std::string& title)
     rect->SetAnchoredPosition({(index % 4) * (size.x + 10), -(index / 4) * (size.y + 10)});
   }
   LevelSlot* slot = copy->GetComponent<LevelSlot>();
-  if (!slot) return;
+  if (!slot) return nullptr;
   slot->thisLevel = level;
   slot->isMinigame = isMinigame;
   if (slot->title) slot->title->SetText(title);
+  return slot;
+}
+
+void LevelManager::LoadStory(const std::string& story) {
+  if (engine::Scenes().BuildIndexOf(story) < 0) {
+    engine::LogWarning("Story scene \"" + story + "\" is not in this build; staying here");
+    return;
+  }
+  engine::Scenes().LoadScene(story);
 }
 
 void LevelManager::LoadLevel(int level, bool isMinigame) {
@@ -99,7 +113,9 @@ void LevelSlot::Start() {
 }
 
 void LevelSlot::LoadLevel() {
-  if (LevelManager::Instance) LevelManager::Instance->LoadLevel(thisLevel, isMinigame);
+  if (!LevelManager::Instance) return;
+  if (!story.empty()) LevelManager::Instance->LoadStory(story);
+  else LevelManager::Instance->LoadLevel(thisLevel, isMinigame);
 }
 
 SPANFOLK_REGISTER_COMPONENT(LevelManager);

@@ -1,6 +1,7 @@
 #pragma once
 // The developer level select: one button per level and per mini-game; a press sets the player's level
-// and loads the scene at once. Opening the panel mirrors the cheat panel's switches on its toggles.
+// and loads the scene at once. After them one button per story scene of the build, which plays the
+// story at once (seen or not) and returns to the player's current level. Opening the panel mirrors the cheat panel's switches on its toggles.
 #include <string>
 
 #include "engine/core/behaviour.h"
@@ -11,6 +12,8 @@
 #include "engine/ui/toggle.h"
 
 namespace Spanfolk::Home::Development {
+
+class LevelSlot;
 
 class LevelManager : public engine::Behaviour {
  public:
@@ -26,6 +29,8 @@ class LevelManager : public engine::Behaviour {
   void Start() override;
 
   void LoadLevel(int level, bool isMinigame);
+  // Plays a story scene of the build now; the record is left as it is.
+  void LoadStory(const std::string& story);
   void OpenLevelPanel();
   void CloseLevelPanel();
 
@@ -44,7 +49,7 @@ class LevelManager : public engine::Behaviour {
   }
 
  private:
-  void AddSlot(int level, bool isMinigame, const std::string& title);
+  LevelSlot* AddSlot(int level, bool isMinigame, const std::string& title);
 };
 
 class LevelSlot : public engine::Behaviour {
@@ -52,6 +57,7 @@ class LevelSlot : public engine::Behaviour {
   engine::Ref<engine::Text> title;
   int thisLevel = 0;
   bool isMinigame = false;
+  std::string story;  // a story slot: the story scene it plays
 
   void Start() override;
   void LoadLevel();

@@ -402,6 +402,7 @@ TEST_F(HomeScreenTest, LevelSelectListsLevelsAndMiniGames) {
     if (i == 13) expected.push_back("Minigame: 3");
     if (i == 16) expected.push_back("Minigame: 4");
   }
+  for (int n = 1; n <= 4; ++n) expected.push_back("Story " + std::to_string(n));
   EXPECT_EQ(titles, expected);
   ASSERT_EQ(buttons.size(), expected.size());
 
@@ -431,14 +432,41 @@ TEST_F(HomeScreenTest, LevelSelectOffersAShippedMiniGameBeyondTheLastLevel) {
   std::vector<LevelSlot*> slots;
   for (engine::Transform* child : select->levelHolder->transform().children())
     slots.push_back(child->gameObject().GetComponent<LevelSlot>());
-  ASSERT_EQ(slots.size(), 13u) << "ten levels, mini-games 1 and 2 in place, mini-game 3 at the end";
-  EXPECT_EQ(slots.back()->title->text, "Minigame: 3");
-  EXPECT_EQ(slots.back()->thisLevel, 13);
-  EXPECT_TRUE(slots.back()->isMinigame);
-  slots.back()->GetComponent<engine::Button>()->Press();
+  ASSERT_EQ(slots.size(), 17u) << "ten levels, mini-games 1 and 2 in place, mini-game 3, then the four stories";
+  LevelSlot* minigame3 = slots[12];
+  EXPECT_EQ(minigame3->title->text, "Minigame: 3");
+  EXPECT_EQ(minigame3->thisLevel, 13);
+  EXPECT_TRUE(minigame3->isMinigame);
+  minigame3->GetComponent<engine::Button>()->Press();
   world->Step(kFrame);
   EXPECT_EQ(Scene(), "MinigameScene");
   EXPECT_EQ(DataManager::CurrentLevel(), 13);
+}
+
+// A story slot plays its story whether seen or not, leaves the record alone, and the story returns
+// to the player's level.
+TEST_F(HomeScreenTest, LevelSelectPlaysAStoryAndReturnsToTheCurrentLevel) {
+  Returning(4);
+  engine::Prefs::SetInt("Story3", 1);
+  world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+  ASSERT_TRUE(world->scenes().LoadSceneNow("HomeScene"));
+  Run(kFrame);
+  auto* select = world->FindObjectOfType<LevelManager>();
+  ASSERT_TRUE(select);
+  select->OpenLevelPanel();
+  Run(kFrame);
+  LevelSlot* story = nullptr;
+  for (engine::Transform* child : select->levelHolder->transform().children())
+    if (auto* slot = child->gameObject().GetComponent<LevelSlot>(); slot->title->text == "Story 3") story = slot;
+  ASSERT_TRUE(story);
+  EXPECT_EQ(story->story, "Story3");
+  story->GetComponent<engine::Button>()->Press();
+  world->Step(kFrame);
+  EXPECT_EQ(Scene(), "Story3");
+  EXPECT_EQ(DataManager::CurrentLevel(), 4);
+  for (int i = 0; i < 60 * 30 && Scene() == "Story3"; ++i) world->Step(kFrame);
+  EXPECT_EQ(Scene(), "GameplayScene");
+  EXPECT_EQ(DataManager::CurrentLevel(), 4);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "game/cutscene/char_boss.h"
+
+namespace Spanfolk::Cutscene {
+
+SPANFOLK_REGISTER_COMPONENT(CharBoss);
+
+}  // namespace Spanfolk::Cutscene
