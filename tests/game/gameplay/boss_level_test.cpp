@@ -155,6 +155,28 @@ TEST_F(BossLevelTest, WonByItsSolutionThenTheBossFallsAndTheGirlCheers) {
   EXPECT_EQ(r.currentLevel, kBossLevel + 1);
 }
 
+// A fresh record from the splash: the home screen sends a new player into level 1, whose trigger
+// opens the first story; its end marks it seen and plays level 1, and a second visit plays it at once.
+TEST_F(BossLevelTest, AFreshPlayerSeesTheFirstStoryThenLevelOne) {
+  ASSERT_TRUE(world.scenes().LoadSceneNow("Splash"));
+  std::vector<std::string> visited{"Splash"};
+  for (int i = 0; i < 4000 && !(visited.size() >= 5 && visited.back() == "GameplayScene"); ++i) {
+    player.Frame();
+    const std::string& now = world.scenes().activeScene().name;
+    if (now != visited.back()) visited.push_back(now);
+  }
+  const std::vector<std::string> expected{"Splash", "HomeScene", "GameplayScene", "Story1", "GameplayScene"};
+  ASSERT_EQ(visited, expected);
+  EXPECT_EQ(engine::Prefs::GetInt("Story1", 0), 1);
+  player.Frame();
+  ASSERT_TRUE(LevelLoader::Instance && LevelLoader::Instance->levelCopy());
+  EXPECT_EQ(LevelLoader::Instance->currentLevel, 1);
+  EXPECT_FALSE(GameplayController::Instance->hasStory);
+  world.scenes().LoadScene("GameplayScene");
+  for (int i = 0; i < 5; ++i) player.Frame();
+  EXPECT_EQ(world.scenes().activeScene().name, "GameplayScene");
+}
+
 // ---------------------------------------------------------------- pieces of the scene
 
 class ActingTest : public test_support::DataFolderTest {
