@@ -52,6 +52,7 @@
 #include "game/gameplay/development/headless_scene.h"
 #include "game/gameplay/development/solution_replay.h"
 #include "game/gameplay/run_recorder.h"
+#include "game/gameplay/story_handler.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "game/minigame/development/headless_minigame.h"
@@ -241,6 +242,8 @@ int PlayWindowed(const Options& o) {
                             : o.level   ? std::string(Spanfolk::SceneNames::kGameplay)
                             : world.scenes().buildList().empty() ? "" : world.scenes().buildList()[0];
   if (o.level) DataManager::SetNextLevelToLoad(Spanfolk::Home::GameManager::LevelMode::BRIDGE_BUILDING);
+  // A chosen level is played, not the story before it.
+  if (o.level) Spanfolk::Gameplay::StoryHandler::playStories = false;
   if (!world.scenes().LoadSceneNow(first)) {
     engine::LogError("The scene \"" + first + "\" cannot be loaded");
     return 2;

@@ -22,6 +22,7 @@
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/pass_bridge_celebrate.h"
 #include "game/gameplay/point.h"
+#include "game/gameplay/special_level_handler.h"
 #include "game/gameplay/tutorial/hand_guide_effect.h"
 #include "game/gameplay/ui/endcard_manager.h"
 #include "game/gameplay/ui/failure_notice.h"
@@ -149,11 +150,23 @@ void GameplayController::Start() {
   SetGameHold(false);
   DataManager::SetFirstTimePlaying(0);
   startLevel = DataManager::CurrentLevel();
-  if (!hasStory && img_transition) {
+  auto fadeIn = [this] {
+    if (!img_transition) return;
     FadeTransition(0, kTransitionFadeIn);
     engine::Ref<engine::SpriteRenderer> image = img_transition;
     After(kTransitionFadeIn, [image] {
       if (image) image->gameObject().SetActive(false);
+    });
+  };
+  if (!hasStory) {
+    fadeIn();
+  } else {
+    // The story's scene replaces this one at the end of the frame; if it never does, the player must
+    // not be left behind an opaque image.
+    After(kStoryGrace, [this, fadeIn] {
+      engine::LogError("GameplayController: the story scene did not open; the level plays");
+      hasStory = false;
+      fadeIn();
     });
   }
   engine::Log("Loaded level: " + std::to_string(startLevel));
@@ -215,7 +228,10 @@ glm::vec2 GameplayController::StageCentre(const BridgeController& stage) {
 }
 
 void GameplayController::OnStartLevel() {
-  if (isBossLevel) Missing("special-level handler (boss set-up)");
+  SpecialLevelHandler* boss = isBossLevel ? SpecialLevelHandler::Instance.get() : nullptr;
+  if (isBossLevel && !boss) engine::LogError("GameplayController: a boss level without a special-level handler; played as a plain level");
+  // A boss level whose characters have no place is played as a plain one.
+  if (isBossLevel && (!boss || !boss->IniBossCharacter())) isBossLevel = false;
   CharacterController* hero = Hero();
   if (hero) hero->transform().SetPosition(glm::vec3(spawnPos, 0));
   characterLastPos = glm::vec3(spawnPos, 0);
@@ -223,8 +239,8 @@ void GameplayController::OnStartLevel() {
   if (!stage) return;
   glm::vec2 target = StageCentre(*stage);
   if (CameraController* cam = CameraController::Instance.get()) {
-    // Without the special-level handler there is no boss to introduce: frame the stage as usual.
-    cam->UpdatePos(target);
+    if (isBossLevel) cam->ZoomToSpecial(glm::vec3(target, 0), boss->IntroduceZoomPos());
+    else cam->UpdatePos(target);
   } else {
     Missing("camera controller");
   }
@@ -280,8 +296,9 @@ void GameplayController::OnNextBridge() {
     const bool rate = RatingPromptOpens(data.levelStartShowRate, data.indexShowRate, startLevel,
                                         DataManager::ShowRateIndex(), DataManager::RateStatus());
     float inter = kInterDelay, rateAt = kRateDelay, endcard = kEndcardDelay;
-    if (isBossLevel) {
-      Missing("special-level handler (winning scene)");
+    SpecialLevelHandler* boss = isBossLevel ? SpecialLevelHandler::Instance.get() : nullptr;
+    if (boss) {
+      boss->OnWinningLevel();
       inter = kBossInterDelay, rateAt = kBossRateDelay, endcard = kBossEndcardDelay;
     } else if (hero) {
       hero->CharacterWin();

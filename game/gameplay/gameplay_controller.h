@@ -42,6 +42,8 @@ class GameplayController : public engine::Behaviour {
   static constexpr float kNextBridgeDelay = 1.4f;
   static constexpr float kReplayDelay = 3.0f;
   static constexpr float kTransitionFadeIn = 0.5f, kTransitionFadeOut = 0.8f;
+  // How long a level waits for its story's scene to replace it before playing anyway.
+  static constexpr float kStoryGrace = 1.0f;
   // A walking hero whose feet are this far below the grid's bottom row has fallen through the bridge.
   static constexpr float kFallDepth = 1.0f;
   static constexpr float kDropSpeed = 2.0f;  // units/s downwards: twice a walk down a diagonal road

@@ -11,6 +11,7 @@
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/level_map.h"
+#include "game/gameplay/story_handler.h"
 #include "game/gameplay/ui/endcard_manager.h"
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/home/data_manager.h"
@@ -131,7 +132,11 @@ bool LevelLoader::IniLevel() {
     return false;
   }
   if (BridgeController* stage = gameplayController->currentBridgeController()) stage->OnStart();
-  if (UI::EndcardManager* card = UI::EndcardManager::Instance.get()) card->hasStoryNext = gameplayController->hasStory;
+  const LevelMap& map = *copy->GetComponent<LevelMap>();
+  if (UI::EndcardManager* card = UI::EndcardManager::Instance.get()) card->hasStoryNext = map.hasStoryNext;
+  // Only a story whose scene was actually asked for keeps the fade-in back.
+  if (const StoryHandler* story = copy->GetComponent<StoryHandler>())
+    if (story->opensStory() && !StoryHandler::Seen(story->storyToPlay)) gameplayController->hasStory = true;
   if (UI::UIManager* ui = UI::UIManager::Instance.get())
     ui->ShowStageMarkers(static_cast<int>(gameplayController->BridgeStages.size()));
   engine::Log("Level loader: " + path + " loaded with " + std::to_string(gameplayController->BridgeStages.size()) +

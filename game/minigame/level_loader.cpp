@@ -10,6 +10,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/gameplay_controller.h"
+#include "game/gameplay/story_handler.h"
 #include "game/gameplay/ui/endcard_manager.h"
 #include "game/home/data_manager.h"
 #include "game/home/home_road.h"
@@ -91,12 +92,10 @@ bool LevelLoader::IniLevel() {
   if (Gameplay::UI::EndcardManager* card = Gameplay::UI::EndcardManager::Instance.get())
     card->hasStoryNext = map->hasStoryNext;
 
-  // Story triggers are not part of this build yet: a template's story is not opened.
-  static bool storyNoted = false;
-  if (!storyNoted) {
-    storyNoted = true;
-    engine::Log("Mini-game loader: no story trigger (StoryHandler) in this build yet; story check skipped");
-  }
+  // The trigger asked for its story's scene when the copy was made; the cover stays meanwhile.
+  if (const Gameplay::StoryHandler* story = copy->GetComponent<Gameplay::StoryHandler>())
+    if (story->opensStory() && !Gameplay::StoryHandler::Seen(story->storyToPlay))
+      if (MinigameManager* manager = MinigameManager::Instance.get()) manager->hasStory = true;
   engine::Log("Mini-game loader: " + path + " loaded");
   return true;
 }

@@ -34,10 +34,12 @@
 #include "engine/ui/rect_transform.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/buildobjects/build_object.h"
+#include "game/gameplay/camera_controller.h"
 #include "game/gameplay/character/character_controller.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/level_loader.h"
+#include "game/gameplay/story_handler.h"
 #include "game/gameplay/ui/item_slot.h"
 #include "game/gameplay/ui/item_view.h"
 #include "game/gameplay/ui/ui_manager.h"
@@ -283,8 +285,10 @@ const char* OutcomeOf(StageFailure failure) {
 
 bool StageTakesPieces(int index) {
   GameplayController* gc = GameplayController::Instance.get();
+  // A finger waits for a scripted camera move (a boss introduction) to end: the strip is hidden meanwhile.
+  const CameraController* cam = CameraController::Instance.get();
   return gc && gc->bridgeCount == index && !gc->gameHold() && !gc->bridgeBreak() && DraggingManager::Instance &&
-         DraggingManager::Instance->canDrag && !DraggingManager::Instance->isDrag;
+         DraggingManager::Instance->canDrag && !DraggingManager::Instance->isDrag && !(cam && cam->isOnCinematic);
 }
 
 glm::vec2 StripPoint() { return {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.06f}; }
@@ -409,6 +413,12 @@ bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target,
 bool HeadlessPlayer::Begin(int level, std::string& error) {
   DataManager::SetCurrentLevel(level);
   DataManager::SetNextLevelToLoad(Home::GameManager::LevelMode::BRIDGE_BUILDING);
+  // The level itself is played: a story its template triggers is not opened, unless asked for.
+  struct StorySwitch {
+    bool was = StoryHandler::playStories;
+    explicit StorySwitch(bool on) { StoryHandler::playStories = on; }
+    ~StorySwitch() { StoryHandler::playStories = was; }
+  } stories(playStories);
   if (!world_.scenes().LoadSceneNow(SceneNames::kGameplay)) {
     error = "the scene \"GameplayScene\" cannot be loaded";
     return false;

@@ -139,6 +139,8 @@ class HeadlessPlayer {
   HeadlessPlayer& operator=(const HeadlessPlayer&) = delete;
 
   PlayResult Play(int level, const Solution& solution);
+  // Whether Begin (and so Play) opens a story the level's template triggers (off: the level plays at once).
+  bool playStories = false;
 
   // ---- the steps of Play, for benchmarks ----
   // Sets the record to `level` and loads "GameplayScene"; false with `error` when it cannot be played.
