@@ -408,11 +408,11 @@ void DesktopAds::BuildOverlay() {
   // The dim catches every touch: nothing under the ad is pressed.
   AddImage(Rect(w, "AdDim", t, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), {0.04f, 0.05f, 0.09f, 0.94f}, {}, true);
 
-  RectTransform* card = Rect(w, "AdCard", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {600, 860});
+  RectTransform* card = Rect(w, "AdCard", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {600, 820});
   card_obj_ = &card->gameObject();
   AddImage(card, kWhite, "Sprites/UI/Panel");
   Transform* c = &card->transform();
-  tag_ = AddText(Rect(w, "AdTag", c, {0, 1}, {0, 1}, {0, 1}, {28, -24}, {200, 44}), "AD", 30, {0.5f, 0.52f, 0.58f, 1},
+  tag_ = AddText(Rect(w, "AdTag", c, {0, 1}, {0, 1}, {0, 1}, {28, -24}, {520, 44}), "AD", 30, {0.5f, 0.52f, 0.58f, 1},
                  TextAnchor::MiddleLeft);
   icon_ = AddImage(Rect(w, "AdIcon", c, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -110}, {320, 320}), kWhite);
   icon_->preserveAspect = true;
@@ -428,7 +428,7 @@ void DesktopAds::BuildOverlay() {
   progress_ = AddImage(Rect(w, "Fill", &bar->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), kAccent);
   progress_->type = ImageType::Filled;
   progress_->fillMethod = FillMethod::Horizontal;
-  countdown_ = AddText(Rect(w, "AdCountdown", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 190}, {640, 70}), "", 40, kWhite);
+  countdown_ = AddText(Rect(w, "AdCountdown", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 196}, {640, 70}), "", 40, kWhite);
 
   RectTransform* close = Rect(w, "AdClose", t, {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {104, 104});
   AddImage(close, {0.9f, 0.92f, 0.95f, 1}, "Sprites/UI/ButtonRound", true);
