@@ -23,9 +23,9 @@ void BannerSpace::LateUpdate() {
   top_ = top;
   const glm::vec2 lo = rt->anchorMin(), hi = rt->anchorMax();
   glm::vec2 pos = rt->anchoredPosition();
-  if (lo.y == 0 && hi.y == 0) {
+  if (lo.y == hi.y && lo.y < 0.5f) {
     rt->SetAnchoredPosition({pos.x, pos.y + db});
-  } else if (lo.y == 1 && hi.y == 1) {
+  } else if (lo.y == hi.y && lo.y > 0.5f) {
     rt->SetAnchoredPosition({pos.x, pos.y - dt});
   } else if (lo.y == 0 && hi.y == 1) {
     const glm::vec2 size = rt->sizeDelta();

@@ -1,8 +1,9 @@
 #pragma once
-// Keeps a UI rectangle clear of the ad banner: one anchored to the bottom edge moves up by the bottom
-// banner's height, one anchored to the top moves down by the top banner's, one stretched over the
-// whole height gives up both. Other rectangles are left alone. Only changes are applied, as offsets
-// on what the rectangle holds, so layout code that moves it along the other axis is not fought.
+// Keeps a UI rectangle clear of the ad banner: one anchored in the lower half of its canvas moves up
+// by the bottom banner's height, one anchored in the upper half moves down by the top banner's, one
+// stretched over the whole height gives up both. Other rectangles are left alone. Only changes are
+// applied, as offsets on what the rectangle holds, so layout code that moves it along the other axis
+// is not fought.
 #include "engine/core/behaviour.h"
 #include "engine/reflect/type_info.h"
 

@@ -472,7 +472,7 @@ void DesktopAds::BuildBanner() {
   Transform* s = &strip->transform();
   bannerIcon_ = AddImage(Rect(w, "Icon", s, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {84, 84}), kWhite);
   bannerIcon_->preserveAspect = true;
-  bannerTitle_ = AddText(Rect(w, "Title", s, {0, 0}, {1, 1}, {0, 0.5f}, {124, 0}, {-300, 0}), "", 34, kWhite,
+  bannerTitle_ = AddText(Rect(w, "Title", s, {0, 0}, {1, 1}, {0, 0.5f}, {124, 0}, {-300, 0}), "", 30, kWhite,
                          TextAnchor::MiddleLeft);
   RectTransform* tag = Rect(w, "Tag", s, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {150, 64});
   AddImage(tag, kAccent, "Sprites/UI/ButtonPill");

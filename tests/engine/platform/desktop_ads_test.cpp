@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/banner_off.h"
 #include "engine/platform/banner_space.h"
 #include "engine/platform/desktop_ads.h"
 #include "engine/platform/link_opener.h"
@@ -224,6 +225,10 @@ TEST_F(DesktopAdsTest, TheBannerSitsAtTheAskedEdgeUntilHiddenAndLayoutsLeaveItRo
   strip->gameObject().AddComponent<engine::BannerSpace>();
   engine::RectTransform* label = MakeRect("Label", canvas->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -28}, {420, 72});
   label->gameObject().AddComponent<engine::BannerSpace>();
+  engine::RectTransform* play = MakeRect("Play", canvas->gameObject(), {0.5f, 0.12f}, {0.5f, 0.5f}, {0, 0}, {380, 150});
+  play->gameObject().AddComponent<engine::BannerSpace>();
+  engine::RectTransform* centre = MakeRect("Centre", canvas->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+  centre->gameObject().AddComponent<engine::BannerSpace>();
   engine::RectTransform* group = MakeRect("Group", canvas->gameObject(), {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   group->SetAnchors({0, 0}, {1, 1});
   group->gameObject().AddComponent<engine::BannerSpace>();
@@ -240,6 +245,8 @@ TEST_F(DesktopAdsTest, TheBannerSitsAtTheAskedEdgeUntilHiddenAndLayoutsLeaveItRo
   EXPECT_EQ(ads.BannerShareTop(), 0);
   EXPECT_FLOAT_EQ(strip->anchoredPosition().y, 16 + h);
   EXPECT_FLOAT_EQ(label->anchoredPosition().y, -28);
+  EXPECT_FLOAT_EQ(play->anchoredPosition().y, h);
+  EXPECT_FLOAT_EQ(centre->anchoredPosition().y, 0);
   EXPECT_FLOAT_EQ(group->rect().size.y, 1280 - h);
   EXPECT_FLOAT_EQ(group->GetWorldCorners()[0].y, h);
 
@@ -316,6 +323,17 @@ TEST_F(DesktopAdsTest, TheOverlayCoversEveryCanvasOfTheGame) {
   EXPECT_LT(test_support::Coverage(picture, {0, 0}, {720, 1280}, red, 40), 0.01f);
   // The countdown's bar is the accent colour, near the bottom.
   EXPECT_GT(test_support::Coverage(picture, {70, 1110}, {290, 1126}, {250, 168, 38, 255}, 30), 0.8f);
+}
+
+TEST_F(DesktopAdsTest, AScreenWithoutRoomForTheBannerHidesItUntilItIsLeft) {
+  engine::SceneObject* screen = world.CreateObject("MiniGame");
+  screen->AddComponent<engine::BannerOff>();
+  ads.Init("5f3c9a1e2");
+  ads.LoadBanner(BannerPosition::Bottom);  // asked for after the screen came
+  Seconds(1.1f);
+  EXPECT_FALSE(ads.bannerShown());
+  screen->SetActive(false);
+  EXPECT_TRUE(ads.bannerShown());
 }
 
 }  // namespace

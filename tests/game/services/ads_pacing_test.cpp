@@ -322,8 +322,10 @@ TEST_F(AdPacing, TheFacadesLinksGoToTheStoreAndRefuseUnsafeSchemes) {
   facade->OnOpenGamePush();
   facade->linkPush = "https://play.google.com/store/apps/details?id=com.spanfolk.rivercraft";
   facade->OnOpenGamePush();
-  EXPECT_EQ(engine::LinkOpener::Recorded(),
-            (std::vector<std::string>{store, store, CC_Interface::DeveloperPage(), facade->linkPush}));
+  facade->JoinGroup();  // no group app link is set: its web page
+  EXPECT_EQ(engine::LinkOpener::Recorded(), (std::vector<std::string>{store, store, CC_Interface::DeveloperPage(),
+                                                                      facade->linkPush, CC_Interface::GroupWebPage()}));
+  EXPECT_EQ(CC_Interface::GroupWebPage(), "https://community.spanfolk.invalid/groups/100000000000001");
   EXPECT_NE(CC_Interface::DeveloperPage().find("/store/apps/dev?id="), std::string::npos);
 }
 
