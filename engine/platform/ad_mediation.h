@@ -27,7 +27,7 @@ struct PromoCard {
   std::string title;       // the app's name
   std::string package;     // its package identifier
   std::string link;        // opened (through LinkOpener) when the ad is tapped
-  std::string iconSprite;  // a sprite path the renderer draws (a resource path or a registered sprite); empty: none
+  std::string iconSprite;  // a sprite path the texture cache can find; empty: none
 };
 // Asked each time an ad opens; nullopt (or no source) shows the built-in card.
 using PromoSource = std::function<std::optional<PromoCard>()>;
