@@ -20,6 +20,8 @@
 //                                                     plays mini-game N from a script of timed taps and drags
 //                                                     and prints one JSON line
 // Other options: --data DIR (the data folder), --fps N (target frame rate), --log-input.
+// Headless runs get no ads unless --ad-fill R (0..1, the share of ad loads filled) asks for them;
+// --ad-load S sets how many real seconds a load takes.
 // Without a display the window mode says so and plays the level's stored solution headless.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -43,6 +45,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/game_window.h"
 #include "engine/platform/haptics.h"
+#include "engine/platform/settings.h"
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
@@ -102,7 +105,7 @@ int WithScreenshot(const Options& o, const HeadlessRun& run) {
   std::string captureError;
   auto capture = [&](engine::World& world) {
     if (captured) return false;
-    if (world.time().time + 1e-6 < o.at.value_or(0)) return true;
+    if (!engine::Time::Reached(world.time(), o.at.value_or(0))) return true;
     captured = true;
     renderer.Draw(world);
     SDL_RenderPresent(canvas.renderer());
@@ -277,6 +280,7 @@ bool ParseNumber(const char* text, double lo, double hi, double& out) {
 int main(int argc, char** argv) {
   Options o;
   std::string levelError;
+  bool adFillGiven = false;
   auto usage = [] {
     engine::LogError(
         "Use [--level N [--solution FILE]] [--data DIR] [--fps N] [--log-input], or "
@@ -337,6 +341,15 @@ int main(int argc, char** argv) {
       o.sceneShot.next = argv[++i];
     } else if (std::strcmp(a, "--press") == 0 && hasValue) {
       o.sceneShot.press.push_back(argv[++i]);
+    } else if ((std::strcmp(a, "--ad-fill") == 0 || std::strcmp(a, "--ad-load") == 0) && hasValue) {
+      const bool fill = a[5] == 'f';
+      if (!ParseNumber(argv[++i], 0, fill ? 1 : 600, v)) {
+        engine::LogError(std::string(a) + (fill ? " takes a share from 0 to 1" : " takes seconds from 0 to 600") +
+                         ", not " + Spanfolk::Gameplay::Development::Excerpt(argv[i]));
+        return 2;
+      }
+      engine::Settings::Set(fill ? "adFillRate" : "adLoadSeconds", v);
+      if (fill) adFillGiven = true;
     } else if (std::strcmp(a, "--fps") == 0 && hasValue) {
       if (!ParseNumber(argv[++i], 1, 1000, v)) {
         engine::LogError(std::string("--fps takes 1 to 1000 frames per second, not ") + argv[i]);
@@ -349,6 +362,8 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
+  // A headless run plays what it always played: no ad opens over it unless asked for.
+  if (o.headless && !adFillGiven) engine::Settings::Set("adFillRate", 0);
   if (!levelError.empty()) {
     engine::LogError(levelError);
     if (o.headless && o.sceneShot.scene.empty()) {

@@ -61,6 +61,12 @@ struct Time {
   static float timeScale();
   static void SetTimeScale(float scale);
   static uint64_t frameCount();
+
+  // A moment `at` seconds of game time in, for captures: reached by game time, or by real time
+  // while the game is paused (time scale 0), so a capture waits through no frozen screen for ever.
+  static bool Reached(const TimeState& t, double at) {
+    return t.time + 1e-6 >= at || (t.timeScale == 0 && t.unscaledTime + 1e-6 >= at);
+  }
 };
 
 }  // namespace engine

@@ -33,6 +33,8 @@
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
 #include "game/scene_names.h"
+#include "game/services/cc_interface.h"
+#include "game/services/rate_manager.h"
 #include "game/services/net/log_manager.h"
 #include "game/services/net/remote_config.h"
 #include "game/services/singleton.h"
@@ -303,8 +305,14 @@ void GameplayController::OnNextBridge() {
     } else if (hero) {
       hero->CharacterWin();
     }
-    After(inter, [this] { Missing("advertising facade (interstitial \"On winning level\")"); });
-    if (rate) After(rateAt, [this] { Missing("rating prompt"); });
+    After(inter, [this] {
+      if (CC_Interface* services = CC_Interface::current.get()) services->ShowInterAds("On winning level", startLevel, true);
+      else Missing("service facade (interstitial \"On winning level\")");
+    });
+    if (rate) After(rateAt, [this] {
+      if (RateManager* prompt = RateManager::Instance.get()) prompt->OpenRate();
+      else Missing("rating prompt");
+    });
     After(endcard, [this] {
       if (UI::EndcardManager* card = UI::EndcardManager::Instance.get()) card->ShowEndcard();
       else Missing("end card");
@@ -441,7 +449,8 @@ engine::Sequence GameplayController::LoadNextLevelSequence() {
 
 void GameplayController::ReturnHome() {
   if (UI::UIManager* ui = UI::UIManager::Instance.get()) ui->ResetSpeed();
-  Missing("advertising facade (interstitial \"On return home\")");
+  if (CC_Interface* services = CC_Interface::current.get()) services->ShowInterAds("On return home", startLevel, false);
+  else Missing("service facade (interstitial \"On return home\")");
   LoadSceneIfPresent(SceneNames::kHome);
 }
 

@@ -15,6 +15,7 @@
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/ui/ui_manager.h"
 #include "game/gameplay/vibration_manager.h"
+#include "game/services/cc_interface.h"
 #include "game/ultils/action_helper.h"
 #include "game/game_layers.h"
 #include "game/services/singleton.h"
@@ -250,9 +251,11 @@ void CharacterController::RagdollSwap() {
 void CharacterController::GetEaten() { gameObject().SetActive(false); }
 
 void CharacterController::OnRestart() {
-  if (!adsMissingLogged_) {
-    // The advertising facade arrives with the services; until then the interstitial is skipped.
-    engine::Log(std::string("No advertising facade: interstitial \"") + RestartPlacement() + "\" skipped");
+  if (CC_Interface* services = CC_Interface::current.get()) {
+    const GameplayController* flow = GameplayController::Instance.get();
+    services->ShowInterAds(RestartPlacement(), flow ? flow->startLevel : 0, true);
+  } else if (!adsMissingLogged_) {
+    engine::Log(std::string("No service facade: interstitial \"") + RestartPlacement() + "\" skipped");
     adsMissingLogged_ = true;
   }
   Restart.Raise();

@@ -64,7 +64,7 @@ int RunSceneHeadless(const SceneShot& shot) {
       button->Press();
       world.Step(kFrame);
     }
-    while (world.time().time + 1e-6 < shot.at) world.Step(kFrame);
+    while (!engine::Time::Reached(world.time(), shot.at)) world.Step(kFrame);
     if (renderer) {
       renderer->Draw(world);
       SDL_RenderPresent(canvas->renderer());

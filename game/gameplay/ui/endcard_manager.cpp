@@ -12,6 +12,7 @@
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
 #include "game/scene_names.h"
+#include "game/services/cc_interface.h"
 #include "game/services/net/log_manager.h"
 #include "game/services/singleton.h"
 #include "game/ultils/cheat_setting.h"
@@ -103,9 +104,13 @@ void EndcardManager::ShowRewardCoin() {
     OnSuccesWatchAds();
     return;
   }
-  // The rewarded video goes through the advertising facade, which this build does not have yet:
-  // no video, so no reward.
-  engine::Log("No advertising facade: rewarded video \"endcard bonus coin\" not shown");
+  CC_Interface* services = CC_Interface::current.get();
+  if (!services) {
+    engine::Log("No service facade: rewarded video \"endcard bonus coin\" not shown");
+    return;
+  }
+  services->ShowRewardAds([self = engine::Ref<EndcardManager>(this)] { if (self) self->OnSuccesWatchAds(); },
+                          "endcard bonus coin", DataManager::CurrentLevel());
 }
 
 void EndcardManager::OnSuccesWatchAds() {

@@ -6,6 +6,7 @@
 #include "game/gameplay/audio_manager.h"
 #include "game/gameplay/character/character_controller.h"
 #include "game/home/data_manager.h"
+#include "game/services/cc_interface.h"
 #include "game/services/net/log_manager.h"
 #include "game/ultils/cheat_setting.h"
 
@@ -16,9 +17,14 @@ void RewardAds::SkipBridge() {
     OnSuccessWatch();
     return;
   }
-  // The rewarded video goes through the advertising facade, which this build does not have yet: no
-  // video watched, so no reward.
-  engine::Log("No advertising facade: rewarded video \"on skipping bridge\" not shown");
+  CC_Interface* services = CC_Interface::current.get();
+  if (!services) {
+    engine::Log("No service facade: rewarded video \"on skipping bridge\" not shown");
+    return;
+  }
+  // The video may close after this button is gone: the reward then goes nowhere.
+  services->ShowRewardAds([self = engine::Ref<RewardAds>(this)] { if (self) self->OnSuccessWatch(); },
+                          "on skipping bridge", 0);
 }
 
 void RewardAds::OnSuccessWatch() {

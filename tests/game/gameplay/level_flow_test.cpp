@@ -419,9 +419,9 @@ TEST_F(LevelFlow, BossLevelFramesTheThirdStageOneRightAndWinsOnTheLongerDelays) 
   EXPECT_EQ(std::find(hero->happy.begin(), hero->happy.end(), hero->currentAnimation), hero->happy.end())
       << "the boss scene, not the hero, celebrates a boss level";
   Frames(FramesFor(3.2f));
-  EXPECT_FALSE(log.Contains("interstitial \"On winning level\""));
+  EXPECT_FALSE(log.Contains("Show inter jump ads: On winning level"));
   Frames(FramesFor(0.2f));
-  EXPECT_TRUE(log.Contains("interstitial \"On winning level\""));
+  EXPECT_TRUE(log.Contains("Show inter jump ads: On winning level"));
   auto* card = Spanfolk::Gameplay::UI::EndcardManager::Instance.get();
   ASSERT_NE(card, nullptr);
   Frames(FramesFor(0.7f));
@@ -446,7 +446,7 @@ TEST_F(LevelFlow, ReplayButtonWhileBuildingClearsTheStageAndKeepsTheHeroAtItsSta
   EXPECT_TRUE(fresh->allBuiltObject.empty());
   EXPECT_EQ(gc->BridgeStages[0].get(), fresh);
   EXPECT_EQ(DraggingManager::Instance->currentBridgeController.get(), fresh);
-  EXPECT_TRUE(log.Contains("interstitial \"inter ads replay in gameplay\""));
+  EXPECT_TRUE(log.Contains("Show inter jump ads: inter ads replay in gameplay"));
   EXPECT_FALSE(gc->startButtonInteractable());
   EXPECT_NEAR(hero->transform().position().x, gc->characterLastPos.x, 1e-3f);
   // The fresh stage builds and plays like the first.
@@ -524,14 +524,14 @@ TEST_F(LevelFlow, LastStageWonRaisesTheCountersAndAppliesTheNextLevelRule) {
     EXPECT_NE(std::find(hero->happy.begin(), hero->happy.end(), hero->currentAnimation), hero->happy.end());
     EXPECT_EQ(GameplayController::NextSceneName(), c.scene);
 
-    // Interstitial after 1 s (still absent from this scene) and the end card after 2 s.
+    // The interstitial asked for after 1 s and the end card after 2 s.
     auto* card = Spanfolk::Gameplay::UI::EndcardManager::Instance.get();
     ASSERT_NE(card, nullptr);
     Frames(FramesFor(0.9f));
-    EXPECT_FALSE(log.Contains("interstitial \"On winning level\""));
+    EXPECT_FALSE(log.Contains("Show inter jump ads: On winning level"));
     EXPECT_FALSE(card->endcardIsShow);
     Frames(FramesFor(0.2f));
-    EXPECT_TRUE(log.Contains("interstitial \"On winning level\""));
+    EXPECT_TRUE(log.Contains("Show inter jump ads: On winning level"));
     Frames(FramesFor(0.8f));
     EXPECT_FALSE(card->endcardIsShow);
     Frames(FramesFor(0.3f));

@@ -29,6 +29,9 @@
 #include "game/minigame/level_map.h"
 #include "game/services/net/net_monobehavior.h"
 #include "game/services/net/remote_config.h"
+#include "game/services/cc_ads.h"
+#include "game/services/cc_interface.h"
+#include "game/services/rate_manager.h"
 #include "test_support.h"
 
 namespace {
@@ -83,7 +86,12 @@ class AppFlowTest : public test_support::DataFolderTest {
     }
     auto* card = Spanfolk::Gameplay::UI::EndcardManager::Instance.get();
     ASSERT_TRUE(card);
-    for (int i = 0; i < 600 && !card->endcardIsShow; ++i) player.Frame();
+    for (int i = 0; i < 600 && !card->endcardIsShow; ++i) {
+      player.Frame();
+      // The rating prompt asks after level 3 and holds the game until answered: later, then.
+      if (RateManager* prompt = RateManager::Instance.get(); prompt && prompt->ratePanel && prompt->ratePanel->activeSelf())
+        prompt->SkipRate();
+    }
     ASSERT_TRUE(card->endcardIsShow);
     Run(3.0f);  // the count-up
     ASSERT_TRUE(card->btn_nextLevel);
@@ -171,6 +179,11 @@ TEST_F(AppFlowTest, HomeToALevelThroughTheEndCardToTheNextAndIntoTheMiniGameAfte
   ASSERT_TRUE(Spanfolk::MiniGame::LevelLoader::Instance);
   ASSERT_TRUE(Spanfolk::MiniGame::LevelLoader::Instance->currentMap);
   EXPECT_EQ(Spanfolk::MiniGame::LevelLoader::Instance->currentMap->gameObject().name(), "Minigame1(Clone)");
+  // Every scene carries the services; the splash's stayed and the later copies removed themselves.
+  EXPECT_EQ(world->FindObjectsOfType<CC_Interface>().size(), 1u);
+  EXPECT_EQ(world->FindObjectsOfType<CC_Ads>().size(), 1u);
+  ASSERT_TRUE(CC_Ads::Current);
+  EXPECT_EQ(&CC_Ads::Current->gameObject(), &CC_Interface::current->gameObject());
   EXPECT_EQ(DataManager::CurrentLevel(), 3);
   EXPECT_EQ(DataManager::NextLevelToLoad(), Spanfolk::Home::GameManager::LevelMode::MINIGAME);
 }

@@ -139,7 +139,7 @@ TEST_F(GameplayButtons, AnEarnedSkipFliesTheHeroOverWithTheControlsHidden) {
   UIManager& ui = *UIManager::Instance;
   auto* skip = ui.btnGroupGameplay->transform().Find("BtnSkip");
   ASSERT_NE(skip, nullptr);
-  TapWidget(skip->gameObject());  // no advertising facade: no video, no reward
+  TapWidget(skip->gameObject());  // no ad filled: no video, no reward
   Frames(1);
   EXPECT_TRUE(ui.inventory->activeSelf());
   EXPECT_FALSE(Spanfolk::Gameplay::Character::CharacterController::Instance->isBusy);

@@ -1,0 +1,27 @@
+#pragma once
+// Keeps a UI rectangle clear of the ad banner: one anchored in the lower half of its canvas moves up
+// by the bottom banner's height, one anchored in the upper half moves down by the top banner's, one
+// stretched over the whole height gives up both. Other rectangles are left alone. Only changes are
+// applied, as offsets on what the rectangle holds, so layout code that moves it along the other axis
+// is not fought.
+#include "engine/core/behaviour.h"
+#include "engine/reflect/type_info.h"
+
+namespace engine {
+
+class RectTransform;
+
+class BannerSpace : public Behaviour {
+ public:
+  void LateUpdate() override;
+  // Canvas units given up at each edge now.
+  float bottom() const { return bottom_; }
+  float top() const { return top_; }
+
+  static void Reflect(Fields<BannerSpace>& f) {}
+
+ private:
+  float bottom_ = 0, top_ = 0;
+};
+
+}  // namespace engine
