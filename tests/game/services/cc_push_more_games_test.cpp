@@ -224,9 +224,13 @@ TEST_F(Promotion, TheListAndItsIconsComeFromTheMoreGamesHost) {
   auto* button = world->CreateObject("Button")->AddComponent<engine::Image>();
   button->sprite = "Sprites/UI/PromoIcon";
   promo->RandomIconMoregame(button);
+  EXPECT_EQ(promo->count, 1);  // the first draw at once, the next after 5 s of game time
+  for (int i = 0; i < 290; ++i) world->Step(1.0f / 60);
+  EXPECT_EQ(promo->count, 1);
+  for (int i = 0; i < 20; ++i) world->Step(1.0f / 60);
+  EXPECT_EQ(promo->count, 2);
   ASSERT_TRUE(StepUntil(*world, [&] { return engine::DownloadedSprites::IsDownloadedName(button->sprite); }));
   EXPECT_EQ(promo->urlMoregames, kTilePop);
-  EXPECT_EQ(promo->count, 1);
   promo->OnClickMoreGame();
   EXPECT_EQ(engine::LinkOpener::Recorded(), std::vector<std::string>{kTilePop});
   EXPECT_EQ(server.RequestsTo("/icons/tile.svg").size(), 1u);
