@@ -38,9 +38,29 @@ void CC_PushMoreGames::Awake() {
   current = this;
   engine::DontDestroyOnLoad(&gameObject());
   VoloNetWork::NetManager::OnCallback.Subscribe(this, [this] { TakeRemoteValues(); });
+  engine::AdMediation::SetPromoSource([self = engine::Ref<CC_PushMoreGames>(this)]() -> std::optional<engine::PromoCard> {
+    return self ? self->NextPromoCard() : std::nullopt;
+  });
 }
 
-void CC_PushMoreGames::OnDestroy() { VoloNetWork::NetManager::OnCallback.Unsubscribe(this); }
+void CC_PushMoreGames::OnDestroy() {
+  VoloNetWork::NetManager::OnCallback.Unsubscribe(this);
+  if (current.get() == this) engine::AdMediation::SetPromoSource(nullptr);
+}
+
+std::optional<engine::PromoCard> CC_PushMoreGames::NextPromoCard() {
+  if (linkApp.empty()) return std::nullopt;
+  const size_t i = nextCard_++ % linkApp.size();
+  engine::PromoCard card;
+  card.title = lstNamegames[i];
+  card.package = PackagePushOf(linkApp[i], "");
+  card.link = linkApp[i];
+  if (!linkIcon[i].empty()) {
+    auto picture = engine::DownloadedSprites::Fetch(linkIcon[i]);
+    if (picture->ok()) card.iconSprite = picture->sprite();
+  }
+  return card;
+}
 
 void CC_PushMoreGames::Start() {
   if (current.get() != this) return;
@@ -153,6 +173,8 @@ engine::Sequence CC_PushMoreGames::LoadMoreGames() {
   linkIcon = std::move(list->icon);
   lstNamegames = std::move(list->name);
   ApplyListToPromotion();
+  for (size_t i = 0; i < linkIcon.size() && i < kPrefetchedIcons; ++i)
+    if (!linkIcon[i].empty()) engine::DownloadedSprites::Fetch(linkIcon[i]);
 }
 
 void CC_PushMoreGames::RandomIconMoregame(engine::Ref<engine::Image> image) {

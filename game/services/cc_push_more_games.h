@@ -12,6 +12,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
+#include "engine/platform/ad_mediation.h"
 #include "engine/reflect/type_info.h"
 #include "engine/time/sequence.h"
 #include "engine/ui/image.h"
@@ -26,6 +27,8 @@ class CC_PushMoreGames : public engine::Behaviour {
   static constexpr size_t kMaxApps = 100;
   static constexpr float kRotationSeconds = 5;
   static constexpr float kListTimeoutSeconds = 10;
+  // Icons fetched as soon as the list arrives, so the ads' cards have a picture when they open.
+  static constexpr size_t kPrefetchedIcons = 6;
 
   std::string IdGame;
   std::vector<std::string> linkApp;
@@ -63,6 +66,10 @@ class CC_PushMoreGames : public engine::Behaviour {
   // The remote configuration's promotion values, taken again whenever a new configuration arrives.
   void TakeRemoteValues();
 
+  // The next sibling app for an ad's card, in list order; its icon when it has arrived (the download
+  // starts here otherwise, for the next card). nullopt without a list.
+  std::optional<engine::PromoCard> NextPromoCard();
+
   // The promoted app's identifier cut out of a store link; `previous` when the link has no "?id=",
   // nothing when there is no link.
   static std::string PackagePushOf(const std::string& link, const std::string& previous);
@@ -84,4 +91,5 @@ class CC_PushMoreGames : public engine::Behaviour {
   void ApplyListToPromotion();
 
   engine::SequenceHandle rotation_;
+  size_t nextCard_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/ad_mediation.h"
 #include "engine/platform/link_opener.h"
 #include "engine/platform/settings.h"
 #include "engine/prefs/prefs.h"
@@ -234,6 +235,16 @@ TEST_F(Promotion, TheListAndItsIconsComeFromTheMoreGamesHost) {
   promo->OnClickMoreGame();
   EXPECT_EQ(engine::LinkOpener::Recorded(), std::vector<std::string>{kTilePop});
   EXPECT_EQ(server.RequestsTo("/icons/tile.svg").size(), 1u);
+
+  // The ads show the same list: name, identifier, link and the icon that arrived.
+  auto card = engine::AdMediation::Promo();
+  ASSERT_TRUE(card.has_value());
+  EXPECT_EQ(card->title, "Tile Pop");
+  EXPECT_EQ(card->package, "com.spanfolk.tilepop");
+  EXPECT_EQ(card->link, kTilePop);
+  EXPECT_EQ(card->iconSprite, button->sprite);
+  world.reset();
+  EXPECT_FALSE(engine::AdMediation::Promo().has_value());  // the service is gone with its World
 }
 
 TEST_F(Promotion, AListThatIsNotThereLeavesTheButtonItsOwnLink) {
