@@ -7,9 +7,11 @@ PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchm
   nlohmann-json3-dev libglm-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libbox2d-dev \
   libpugixml-dev libtweeny-dev libcpp-httplib-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
   libsdl2-mixer-dev libimgui-dev libfontconfig-dev fonts-dejavu-core ca-certificates xvfb xdotool libx11-dev \
-  libwebp-dev
+  libwebp-dev dpkg-dev desktop-file-utils appstream
+# Where `make install` puts the game.
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build play test test-sanitize bench clean
+.PHONY: deps configure build play test test-sanitize bench install package clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -40,6 +42,14 @@ test-sanitize: deps
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b; done
+
+# The executable, its assets, the desktop entry, icon and metainfo under $(PREFIX) (DESTDIR honoured).
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A .deb in $(BUILD_DIR), installing under /usr.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

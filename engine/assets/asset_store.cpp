@@ -52,6 +52,16 @@ AssetStore::~AssetStore() = default;
 std::filesystem::path AssetStore::Root() {
   if (!RootOverride().empty()) return RootOverride();
   if (const char* env = std::getenv("SPANFOLK_ASSETS"); env && *env) return env;
+  // An installed game (<prefix>/bin beside <prefix>/share/spanfolk-bridges) has its own copy; a build
+  // tree reads the checkout's.
+  static const std::filesystem::path installed = [] {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::filesystem::path();
+    auto dir = exe.parent_path().parent_path() / "share" / "spanfolk-bridges";
+    return std::filesystem::is_regular_file(dir / "Scenes" / "build.json", ec) ? dir : std::filesystem::path();
+  }();
+  if (!installed.empty()) return installed;
   return SPANFOLK_ASSET_DIR;
 }
 

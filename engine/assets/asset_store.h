@@ -35,7 +35,8 @@ class AssetStore {
   explicit AssetStore(World& world);
   ~AssetStore();
 
-  // Root of the assets folder: $SPANFOLK_ASSETS, else the build's source assets folder.
+  // Root of the assets folder: $SPANFOLK_ASSETS, else an installed copy beside the executable
+  // (<prefix>/share/spanfolk-bridges for <prefix>/bin/spanfolk-bridges), else the checkout's assets.
   static std::filesystem::path Root();
   static void SetRoot(const std::filesystem::path& root);
 

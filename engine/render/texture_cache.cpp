@@ -13,6 +13,7 @@
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
+#include "engine/render/downloaded_sprites.h"
 
 namespace engine {
 
@@ -131,6 +132,17 @@ TextureCache::Source& TextureCache::SourceOf(const std::string& path) {
   auto it = sources_.find(path);
   if (it != sources_.end()) return it->second;
   Source& s = sources_[path];
+  if (DownloadedSprites::IsDownloadedName(path)) {
+    SDL_Surface* picture = DownloadedSprites::Find(path);
+    s.image = picture ? SDL_DuplicateSurface(picture) : nullptr;
+    if (!s.image) {
+      LogError("Sprite \"" + path + "\" is not a picture that arrived");
+      return s;
+    }
+    s.pixels = glm::vec2(s.image->w, s.image->h);
+    s.ok = true;
+    return s;
+  }
   const auto file = FileOf(path);
   if (file.empty()) {
     LogError("Sprite \"" + path + "\" not found (looked for " +

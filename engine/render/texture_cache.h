@@ -2,7 +2,8 @@
 // Sprites by resource path ("Sprites/Road" → <assets>/Resources/Sprites/Road.svg, else .png), turned
 // into textures of one SDL renderer. An SVG is read once and rasterised once per on-screen size in
 // whole pixels (textures unused for a while are dropped when many sizes pile up); a PNG is decoded
-// once and scaled per size.
+// once and scaled per size. Names given out by DownloadedSprites ("downloaded:3") are pictures that
+// arrived from the web.
 //
 // A sprite's own size is its SVG view box (or the PNG's pixels) at kPixelsPerUnit pixels per world
 // unit. A missing or unreadable sprite logs one error line naming the path and reads as absent; the

@@ -15,6 +15,7 @@
 #include "game/services/cc_interface.h"
 #include "game/services/net/log_manager.h"
 #include "game/services/singleton.h"
+#include "game/services/push_game_manager.h"
 #include "game/ultils/cheat_setting.h"
 
 namespace Spanfolk::Gameplay::UI {
@@ -90,7 +91,11 @@ engine::Sequence EndcardManager::OnShowEncard() {
     engine::tweens::Kill(&star->transform());
     engine::tweens::Scale(star->transform(), 1.0f, 0.2f);
   }
-  // The cross-promotion panel comes with its own service; without it there is nothing to offer here.
+  // The promotion is judged by the level the gameplay controller started; a mini-game has none.
+  if (PushGameManager* promo = PushGameManager::Instance.get(); promo && GameplayController::Instance) {
+    const int level = GameplayController::Instance->startLevel;
+    if (promo->CanShowPushGame(level)) promo->ShowPushGame(level);
+  }
   for (int shown = from; shown < to;) {
     shown = std::min(shown + step, to);
     SetTotal(shown);

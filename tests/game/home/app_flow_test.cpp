@@ -27,11 +27,13 @@
 #include "game/minigame/development/headless_minigame.h"
 #include "game/minigame/level_loader.h"
 #include "game/minigame/level_map.h"
+#include "game/services/cc_push_more_games.h"
 #include "game/services/net/net_monobehavior.h"
 #include "game/services/net/remote_config.h"
 #include "game/services/cc_ads.h"
 #include "game/services/cc_interface.h"
 #include "game/services/rate_manager.h"
+#include "game/services/push_messaging_service.h"
 #include "test_support.h"
 
 namespace {
@@ -132,7 +134,14 @@ TEST_F(AppFlowTest, EveryStartCreatesTheSurvivingServicesAndFailsQuietlyOffline)
   EXPECT_EQ(world->FindObjectsOfType<DataManager>().size(), 1u);  // the home scene's copy removed itself
   EXPECT_TRUE(log.Contains("CSNotifyUser"));
   EXPECT_TRUE(log.Contains("remote_config.jsp"));
-  EXPECT_FALSE(log.Contains(engine::LogType::Error, ""));
+  EXPECT_EQ(world->FindObjectsOfType<CC_PushMoreGames>().size(), 1u);
+  EXPECT_EQ(world->FindObjectsOfType<PushMessagingService>().size(), 1u);
+  // The one error: push messaging has no service on a desktop and stays off.
+  std::vector<std::string> errors;
+  for (auto& e : log.entries())
+    if (e.type == engine::LogType::Error) errors.push_back(e.message);
+  ASSERT_EQ(errors.size(), 1u) << log.Joined();
+  EXPECT_NE(errors[0].find("push messaging"), std::string::npos) << errors[0];
 }
 
 TEST_F(AppFlowTest, AFreshInstallReachesLevelOneWithoutAPress) {

@@ -1,0 +1,65 @@
+#!/bin/sh
+# Builds the .deb once from the finished build tree (no rebuild), unpacks it into a temporary root and
+# plays level 1 headless from there; the shipped desktop entry and metainfo must validate.
+# Exit 77 (skipped) when the Debian packaging tools are missing.
+set -eu
+build=$1
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is missing (install dpkg-dev) - the .deb cannot be built here"
+    exit 77
+  fi
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1; then
+  cat "$tmp/cpack.log"
+  echo "FAILED: cpack could not build the .deb"
+  exit 1
+fi
+deb=$(ls "$tmp"/out/*.deb)
+echo "== $(basename "$deb")"
+dpkg-deb -f "$deb" Package Version Depends
+echo "== files"
+dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | grep -v '/share/spanfolk-bridges/' || true
+echo "   + $(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | grep -c '/share/spanfolk-bridges/') asset files under usr/share/spanfolk-bridges"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for need in libsdl2 libbox2d fonts-dejavu-core; do
+  case "$depends" in *"$need"*) ;; *) echo "FAILED: Depends lacks $need: $depends"; exit 1 ;; esac
+done
+
+dpkg -x "$deb" "$tmp/root"
+root=$tmp/root/usr
+game=$root/bin/spanfolk-bridges
+share=$root/share/spanfolk-bridges
+for f in "$game" "$share/Scenes/build.json" "$root/share/applications/com.spanfolk.bridges.desktop" \
+         "$root/share/icons/hicolor/scalable/apps/com.spanfolk.bridges.svg" \
+         "$root/share/metainfo/com.spanfolk.bridges.metainfo.xml"; do
+  [ -e "$f" ] || { echo "FAILED: the package has no $f"; exit 1; }
+done
+
+# Run from elsewhere, with no asset override: the game must find its own copy.
+cd "$tmp"
+line=$(env -u SPANFOLK_ASSETS "$game" --headless --level 1 --solution "$share/Solutions/Level1.json" 2>"$tmp/game.log") || {
+  cat "$tmp/game.log"; echo "$line"; echo "FAILED: level 1 was not won from the unpacked package"; exit 1; }
+echo "$line"
+case "$line" in *'"won":true'*) ;; *) echo "FAILED: no win in the line"; exit 1 ;; esac
+# Without its level in the unpacked tree the same run is refused: the assets came from there.
+rm "$share/Resources/Level/Level1.json"
+status=0
+env -u SPANFOLK_ASSETS "$game" --headless --level 1 >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || { echo "FAILED: exit $status without the unpacked level 1 (the checkout's assets were used?)"; exit 1; }
+
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$root/share/applications/com.spanfolk.bridges.desktop"
+else
+  echo "note: desktop-file-validate missing (desktop-file-utils); entry not validated"
+fi
+if command -v appstreamcli >/dev/null 2>&1; then
+  appstreamcli validate --no-net "$root/share/metainfo/com.spanfolk.bridges.metainfo.xml"
+else
+  echo "note: appstreamcli missing (appstream); metainfo not validated"
+fi
+echo "OK"
