@@ -298,6 +298,8 @@ void OpenAudioDeviceInBackground(World& world) {
     std::string why;
     auto backend = MixerAudioBackend::Open(&why);
     if (!backend) LogWarning("Sound: no audio device (" + why + "); playing without sound");
+    // SDL keeps per-thread state (its error text) that only its own threads free at their end.
+    SDL_TLSCleanup();
     return backend;
   }));
 }

@@ -22,9 +22,15 @@ const std::string& TooLarge() {
   return why;
 }
 
-// Name → decoded picture, for the texture caches. Only the main thread touches it.
-std::unordered_map<std::string, SDL_Surface*>& Registry() {
-  static std::unordered_map<std::string, SDL_Surface*> registry;
+// Name → decoded picture, for the texture caches. Only the main thread touches it. The pictures are
+// kept for the run and freed with it.
+struct SurfaceRegistry : std::unordered_map<std::string, SDL_Surface*> {
+  ~SurfaceRegistry() {
+    for (auto& [name, surface] : *this) SDL_FreeSurface(surface);
+  }
+};
+SurfaceRegistry& Registry() {
+  static SurfaceRegistry registry;
   return registry;
 }
 
@@ -156,6 +162,10 @@ void DownloadedSprites::BeginFrame() {
 }
 
 void DownloadedSprites::Work() {
+  // SDL keeps per-thread state (its error text) that only its own threads free at their end.
+  struct SdlThreadState {
+    ~SdlThreadState() { SDL_TLSCleanup(); }
+  } sdlThreadState;
   for (;;) {
     Job job;
     {

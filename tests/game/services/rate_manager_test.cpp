@@ -89,24 +89,24 @@ TEST_F(RatePrompt, TheSkipTextIsHiddenForTwoAndAHalfRealSecondsThenFadesInWhileT
 TEST_F(RatePrompt, EachAnswerRecordsItselfAndOnlyFiveStarsOpenTheStore) {
   struct Case {
     const char* answer;
-    void (RateManager::*handler)();
+    void (*answerWith)(RateManager&);
     int rateStatus;
     bool store, thanksShown, openAfterOneSecond;
   };
-  const Case cases[] = {{"five stars", &RateManager::OnRate5Star, 1, true, true, true},
-                        {"two stars", &RateManager::OnRateBelow5Star, 1, false, false, false},
-                        {"later", &RateManager::SkipRate, 0, false, false, false}};
+  const Case cases[] = {{"five stars", [](RateManager& r) { r.OnRate5Star(); }, 1, true, true, true},
+                        {"two stars", [](RateManager& r) { r.OnRateBelow5Star(); }, 1, false, false, false},
+                        {"later", [](RateManager& r) { r.SkipRate(); }, 0, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     DataManager::SetRateStatus(0);
     engine::LinkOpener::ClearRecorded();
     prompt->OpenRate();
     DataManager::SetShowRateIndex(2);
-    (prompt->*c.handler)();
+    c.answerWith(*prompt);
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(DataManager::RateStatus(), c.rateStatus);
     EXPECT_EQ(thanks->activeSelf(), c.thanksShown);
-    EXPECT_EQ(DataManager::ShowRateIndex(), c.handler == &RateManager::SkipRate ? 0 : 2);
+    EXPECT_EQ(DataManager::ShowRateIndex(), c.rateStatus == 0 ? 0 : 2);
     const std::vector<std::string> store{engine::LinkOpener::StorePage(engine::DeviceInfo::PackageIdentifier())};
     EXPECT_EQ(engine::LinkOpener::Recorded(), c.store ? store : std::vector<std::string>{});
     engine::Time::SetTimeScale(0);  // the thanks are timed in real seconds
