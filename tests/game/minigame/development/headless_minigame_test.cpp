@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,6 +19,8 @@
 namespace {
 
 using namespace Spanfolk::MiniGame::Development;
+
+constexpr int kMaxMinigameTemplate = 9;
 
 std::string Shipped(int n) {
   return (engine::AssetStore::Root() / "Solutions" / ("Minigame" + std::to_string(n) + ".json")).string();
@@ -79,7 +82,13 @@ TEST(HeadlessMinigame, WithoutInputNothingIsWonAndTheRecordStaysOnTheMinigame) {
 // is won by its script whatever the pour's random pushes, and its template loads without an error line.
 TEST(HeadlessMinigame, EveryShippedMinigameIsWonByItsScriptWhateverThePour) {
   engine::LogCapture log;
-  for (int n = 1; n <= 3; ++n) {
+  int played = 0;
+  // The mini-game stops lie at fixed places on the home road, so templates need not be numbered without
+  // gaps while the levels before them are being written.
+  for (int n = 1; n <= kMaxMinigameTemplate; ++n) {
+    if (!std::filesystem::exists(engine::AssetStore::Root() / "Resources" / "Minigame" / ("Minigame" + std::to_string(n) + ".json")))
+      continue;
+    ++played;
     std::string why;
     auto script = MinigameScript::Load(Shipped(n), &why);
     ASSERT_TRUE(script) << why;
@@ -93,6 +102,7 @@ TEST(HeadlessMinigame, EveryShippedMinigameIsWonByItsScriptWhateverThePour) {
       world.Quit();
     }
   }
+  EXPECT_GE(played, 3);
   EXPECT_FALSE(log.Contains(engine::LogType::Error, "")) << log.Joined();
   EXPECT_FALSE(log.Contains(engine::LogType::Warning, "")) << log.Joined();
 }
