@@ -158,6 +158,7 @@ TEST_F(BossLevelTest, WonByItsSolutionThenTheBossFallsAndTheGirlCheers) {
 // A fresh record from the splash: the home screen sends a new player into level 1, whose trigger
 // opens the first story; its end marks it seen and plays level 1, and a second visit plays it at once.
 TEST_F(BossLevelTest, AFreshPlayerSeesTheFirstStoryThenLevelOne) {
+  player.playStories = true;  // the way a player meets it, not the level checker's way
   ASSERT_TRUE(world.scenes().LoadSceneNow("Splash"));
   std::vector<std::string> visited{"Splash"};
   for (int i = 0; i < 4000 && !(visited.size() >= 5 && visited.back() == "GameplayScene"); ++i) {
@@ -242,10 +243,11 @@ class StoryTriggerTest : public test_support::DataFolderTest {
     components[0]["hasStoryNext"] = hasStoryNext;
     assets.Write("Resources/Level/Level1.json", level.dump());
   }
+  // The level as a player opens it (the headless player would play it as if its story were seen).
   void Open(int level) {
     DataManager::SetCurrentLevel(level);
     ASSERT_TRUE(world.scenes().LoadSceneNow("GameplayScene"));
-    player.Frame();
+    world.Step(HeadlessPlayer::kFrame);
   }
   const fs::path shipped = engine::AssetStore::Root();
   test_support::TempAssets assets;
