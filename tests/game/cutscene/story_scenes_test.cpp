@@ -200,7 +200,7 @@ TEST_F(StoryScenesTest, RepeatedPoseRequestsDoNotRestartTheAnimation) {
   EXPECT_FLOAT_EQ(entry->trackTime(), time);
 }
 
-// Every name a story character, or the boss level's girl and boss, plays: present, with keys, moving.
+// Every name a story character, or the boss level's girl, boss and acting hero, plays: present, with keys, moving.
 TEST(StoryArtTest, EveryAnimationTheScriptsAndTheBossLevelAskForExistsAndMoves) {
   engine::World world;  // resources are read through the current world
   struct Case {
@@ -216,6 +216,8 @@ TEST(StoryArtTest, EveryAnimationTheScriptsAndTheBossLevelAskForExistsAndMoves) 
       {"Character/BossAnimation",
        {"idle", "die", "run_ramming", "run_kinapping", "laughing", "walking_balloon", "die_fall"}},
       {"Character/AlienAnimation", {"idle", "roar", "run_kiddnap", "fall_down"}},
+      // The hero's acting set of the boss level's winning scene.
+      {"Character/HeroAnimation", {"idle", "shoot", "walkNormal", "attack_baseBall"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skeleton);

@@ -178,6 +178,38 @@ TEST_F(BossLevelTest, AFreshPlayerSeesTheFirstStoryThenLevelOne) {
   EXPECT_EQ(world.scenes().activeScene().name, "GameplayScene");
 }
 
+// Each level that opens a story, as a player meets it: the story's scene at once, its end back to the
+// same level with the story stored as seen, and a second visit straight into the level.
+TEST_F(BossLevelTest, EachStoryLevelOpensItsStoryOnceThenPlays) {
+  struct Case {
+    int level;
+    const char* story;
+    bool boss;
+  } cases[] = {{1, "Story1", false}, {kBossLevel, "Story2", true}};
+  player.playStories = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    DataManager::SetCurrentLevel(c.level);
+    ASSERT_TRUE(world.scenes().LoadSceneNow("GameplayScene"));
+    player.Frame();
+    EXPECT_EQ(world.scenes().activeScene().name, c.story);
+    for (int i = 0; i < 3000 && world.scenes().activeScene().name != "GameplayScene"; ++i) player.Frame();
+    ASSERT_EQ(world.scenes().activeScene().name, "GameplayScene");
+    player.Frame();
+    EXPECT_EQ(engine::Prefs::GetInt(c.story, 0), 1);
+    ASSERT_TRUE(LevelLoader::Instance && LevelLoader::Instance->levelCopy());
+    EXPECT_EQ(LevelLoader::Instance->currentLevel, c.level);
+    EXPECT_FALSE(GameplayController::Instance->hasStory);
+    EXPECT_EQ(GameplayController::Instance->isBossLevel, c.boss);
+    EXPECT_EQ(static_cast<bool>(SpecialLevelHandler::Instance->currentBoss), c.boss);
+    // The second visit.
+    world.scenes().LoadScene("GameplayScene");
+    for (int i = 0; i < 5; ++i) player.Frame();
+    EXPECT_EQ(world.scenes().activeScene().name, "GameplayScene");
+    EXPECT_EQ(LevelLoader::Instance->currentLevel, c.level);
+  }
+}
+
 // ---------------------------------------------------------------- pieces of the scene
 
 class ActingTest : public test_support::DataFolderTest {
@@ -350,6 +382,23 @@ TEST_F(StoryTriggerTest, ABossLevelOfTwoStagesPlaysWithoutTheBoss) {
   EXPECT_FALSE(SpecialLevelHandler::Instance->currentBoss);
   RunSeconds(player, 2.2f);
   EXPECT_TRUE(Spanfolk::Gameplay::UI::EndcardManager::Instance->endcardIsShow);
+}
+
+// A boss level whose third stage has no road has nowhere for the hero to go: the loader refuses it
+// with one line and the player is sent home, never left in a half-built level.
+TEST_F(StoryTriggerTest, ABossLevelWhoseThirdStageHasNoRoadIsRefusedWithOneLine) {
+  nlohmann::json level = ReadJson(shipped / "Resources/Level/Level11.json");
+  for (auto& child : level["children"])
+    if (child.value("id", "") == "s2") child["set"]["Spanfolk.Gameplay.BridgeController"]["roadComponents"] = nlohmann::json::array();
+  assets.Write("Resources/Level/Level11.json", level.dump());
+  engine::Prefs::SetInt("Story2", 1);
+  engine::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(player.Begin(kBossLevel, error));
+  EXPECT_NE(error.find("stage 2 has no road components"), std::string::npos) << error;
+  RunSeconds(player, 0.5f);
+  EXPECT_EQ(Errors(log), 1) << log.Joined();
+  EXPECT_EQ(world.scenes().activeScene().name, "HomeScene");
 }
 
 }  // namespace
