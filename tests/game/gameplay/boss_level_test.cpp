@@ -242,6 +242,7 @@ TEST_F(ActingTest, APickupDisabledAndEnabledAgainFloatsFromItsOneFrameWaitAgain)
   obj->transform().SetPosition({2, 3, 0});
   for (int i = 0; i < 10; ++i) w.Step(0.02f);
   EXPECT_EQ(obj->transform().position(), glm::vec3(2, 3, 0));  // nothing floats it while disabled
+  engine::LogCapture log;
   obj->SetActive(true);
   EXPECT_TRUE(item->floating());
   // One frame's wait, then a second up to the top of the float and a second back down.
@@ -249,6 +250,11 @@ TEST_F(ActingTest, APickupDisabledAndEnabledAgainFloatsFromItsOneFrameWaitAgain)
   EXPECT_NEAR(obj->transform().position().y, 3.5f, 0.01f);
   for (int i = 0; i < 50; ++i) w.Step(0.02f);
   EXPECT_NEAR(obj->transform().position().y, 3.0f, 0.01f);
+  // Its rest position is logged at the start of each rise: the first, and the second just begun.
+  for (int i = 0; i < 3; ++i) w.Step(0.02f);
+  int logged = 0;
+  for (auto& e : log.entries()) logged += e.message.find("floats from (2.00, 3.00)") != std::string::npos;
+  EXPECT_EQ(logged, 2) << log.Joined();
   EXPECT_EQ(item->startPos, glm::vec3(2, 3, 0));
 }
 
