@@ -21,11 +21,12 @@ glm::vec3 PositionOf(const engine::Ref<engine::SceneObject>& obj, const glm::vec
 engine::Sequence TurnOnBlur(engine::Material* material, float duration) {
   if (!material) co_return;
   material->SetFloat("_BumpAmt", 128);
-  float size = 0;
-  while (size < 1.8f) {
-    size += 0.05f;
-    material->SetFloat("_Size", size);
-    co_await engine::Wait(duration / 36);
+  // Counted in whole steps: a float summed 0.05 at a time is still just under 1.8 after 36 additions
+  // and would take a 37th, past the ramp's end and its duration.
+  constexpr int kSteps = 36;
+  for (int step = 1; step <= kSteps; ++step) {
+    material->SetFloat("_Size", 1.8f * static_cast<float>(step) / kSteps);
+    co_await engine::Wait(duration / kSteps);
   }
 }
 

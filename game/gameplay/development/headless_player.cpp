@@ -154,6 +154,13 @@ std::optional<Solution> LoadSolutionFile(const std::string& path, std::string* w
 
 namespace {
 
+// Sets whether story triggers open their scenes for one scope, then puts the old setting back.
+struct StorySwitch {
+  bool was = StoryHandler::playStories;
+  explicit StorySwitch(bool on) { StoryHandler::playStories = on; }
+  ~StorySwitch() { StoryHandler::playStories = was; }
+};
+
 // Fixed decimals so a result prints the same wherever it was computed.
 ojson Fixed(double v, int decimals) {
   const double scale = std::pow(10.0, decimals);
@@ -271,6 +278,8 @@ HeadlessPlayer::~HeadlessPlayer() {
 }
 
 void HeadlessPlayer::Frame() {
+  // A scene load inside the frame (a reload key, the next level) meets the player's choice too.
+  StorySwitch stories(playStories);
   world_.Step(kFrame);
   ++frames_;
   if (afterFrame) afterFrame();
@@ -415,11 +424,7 @@ bool HeadlessPlayer::Begin(int level, std::string& error) {
   DataManager::SetCurrentLevel(level);
   DataManager::SetNextLevelToLoad(Home::GameManager::LevelMode::BRIDGE_BUILDING);
   // The level itself is played: a story its template triggers is not opened, unless asked for.
-  struct StorySwitch {
-    bool was = StoryHandler::playStories;
-    explicit StorySwitch(bool on) { StoryHandler::playStories = on; }
-    ~StorySwitch() { StoryHandler::playStories = was; }
-  } stories(playStories);
+  StorySwitch stories(playStories);
   if (!world_.scenes().LoadSceneNow(SceneNames::kGameplay)) {
     error = "the scene \"GameplayScene\" cannot be loaded";
     return false;

@@ -39,9 +39,9 @@ engine::Sequence ItemBase::_DoFloating() {
   char line[96];
   std::snprintf(line, sizeof line, "Pickup \"%s\" floats from (%.2f, %.2f)", gameObject().name().c_str(), startPos.x,
                 startPos.y);
-  engine::Log(line);
   engine::TweenManager& tweens = engine::tweens::Manager();
   while (true) {
+    engine::Log(line);
     tweens.Kill(&transform());
     engine::tweens::Move(transform(), startPos + glm::vec3(0, kFloatHeight, 0), kFloatSeconds);
     co_await engine::Wait(kFloatSeconds);

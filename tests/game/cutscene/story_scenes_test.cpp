@@ -16,11 +16,13 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/material.h"
 #include "game/cutscene/char_boss.h"
 #include "game/cutscene/char_boss_alien.h"
 #include "game/cutscene/char_girl.h"
 #include "game/cutscene/character_main.h"
 #include "game/cutscene/story2.h"
+#include "game/cutscene/story1.h"
 #include "game/cutscene/story3.h"
 #include "game/cutscene/story_base.h"
 #include "game/gameplay/level_loader.h"
@@ -200,7 +202,7 @@ TEST_F(StoryScenesTest, RepeatedPoseRequestsDoNotRestartTheAnimation) {
   EXPECT_FLOAT_EQ(entry->trackTime(), time);
 }
 
-// Every name a story character, or the boss level's girl and boss, plays: present, with keys, moving.
+// Every name a story character, or the boss level's girl, boss and acting hero, plays: present, with keys, moving.
 TEST(StoryArtTest, EveryAnimationTheScriptsAndTheBossLevelAskForExistsAndMoves) {
   engine::World world;  // resources are read through the current world
   struct Case {
@@ -216,6 +218,8 @@ TEST(StoryArtTest, EveryAnimationTheScriptsAndTheBossLevelAskForExistsAndMoves) 
       {"Character/BossAnimation",
        {"idle", "die", "run_ramming", "run_kinapping", "laughing", "walking_balloon", "die_fall"}},
       {"Character/AlienAnimation", {"idle", "roar", "run_kiddnap", "fall_down"}},
+      // The hero's acting set of the boss level's winning scene.
+      {"Character/HeroAnimation", {"idle", "shoot", "walkNormal", "attack_baseBall"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skeleton);
@@ -255,6 +259,30 @@ TEST(StoryArtTest, EveryAnimationTheScriptsAndTheBossLevelAskForExistsAndMoves) 
     ASSERT_TRUE(character && character->anim);
     EXPECT_EQ(character->anim->skeletonDataAsset, skeleton);
   }
+}
+
+// The blur ramp of stories 1 and 2 on the shipped story material: full strength at once, then the
+// spread up to 1.8 in 36 equal steps that end with its duration.
+TEST(StoryBlurRamp, GrowsToItsFullSpreadInThirtySixStepsOverItsDuration) {
+  engine::World world(std::make_unique<engine::ManualClock>());
+  std::shared_ptr<engine::Material> mat = engine::Material::Instantiate("Materials/StoryBlur");
+  ASSERT_TRUE(mat);
+  mat->SetFloat("_BumpAmt", 0);
+  mat->SetFloat("_Size", 0);
+  struct Host : engine::Behaviour {};
+  Host* host = world.CreateObject("Host")->AddComponent<Host>();
+  constexpr float kDuration = 0.72f, kStep = kDuration / 36;  // a step of 0.02 s: one per frame below
+  host->StartSequence(TurnOnBlur(mat.get(), kDuration));
+  EXPECT_FLOAT_EQ(mat->GetFloat("_BumpAmt"), 128);
+  std::vector<float> sizes{mat->GetFloat("_Size")};
+  for (int frame = 0; frame < 60; ++frame) {
+    world.Step(kStep);
+    if (mat->GetFloat("_Size") != sizes.back()) sizes.push_back(mat->GetFloat("_Size"));
+  }
+  ASSERT_EQ(sizes.size(), 36u);
+  EXPECT_FLOAT_EQ(sizes.front(), 0.05f);
+  EXPECT_FLOAT_EQ(sizes.back(), 1.8f);
+  for (size_t i = 1; i < sizes.size(); ++i) EXPECT_NEAR(sizes[i] - sizes[i - 1], 0.05f, 1e-5f) << i;
 }
 
 }  // namespace

@@ -158,6 +158,7 @@ TEST_F(BossLevelTest, WonByItsSolutionThenTheBossFallsAndTheGirlCheers) {
 // A fresh record from the splash: the home screen sends a new player into level 1, whose trigger
 // opens the first story; its end marks it seen and plays level 1, and a second visit plays it at once.
 TEST_F(BossLevelTest, AFreshPlayerSeesTheFirstStoryThenLevelOne) {
+  player.playStories = true;  // the way a player meets it, not the level checker's way
   ASSERT_TRUE(world.scenes().LoadSceneNow("Splash"));
   std::vector<std::string> visited{"Splash"};
   for (int i = 0; i < 4000 && !(visited.size() >= 5 && visited.back() == "GameplayScene"); ++i) {
@@ -175,6 +176,38 @@ TEST_F(BossLevelTest, AFreshPlayerSeesTheFirstStoryThenLevelOne) {
   world.scenes().LoadScene("GameplayScene");
   for (int i = 0; i < 5; ++i) player.Frame();
   EXPECT_EQ(world.scenes().activeScene().name, "GameplayScene");
+}
+
+// Each level that opens a story, as a player meets it: the story's scene at once, its end back to the
+// same level with the story stored as seen, and a second visit straight into the level.
+TEST_F(BossLevelTest, EachStoryLevelOpensItsStoryOnceThenPlays) {
+  struct Case {
+    int level;
+    const char* story;
+    bool boss;
+  } cases[] = {{1, "Story1", false}, {kBossLevel, "Story2", true}};
+  player.playStories = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    DataManager::SetCurrentLevel(c.level);
+    ASSERT_TRUE(world.scenes().LoadSceneNow("GameplayScene"));
+    player.Frame();
+    EXPECT_EQ(world.scenes().activeScene().name, c.story);
+    for (int i = 0; i < 3000 && world.scenes().activeScene().name != "GameplayScene"; ++i) player.Frame();
+    ASSERT_EQ(world.scenes().activeScene().name, "GameplayScene");
+    player.Frame();
+    EXPECT_EQ(engine::Prefs::GetInt(c.story, 0), 1);
+    ASSERT_TRUE(LevelLoader::Instance && LevelLoader::Instance->levelCopy());
+    EXPECT_EQ(LevelLoader::Instance->currentLevel, c.level);
+    EXPECT_FALSE(GameplayController::Instance->hasStory);
+    EXPECT_EQ(GameplayController::Instance->isBossLevel, c.boss);
+    EXPECT_EQ(static_cast<bool>(SpecialLevelHandler::Instance->currentBoss), c.boss);
+    // The second visit.
+    world.scenes().LoadScene("GameplayScene");
+    for (int i = 0; i < 5; ++i) player.Frame();
+    EXPECT_EQ(world.scenes().activeScene().name, "GameplayScene");
+    EXPECT_EQ(LevelLoader::Instance->currentLevel, c.level);
+  }
 }
 
 // ---------------------------------------------------------------- pieces of the scene
@@ -209,6 +242,7 @@ TEST_F(ActingTest, APickupDisabledAndEnabledAgainFloatsFromItsOneFrameWaitAgain)
   obj->transform().SetPosition({2, 3, 0});
   for (int i = 0; i < 10; ++i) w.Step(0.02f);
   EXPECT_EQ(obj->transform().position(), glm::vec3(2, 3, 0));  // nothing floats it while disabled
+  engine::LogCapture log;
   obj->SetActive(true);
   EXPECT_TRUE(item->floating());
   // One frame's wait, then a second up to the top of the float and a second back down.
@@ -216,6 +250,11 @@ TEST_F(ActingTest, APickupDisabledAndEnabledAgainFloatsFromItsOneFrameWaitAgain)
   EXPECT_NEAR(obj->transform().position().y, 3.5f, 0.01f);
   for (int i = 0; i < 50; ++i) w.Step(0.02f);
   EXPECT_NEAR(obj->transform().position().y, 3.0f, 0.01f);
+  // Its rest position is logged at the start of each rise: the first, and the second just begun.
+  for (int i = 0; i < 3; ++i) w.Step(0.02f);
+  int logged = 0;
+  for (auto& e : log.entries()) logged += e.message.find("floats from (2.00, 3.00)") != std::string::npos;
+  EXPECT_EQ(logged, 2) << log.Joined();
   EXPECT_EQ(item->startPos, glm::vec3(2, 3, 0));
 }
 
@@ -242,10 +281,11 @@ class StoryTriggerTest : public test_support::DataFolderTest {
     components[0]["hasStoryNext"] = hasStoryNext;
     assets.Write("Resources/Level/Level1.json", level.dump());
   }
+  // The level as a player opens it (the headless player would play it as if its story were seen).
   void Open(int level) {
     DataManager::SetCurrentLevel(level);
     ASSERT_TRUE(world.scenes().LoadSceneNow("GameplayScene"));
-    player.Frame();
+    world.Step(HeadlessPlayer::kFrame);
   }
   const fs::path shipped = engine::AssetStore::Root();
   test_support::TempAssets assets;
@@ -348,6 +388,23 @@ TEST_F(StoryTriggerTest, ABossLevelOfTwoStagesPlaysWithoutTheBoss) {
   EXPECT_FALSE(SpecialLevelHandler::Instance->currentBoss);
   RunSeconds(player, 2.2f);
   EXPECT_TRUE(Spanfolk::Gameplay::UI::EndcardManager::Instance->endcardIsShow);
+}
+
+// A boss level whose third stage has no road has nowhere for the hero to go: the loader refuses it
+// with one line and the player is sent home, never left in a half-built level.
+TEST_F(StoryTriggerTest, ABossLevelWhoseThirdStageHasNoRoadIsRefusedWithOneLine) {
+  nlohmann::json level = ReadJson(shipped / "Resources/Level/Level11.json");
+  for (auto& child : level["children"])
+    if (child.value("id", "") == "s2") child["set"]["Spanfolk.Gameplay.BridgeController"]["roadComponents"] = nlohmann::json::array();
+  assets.Write("Resources/Level/Level11.json", level.dump());
+  engine::Prefs::SetInt("Story2", 1);
+  engine::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(player.Begin(kBossLevel, error));
+  EXPECT_NE(error.find("stage 2 has no road components"), std::string::npos) << error;
+  RunSeconds(player, 0.5f);
+  EXPECT_EQ(Errors(log), 1) << log.Joined();
+  EXPECT_EQ(world.scenes().activeScene().name, "HomeScene");
 }
 
 }  // namespace

@@ -402,9 +402,12 @@ TEST_F(LevelFlow, CrossedStageWaitsOnePointFourSecondsThenWalksToTheNext) {
 }
 
 TEST_F(LevelFlow, BossLevelFramesTheThirdStageOneRightAndWinsOnTheLongerDelays) {
-  const Solution solution = ShippedSolution(5);
-  Begin(5);
-  gc->isBossLevel = true;
+  // The boss level that closes the first arc: the girl and boss stand beyond its third stage.
+  constexpr int kBossLevel = 11;
+  const Solution solution = ShippedSolution(kBossLevel);
+  Begin(kBossLevel);
+  ASSERT_TRUE(gc->isBossLevel);
+  ASSERT_EQ(gc->BridgeStages.size(), 3u);
   engine::Camera* cam = engine::Camera::main();
   for (int i = 0; i < 3; ++i) {
     Build(i, solution.stages[static_cast<size_t>(i)]);
@@ -494,7 +497,8 @@ TEST_F(LevelFlow, LastStageWonRaisesTheCountersAndAppliesTheNextLevelRule) {
   const WonLevel cases[] = {
       {3, 5, 3, LevelMode::MINIGAME, "MinigameScene"},
       {4, 5, 5, LevelMode::BRIDGE_BUILDING, "HomeScene"},  // the last level there is
-      {10, 20, 11, LevelMode::BRIDGE_BUILDING, "HomeScene"},  // no template for level 11
+      {10, 20, 11, LevelMode::BRIDGE_BUILDING, "GameplayScene"},
+      {998, 1000, 999, LevelMode::BRIDGE_BUILDING, "HomeScene"},  // no template for level 999
       {12, 20, 13, LevelMode::BRIDGE_BUILDING, "HomeScene"},
       {13, 20, 13, LevelMode::MINIGAME, "MinigameScene"},
       {16, 20, 16, LevelMode::MINIGAME, "MinigameScene"},

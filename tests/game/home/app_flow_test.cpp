@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/net/reachability.h"
 #include "engine/platform/application.h"
+#include "engine/prefs/prefs.h"
 #include "engine/ui/image.h"
 #include "engine/ui/button.h"
 #include "game/gameplay/development/headless_player.h"
@@ -63,6 +64,11 @@ class AppFlowTest : public test_support::DataFolderTest {
     for (float t = 0; t < seconds - 1e-4f; t += frame) world->Step(frame);
   }
   std::string Scene() const { return world->scenes().activeScene().name; }
+  // Steps until `scene` is active; false when it has not come within `seconds`.
+  bool RunUntilScene(const std::string& scene, float seconds) {
+    for (float t = 0; t < seconds && Scene() != scene; t += 1.0f / 60) world->Step(1.0f / 60);
+    return Scene() == scene;
+  }
   void Press(const char* object) {
     engine::SceneObject* obj = world->Find(object);
     ASSERT_TRUE(obj && obj->GetComponent<engine::Button>()) << object;
@@ -147,7 +153,12 @@ TEST_F(AppFlowTest, EveryStartCreatesTheSurvivingServicesAndFailsQuietlyOffline)
 TEST_F(AppFlowTest, AFreshInstallReachesLevelOneWithoutAPress) {
   Launch();
   Run(2.0f);
-  ASSERT_EQ(Scene(), "GameplayScene");
+  // Level 1 opens the first story for a player who has not seen it; its end plays level 1.
+  ASSERT_EQ(Scene(), "Story1");
+  EXPECT_EQ(DataManager::CurrentLevel(), 1);
+  ASSERT_TRUE(RunUntilScene("GameplayScene", 40));
+  Run(2.0f / 60);
+  EXPECT_EQ(engine::Prefs::GetInt("Story1", 0), 1);
   ASSERT_TRUE(LevelLoader::Instance);
   EXPECT_EQ(LevelLoader::Instance->currentLevel, 1);
   EXPECT_TRUE(LevelLoader::Instance->levelCopy());

@@ -81,6 +81,11 @@ class HomeScreenTest : public test_support::DataFolderTest {
     for (float t = 0; t < seconds - 1e-4f; t += kFrame) world->Step(kFrame);
   }
   std::string Scene() const { return world->scenes().activeScene().name; }
+  // Steps until `scene` is active; false when it has not come within `seconds`.
+  bool RunUntilScene(const std::string& scene, float seconds) {
+    for (float t = 0; t < seconds && Scene() != scene; t += kFrame) world->Step(kFrame);
+    return Scene() == scene;
+  }
   engine::SceneObject* Obj(const char* path) const { return world->Find(path); }
   engine::SceneObject* Inactive(const char* parent, const char* child) const {
     auto* t = world->Find(parent)->transform().Find(child);
@@ -98,7 +103,12 @@ TEST_F(HomeScreenTest, FirstRunShowsTheCoverAndJumpsIntoLevelOneAfterHalfASecond
   EXPECT_EQ(Scene(), "HomeScene");
   EXPECT_EQ(DataManager::FirstTimePlaying(), 1);
   Run(0.2f);
-  EXPECT_EQ(Scene(), "GameplayScene");
+  // Level 1 opens the first story for a player who has not seen it, and the story hands back to it.
+  EXPECT_EQ(Scene(), "Story1");
+  EXPECT_EQ(DataManager::CurrentLevel(), 1);
+  ASSERT_TRUE(RunUntilScene("GameplayScene", 40));
+  Run(2 * kFrame);
+  EXPECT_EQ(engine::Prefs::GetInt("Story1", 0), 1);
   EXPECT_EQ(DataManager::FirstTimePlaying(), 0);
   EXPECT_EQ(DataManager::CurrentLevel(), 1);
 }
@@ -227,8 +237,9 @@ TEST_F(HomeScreenTest, AStoredRecordOfAnUnknownShapePlaysTheDefaults) {
   Home()->OnTouchToPlay();
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "mode_story"));
   Run(1.6f);
-  EXPECT_EQ(Scene(), "GameplayScene");
+  EXPECT_EQ(Scene(), "Story1");  // level 1's story, not yet seen, comes first
   EXPECT_EQ(DataManager::CurrentLevel(), 1);
+  EXPECT_TRUE(RunUntilScene("GameplayScene", 40));
 }
 
 TEST_F(HomeScreenTest, TheCharacterPacesBothWaysForEver) {
@@ -255,16 +266,19 @@ TEST_F(HomeScreenTest, TheCharacterPacesBothWaysForEver) {
 }
 
 TEST_F(HomeScreenTest, LevelBeyondTheLastOpensTheMaxLevelPanel) {
-  Returning(11);  // one past the ten shipped levels
+  const int beyond = DataManager::LevelCount() + 1;  // one past the last level offered
+  Returning(beyond);
   Open();
-  auto* ui = world->FindObjectOfType<Spanfolk::Home::HomeUI::UIManager>();
-  ASSERT_NE(ui, nullptr);
+  // A handle, not a pointer: were the play to load a level, the home screen's UI would be gone.
+  engine::Ref<Spanfolk::Home::HomeUI::UIManager> ui = world->FindObjectOfType<Spanfolk::Home::HomeUI::UIManager>();
+  ASSERT_TRUE(ui);
   EXPECT_FALSE(ui->maxLevelPanel->activeSelf());
   Home()->OnTouchToPlay();
   Run(2.0f);
-  EXPECT_TRUE(ui->maxLevelPanel->activeSelf());
   EXPECT_EQ(Scene(), "HomeScene");
-  EXPECT_EQ(DataManager::CurrentLevel(), 11);
+  ASSERT_TRUE(ui);
+  EXPECT_TRUE(ui->maxLevelPanel->activeSelf());
+  EXPECT_EQ(DataManager::CurrentLevel(), beyond);
 }
 
 TEST_F(HomeScreenTest, AMiniGameNextOpensTheMiniGameScene) {
