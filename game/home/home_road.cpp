@@ -1,5 +1,7 @@
 #include "game/home/home_road.h"
 
+#include <algorithm>
+
 #include "game/home/level_mode.h"
 
 namespace Spanfolk::Home::HomeUI {
@@ -32,12 +34,14 @@ std::string HomeRoad::Label(int level, const std::string& nextLevelToLoad) {
   return "LEVEL " + std::to_string(level);
 }
 
-std::vector<RoadIcon> HomeRoad::Icons(int level, const std::string& nextLevelToLoad) {
+std::vector<RoadIcon> HomeRoad::Icons(int level, const std::string& nextLevelToLoad, int totalLevel) {
   const int n = GroupSize(level);
   const int p = PositionInGroup(level);
   const bool minigameNext = nextLevelToLoad == GameManager::LevelMode::MINIGAME;
+  // Slot i shows level (level - p + i); levels past the last one get no slot, nor do their stops.
+  const int shown = totalLevel > 0 ? std::clamp(totalLevel - (level - p), 0, n) : n;
   std::vector<RoadIcon> icons;
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i <= shown; ++i) {
     const bool stop = IsStop(i, n);
     RoadIcon levelIcon{std::to_string(i), false, RoadIconSprite::Locked};
     RoadIcon stopIcon{std::to_string(i) + " Minigame", true, RoadIconSprite::Locked};

@@ -26,8 +26,9 @@ struct HomeRoad {
   static int MinigameNumber(int level);
   // "LEVEL 7", or "Minigame 2" when the next play is the mini-game.
   static std::string Label(int level, const std::string& nextLevelToLoad);
-  // Every slot of the level's group in creation order, stops right after their level.
-  static std::vector<RoadIcon> Icons(int level, const std::string& nextLevelToLoad);
+  // Every slot of the level's group in creation order, stops right after their level. The group of the
+  // last level ends with it: no slot for a level past `totalLevel` (0 or less: no last level known).
+  static std::vector<RoadIcon> Icons(int level, const std::string& nextLevelToLoad, int totalLevel);
   // Entry of the four-colour list for this level's background; the next background takes the one after.
   static int BackgroundIndex(int level);
 };

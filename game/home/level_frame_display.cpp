@@ -21,7 +21,8 @@ void LevelFrameDisplay::Start() {
   if (text_level) text_level->SetText(HomeRoad::Label(level, mode));
 
   if (preb_levelIcon && imgGroup_iconLevel) {
-    const std::vector<RoadIcon> icons = HomeRoad::Icons(level, mode);
+    const int total = DataManager::Instance ? DataManager::Instance->totalLevel : 0;
+    const std::vector<RoadIcon> icons = HomeRoad::Icons(level, mode, total);
     const size_t count = icons.size();
     // Icons share the container's width; none grows past the template's own size.
     float side = 0;

@@ -604,7 +604,10 @@ bool HeadlessPlayer::PressStart() {
   UI::UIManager::Instance->OnStartButton();
   Frame();
   auto* hero = Character::CharacterController::Instance.get();
-  return hero && hero->isWalking;
+  if (hero && hero->isWalking) return true;
+  // A bridge that gives way in its first live step was started all the same: the stage is lost, not unbuilt.
+  GameplayController* gc = GameplayController::Instance.get();
+  return gc && gc->bridgeBreak();
 }
 
 void HeadlessPlayer::RunStage(int index, StageResult& result) {

@@ -151,7 +151,8 @@ class HeadlessPlayer {
   bool CheckSolution(const Solution& solution, std::string& error);
   // Waits until stage `index` takes pieces, then places them; false with `error` when one is refused.
   bool PlaceStage(int index, const StageSolution& pieces, StageResult& result, std::string& error);
-  // What the start button does; false when the start was refused (no road).
+  // What the start button does; false when the start was refused (no road). A bridge that breaks in
+  // its first live step counts as started.
   bool PressStart();
   void Frame();
   // Called after every frame the player runs (a screenshot hook, for instance).

@@ -120,3 +120,56 @@ TEST(HeadlessPlayerSteps, APlayerThatBeganButNeverPlayedUnsubscribesWhenItGoes) 
 }
 
 }  // namespace
+
+namespace {
+
+// What the first stage's start press reports, by what is built: nothing joins the banks (refused), or a
+// bridge that comes apart in its first live step (two balloons on one joint lift it off at once, a
+// weight alone drops it), which was started and lost, not refused.
+struct FirstPress {
+  const char* name;
+  int level;
+  const char* pieces;
+  const char* outcome;
+};
+
+void PrintTo(const FirstPress& p, std::ostream* os) { *os << p.name; }
+
+class HeadlessStartTest : public ::testing::TestWithParam<FirstPress> {};
+
+TEST_P(HeadlessStartTest, ReportsTheFirstStageAsItWent) {
+  test_support::TempDataFolder data;
+  std::string why;
+  auto solution = Spanfolk::Gameplay::Development::ParseSolution(
+      std::string(R"({"stages": [{"pieces": )") + GetParam().pieces + "}]}", &why);
+  ASSERT_TRUE(solution) << why;
+  engine::World world(std::make_unique<engine::ManualClock>());
+  Spanfolk::Gameplay::Development::PlayResult result;
+  {
+    Spanfolk::Gameplay::Development::HeadlessPlayer player(world);
+    result = player.Play(GetParam().level, *solution);
+  }
+  ASSERT_TRUE(result.error.empty()) << result.error;
+  ASSERT_EQ(result.stages.size(), 1u);
+  EXPECT_EQ(result.stages[0].outcome, GetParam().outcome);
+  EXPECT_FALSE(result.won);
+  world.Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, HeadlessStartTest,
+    ::testing::Values(
+        FirstPress{"NothingBuilt", 16, "[]", "no_road"},
+        FirstPress{"TwoBalloonsOnOneJoint", 16,
+                   R"([{"kind": "ROAD_HORIZONTAL", "start": [0, 1]}, {"kind": "ROAD_HORIZONTAL", "start": [2, 1]},
+                       {"kind": "ROAD_HORIZONTAL", "start": [4, 1]}, {"kind": "BALLOON", "start": [2, 1]},
+                       {"kind": "BALLOON", "start": [2, 1]}])",
+                   "broken"},
+        FirstPress{"AWeightAlone", 19,
+                   R"([{"kind": "ROAD_HORIZONTAL", "start": [0, 1]}, {"kind": "ROAD_HORIZONTAL", "start": [2, 1]},
+                       {"kind": "ROAD_HORIZONTAL", "start": [4, 1]}, {"kind": "WEIGHT", "start": [2, 1]},
+                       {"kind": "BALLOON", "start": [4, 1]}])",
+                   "broken"}),
+    [](const ::testing::TestParamInfo<FirstPress>& info) { return std::string(info.param.name); });
+
+}  // namespace

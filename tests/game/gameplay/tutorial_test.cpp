@@ -383,7 +383,7 @@ TEST_P(ScriptedHands, TheHandSlidesFromTheSlotToBelowTheTargetAgainAndAgain) {
 TEST_P(ScriptedHands, AFingerReleasedAtTheHandPutsThePieceWhereTheLessonWantsIt) {
   const HandCase c = GetParam();
   Begin(c.level);
-  if (c.kind == ObjectType::BALLOON)  // a balloon hangs from a road joint
+  if (c.kind == ObjectType::BALLOON || c.kind == ObjectType::WEIGHT)  // both hang from a road joint
     Build(Pieces({{ObjectType::ROAD_HORIZONTAL, {0, 1}}, {ObjectType::ROAD_HORIZONTAL, {2, 1}}}));
   auto* lesson = world.FindObjectOfType<T::TutorialBridge>();
   ASSERT_NE(lesson, nullptr);
@@ -428,6 +428,17 @@ INSTANTIATE_TEST_SUITE_P(
                       HandCase{1, ObjectType::ROAD_HORIZONTAL, {1, 0, 0}, 800, 600},
                       HandCase{4, ObjectType::BALLOON, {2, 1, 0}, 720, 1280},
                       HandCase{4, ObjectType::BALLOON, {2, 1, 0}, 1080, 2400}),
+    [](const ::testing::TestParamInfo<HandCase>& info) {
+      const HandCase& c = info.param;
+      return "Level" + std::to_string(c.level) + "_" + std::to_string(c.w) + "x" + std::to_string(c.h);
+    });
+
+// The balloon's lesson again on level 16, and the weight's own on level 19, both at (2, 1).
+INSTANTIATE_TEST_SUITE_P(
+    LevelsSixteenAndNineteen, ScriptedHands,
+    ::testing::Values(HandCase{16, ObjectType::BALLOON, {2, 1, 0}, 720, 1280},
+                      HandCase{19, ObjectType::WEIGHT, {2, 1, 0}, 720, 1280},
+                      HandCase{19, ObjectType::WEIGHT, {2, 1, 0}, 1080, 2400}),
     [](const ::testing::TestParamInfo<HandCase>& info) {
       const HandCase& c = info.param;
       return "Level" + std::to_string(c.level) + "_" + std::to_string(c.w) + "x" + std::to_string(c.h);

@@ -446,11 +446,14 @@ TEST_F(HomeScreenTest, LevelSelectOffersAShippedMiniGameBeyondTheLastLevel) {
   std::vector<LevelSlot*> slots;
   for (engine::Transform* child : select->levelHolder->transform().children())
     slots.push_back(child->gameObject().GetComponent<LevelSlot>());
-  ASSERT_EQ(slots.size(), 17u) << "ten levels, mini-games 1 and 2 in place, mini-game 3, then the four stories";
+  ASSERT_EQ(slots.size(), 18u) << "ten levels, mini-games 1 and 2 in place, mini-games 3 and 4, then the four stories";
   LevelSlot* minigame3 = slots[12];
   EXPECT_EQ(minigame3->title->text, "Minigame: 3");
   EXPECT_EQ(minigame3->thisLevel, 13);
   EXPECT_TRUE(minigame3->isMinigame);
+  EXPECT_EQ(slots[13]->title->text, "Minigame: 4");
+  EXPECT_EQ(slots[13]->thisLevel, 16);
+  EXPECT_TRUE(slots[13]->isMinigame);
   minigame3->GetComponent<engine::Button>()->Press();
   world->Step(kFrame);
   EXPECT_EQ(Scene(), "MinigameScene");

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody_2d.h"
+#include "engine/platform/settings.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -227,6 +228,11 @@ TEST_F(MinigameSceneTest, BreakingThePlankDropsTheCoinsIntoTheCartWhichWinsAndTh
 }
 
 TEST_F(MinigameSceneTest, AMissingTemplateMovesOnToTheNextBridgeLevelWithoutTheReward) {
+  struct ReloadSettings {
+    ~ReloadSettings() { engine::Settings::Reload(); }
+  } reload;
+  // Thirteen levels, whatever the game ships, so that the mini-game after the last one is the case.
+  engine::Settings::Set("totalLevel", 13);
   const int coins = DataManager::Coin();
   engine::LogCapture log;
   Open(13);  // no Minigame3
@@ -234,7 +240,7 @@ TEST_F(MinigameSceneTest, AMissingTemplateMovesOnToTheNextBridgeLevelWithoutTheR
   EXPECT_EQ(DataManager::CurrentLevel(), 14);
   EXPECT_EQ(DataManager::NextLevelToLoad(), LevelMode::BRIDGE_BUILDING);
   EXPECT_EQ(DataManager::Coin(), coins);
-  // Level 14 is beyond the shipped levels: home, where play no longer opens this mini-game.
+  // Level 14 is beyond the last level: home, where play no longer opens this mini-game.
   EXPECT_EQ(Scene(), "HomeScene");
 
   log.Clear();
