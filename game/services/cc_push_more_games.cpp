@@ -48,6 +48,16 @@ void CC_PushMoreGames::OnDestroy() {
   if (current.get() == this) engine::AdMediation::SetPromoSource(nullptr);
 }
 
+bool CC_PushMoreGames::FetchAllowed() {
+  const engine::Settings::json v = engine::Settings::Get("fetchMoreGames");
+  if (v.is_null()) return false;
+  if (v.is_boolean()) return v.get<bool>();
+  static bool warned = false;
+  if (!warned) engine::LogWarning("Settings: 'fetchMoreGames' must be true or false; nothing is fetched");
+  warned = true;
+  return false;
+}
+
 std::optional<engine::PromoCard> CC_PushMoreGames::NextPromoCard() {
   if (linkApp.empty()) return std::nullopt;
   const size_t i = nextCard_++ % linkApp.size();
@@ -55,7 +65,7 @@ std::optional<engine::PromoCard> CC_PushMoreGames::NextPromoCard() {
   card.title = lstNamegames[i];
   card.package = PackagePushOf(linkApp[i], "");
   card.link = linkApp[i];
-  if (!linkIcon[i].empty()) {
+  if (!linkIcon[i].empty() && FetchAllowed()) {
     auto picture = engine::DownloadedSprites::Fetch(linkIcon[i]);
     if (picture->ok()) card.iconSprite = picture->sprite();
   }
@@ -149,6 +159,10 @@ std::optional<CC_PushMoreGames::MoreGamesList> CC_PushMoreGames::ParseMoreGames(
 engine::Sequence CC_PushMoreGames::LoadMoreGames() {
   co_await engine::Wait(1);
   IdGame = engine::DeviceInfo::PackageIdentifier();
+  if (!FetchAllowed()) {
+    engine::Log("More games list not fetched: fetchMoreGames is off in this run");
+    co_return;
+  }
   std::string host = engine::Settings::GetString("moreGamesHost");
   while (!host.empty() && host.back() == '/') host.pop_back();
   if (host.empty()) {
@@ -212,7 +226,8 @@ void CC_PushMoreGames::GeneralIcon(engine::Ref<engine::Image> image) { StartIcon
 void CC_PushMoreGames::CreateIconPush(engine::Ref<engine::Image> image) { StartIcon(linkIconPush, image); }
 
 void CC_PushMoreGames::StartIcon(const std::string& url, engine::Ref<engine::Image> image) {
-  if (url.empty() || !image) return;
+  // With downloads off the image keeps the icon it was drawn with.
+  if (url.empty() || !image || !FetchAllowed()) return;
   StartSequence(LoadIcon(url, image));
 }
 

@@ -30,6 +30,7 @@ class MoreGamesButton : public ::testing::Test {
     engine::Settings::Reload();
     engine::Settings::Set("packageIdentifier", "com.spanfolk.bridges");
     engine::Settings::Set("moreGamesHost", server.Url(""));
+    engine::Settings::Set("fetchMoreGames", true);
     engine::Settings::Set("storeHost", "https://play.google.com");
     engine::Settings::Set("developerId", "Spanfolk Games");
     engine::LinkOpener::SetRecording(true);

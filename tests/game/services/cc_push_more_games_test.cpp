@@ -97,6 +97,7 @@ class Promotion : public ::testing::Test {
     engine::Settings::Reload();
     engine::Settings::Set("packageIdentifier", "com.spanfolk.bridges");
     engine::Settings::Set("moreGamesHost", server.Url(""));
+    engine::Settings::Set("fetchMoreGames", true);
     engine::LinkOpener::SetRecording(true);
     engine::LinkOpener::ClearRecorded();
     VoloNetWork::NetManager::OnCallback.Clear();

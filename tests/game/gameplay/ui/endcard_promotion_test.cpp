@@ -30,6 +30,7 @@ class EndcardPromotion : public GameplayUiTest {
     engine::Settings::Reload();
     engine::Settings::Set("packageIdentifier", "com.spanfolk.bridges");
     engine::Settings::Set("moreGamesHost", server.Url(""));
+    engine::Settings::Set("fetchMoreGames", true);
     server.SetReply(CC_PushMoreGames::kMoreGamesPath, LoopbackServer::Reply::Ok,
                     "<moregames><app><link>" + std::string(kTilePop) + "</link><icon>" + server.Url("/icon.svg") +
                         "</icon><name>Tile Pop</name></app></moregames>");
