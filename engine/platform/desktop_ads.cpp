@@ -296,7 +296,10 @@ void DesktopAds::TickLoads(float dt) {
            [this, at] {
              bannerLoaded_ = true;
              bannerPosition_ = at;
-             bannerCard_ = Promo().value_or(BuiltInCard());
+             const auto promo = Promo();
+             bannerCard_ = promo.value_or(BuiltInCard());
+             bannerBuiltIn_ = !promo;
+             bannerAge_ = bannerAsked_ = 0;
              UpdateBanner();
              events().bannerLoaded.Raise();
            },
@@ -309,6 +312,7 @@ void DesktopAds::Advance(float realSeconds) {
   if (!(realSeconds >= 0)) realSeconds = 0;
   const float dt = paused_ ? 0 : realSeconds;
   TickLoads(dt);
+  RefreshBanner(dt);
   if (showing_ != Showing::None) {
     openFor_ += dt;
     if (showing_ == Showing::Rewarded && !rewardGiven_ && openFor_ + 1e-5f >= rewardSeconds) {
@@ -329,6 +333,24 @@ void DesktopAds::Advance(float realSeconds) {
   std::deque<std::function<void()>> now;
   now.swap(queue_);
   for (auto& raise : now) raise();
+}
+
+void DesktopAds::RefreshBanner(float dt) {
+  if (!bannerShown()) return;
+  bannerAge_ += dt;
+  bannerAsked_ += dt;
+  // A built-in card asks once a second for the promotion (the list may have arrived meanwhile).
+  const bool due = bannerAge_ >= kBannerRefreshSeconds || (bannerBuiltIn_ && bannerAsked_ >= kRetrySeconds);
+  if (!due) return;
+  bannerAsked_ = 0;
+  if (auto promo = Promo()) {
+    bannerCard_ = *promo;
+    bannerBuiltIn_ = false;
+    bannerAge_ = 0;
+  } else if (bannerAge_ >= kBannerRefreshSeconds) {
+    bannerAge_ = 0;
+  }
+  UpdateBanner();
 }
 
 bool DesktopAds::canClose() const {
@@ -429,6 +451,8 @@ void DesktopAds::BuildOverlay() {
   progress_->type = ImageType::Filled;
   progress_->fillMethod = FillMethod::Horizontal;
   countdown_ = AddText(Rect(w, "AdCountdown", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 196}, {640, 70}), "", 40, kWhite);
+  hint_ = AddText(Rect(w, "AdHint", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 84}, {640, 50}),
+                  "Closing before the end gives no reward", 28, {0.8f, 0.83f, 0.9f, 1});
 
   RectTransform* close = Rect(w, "AdClose", t, {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {104, 104});
   AddImage(close, {0.9f, 0.92f, 0.95f, 1}, "Sprites/UI/ButtonRound", true);
@@ -448,6 +472,7 @@ void DesktopAds::UpdateOverlay() {
   tag_->SetText(rewardedAd ? "AD  -  REWARDED VIDEO" : "AD");
   close_->gameObject().SetActive(canClose());
   progress_->transform().parent()->gameObject().SetActive(rewardedAd);
+  hint_->gameObject().SetActive(rewardedAd);
   if (rewardedAd) {
     progress_->SetFillAmount(std::clamp(openFor_ / std::max(rewardSeconds, 1e-3f), 0.0f, 1.0f));
     countdown_->SetText("Reward in " + std::to_string(rewardSecondsLeft()) + " s");

@@ -211,14 +211,19 @@ engine::Sequence CC_PushMoreGames::Rotate(engine::Ref<engine::Image> image) {
 
 void CC_PushMoreGames::Draw(engine::Ref<engine::Image>& image) {
   numb = 0;
+  std::string link;
   if (!linkApp.empty()) {
     numb = engine::Random::Range(0, static_cast<int>(linkApp.size()));
-    if (!linkApp[numb].empty()) urlMoregames = linkApp[numb];
+    link = linkApp[numb];
   }
   if (static_cast<size_t>(numb) < linkIcon.size() && !linkIcon[numb].empty()) {
     urlIconMoreGames = linkIcon[numb];
-    GeneralIcon(image);
+    // The button opens the app whose icon it shows: the link changes when the icon has arrived, and
+    // stays with the shown app when it cannot arrive.
+    if (image && FetchAllowed()) StartSequence(LoadIcon(urlIconMoreGames, image, link));
+    return;
   }
+  if (!link.empty()) urlMoregames = link;
 }
 
 void CC_PushMoreGames::GeneralIcon(engine::Ref<engine::Image> image) { StartIcon(urlIconMoreGames, image); }
@@ -231,11 +236,13 @@ void CC_PushMoreGames::StartIcon(const std::string& url, engine::Ref<engine::Ima
   StartSequence(LoadIcon(url, image));
 }
 
-engine::Sequence CC_PushMoreGames::LoadIcon(std::string url, engine::Ref<engine::Image> image) {
+engine::Sequence CC_PushMoreGames::LoadIcon(std::string url, engine::Ref<engine::Image> image, std::string link) {
   auto picture = engine::DownloadedSprites::Fetch(url);
   co_await picture->Done();
-  // A failure was logged once by the download; the image keeps what it showed.
-  if (picture->ok() && image) image->sprite = picture->sprite();
+  // A failure was logged once by the download; the image keeps what it showed, the button its link.
+  if (!picture->ok() || !image) co_return;
+  image->sprite = picture->sprite();
+  if (!link.empty()) urlMoregames = link;
 }
 
 void CC_PushMoreGames::OnClickMoreGame() {

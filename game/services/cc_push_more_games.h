@@ -91,7 +91,8 @@ class CC_PushMoreGames : public engine::Behaviour {
  private:
   engine::Sequence LoadMoreGames();
   engine::Sequence Rotate(engine::Ref<engine::Image> image);
-  engine::Sequence LoadIcon(std::string url, engine::Ref<engine::Image> image);
+  // Puts the picture at `url` into `image`; with `link`, the button's link changes with it.
+  engine::Sequence LoadIcon(std::string url, engine::Ref<engine::Image> image, std::string link = {});
   void StartIcon(const std::string& url, engine::Ref<engine::Image> image);
   void Draw(engine::Ref<engine::Image>& image);
   // The list's icon and name of the promoted app win over the remote ones.

@@ -300,6 +300,40 @@ TEST_F(DesktopAdsTest, AdsShowThePromotedAppElseTheBuiltInCardAndATapOpensItsLin
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "clicked"), 3);
 }
 
+// A banner that came before the promotion list shows it within a second of its arrival, then takes
+// a fresh card every half minute it is on screen; hidden, it takes none.
+TEST_F(DesktopAdsTest, TheBannerTakesThePromotionOnceThereIsOneAndRefreshesWhileShown) {
+  std::vector<engine::PromoCard> cards;
+  size_t asked = 0;
+  AdMediation::SetPromoSource([&]() -> std::optional<engine::PromoCard> {
+    if (cards.empty()) return std::nullopt;
+    return cards[asked++ % cards.size()];
+  });
+  auto title = [&] { return world.Find("AdBanner/AdBannerStrip/Title")->GetComponent<engine::Text>()->GetText(); };
+  ads.Init("5f3c9a1e2");
+  ads.LoadBanner(BannerPosition::Bottom);
+  Seconds(1.1f);
+  ASSERT_TRUE(ads.bannerShown());
+  EXPECT_EQ(ads.bannerCard().link, DesktopAds::BuiltInCard().link);
+  EXPECT_EQ(title(), DesktopAds::BuiltInCard().title);
+  Seconds(5);
+  EXPECT_EQ(asked, 0u);
+  cards = {{"River Craft", "com.spanfolk.rivercraft", "https://play.google.com/store/apps/details?id=com.spanfolk.rivercraft", ""},
+           {"Tile Pop", "com.spanfolk.tilepop", "https://play.google.com/store/apps/details?id=com.spanfolk.tilepop", ""}};
+  Seconds(1.02f);
+  EXPECT_EQ(title(), "River Craft");
+  Seconds(DesktopAds::kBannerRefreshSeconds - 1.5f);
+  EXPECT_EQ(title(), "River Craft");
+  Seconds(1.5f);
+  EXPECT_EQ(title(), "Tile Pop");
+  ads.HideBanner();
+  Seconds(DesktopAds::kBannerRefreshSeconds * 2);
+  EXPECT_EQ(asked, 2u);
+  ads.DisplayBanner();
+  ASSERT_TRUE(ads.TapBanner());
+  EXPECT_EQ(engine::LinkOpener::Recorded(), std::vector<std::string>{cards[1].link});
+}
+
 TEST_F(DesktopAdsTest, TheOverlayCoversEveryCanvasOfTheGame) {
   engine::Canvas* canvas = MakeCanvas("Game", 1000);
   auto* cover = MakeRect("Cover", canvas->gameObject(), {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0});
