@@ -408,7 +408,9 @@ void DesktopAds::Open(Showing what) {
   showing_ = what;
   openFor_ = 0;
   rewardGiven_ = false;
-  card_ = Promo().value_or(BuiltInCard());
+  const auto promo = Promo();
+  card_ = promo.value_or(BuiltInCard());
+  cardBuiltIn_ = !promo;
   BuildOverlay();
   if (overlay_) overlay_->SetActive(true);
   UpdateOverlay();
@@ -430,7 +432,7 @@ void DesktopAds::BuildOverlay() {
   // The dim catches every touch: nothing under the ad is pressed.
   AddImage(Rect(w, "AdDim", t, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), {0.04f, 0.05f, 0.09f, 0.94f}, {}, true);
 
-  RectTransform* card = Rect(w, "AdCard", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {600, 820});
+  RectTransform* card = Rect(w, "AdCard", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {600, 820});
   card_obj_ = &card->gameObject();
   AddImage(card, kWhite, "Sprites/UI/Panel");
   Transform* c = &card->transform();
@@ -443,15 +445,15 @@ void DesktopAds::BuildOverlay() {
   AddImage(cta, kAccent, "Sprites/UI/ButtonPill", true);
   cta_ = cta->gameObject().AddComponent<Button>();
   cta_->onClick.Subscribe(this, [this] { TapAd(); });
-  AddText(Rect(w, "Label", &cta->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "PLAY NOW", 44, kWhite);
+  ctaLabel_ = AddText(Rect(w, "Label", &cta->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "", 44, kWhite);
 
-  RectTransform* bar = Rect(w, "AdProgress", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {600, 24});
+  RectTransform* bar = Rect(w, "AdProgress", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 190}, {600, 24});
   AddImage(bar, {1, 1, 1, 0.25f});
   progress_ = AddImage(Rect(w, "Fill", &bar->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), kAccent);
   progress_->type = ImageType::Filled;
   progress_->fillMethod = FillMethod::Horizontal;
-  countdown_ = AddText(Rect(w, "AdCountdown", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 196}, {640, 70}), "", 40, kWhite);
-  hint_ = AddText(Rect(w, "AdHint", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 84}, {640, 50}),
+  countdown_ = AddText(Rect(w, "AdCountdown", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 236}, {640, 70}), "", 40, kWhite);
+  hint_ = AddText(Rect(w, "AdHint", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 130}, {640, 44}),
                   "Closing before the end gives no reward", 28, {0.8f, 0.83f, 0.9f, 1});
 
   RectTransform* close = Rect(w, "AdClose", t, {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {104, 104});
@@ -470,6 +472,8 @@ void DesktopAds::UpdateOverlay() {
   icon_->sprite = card_.iconSprite;
   icon_->gameObject().SetActive(!card_.iconSprite.empty());
   tag_->SetText(rewardedAd ? "AD  -  REWARDED VIDEO" : "AD");
+  // The button says where it goes: an app's store page, or the studio's page of apps.
+  ctaLabel_->SetText(cardBuiltIn_ ? "SEE GAMES" : "INSTALL");
   close_->gameObject().SetActive(canClose());
   progress_->transform().parent()->gameObject().SetActive(rewardedAd);
   hint_->gameObject().SetActive(rewardedAd);

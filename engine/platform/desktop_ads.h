@@ -138,6 +138,7 @@ class DesktopAds : public AdMediation {
   float openFor_ = 0;
   bool rewardGiven_ = false;
   PromoCard card_;
+  bool cardBuiltIn_ = true;
   bool bannerLoaded_ = false;
   bool bannerVisible_ = false;
   BannerPosition bannerPosition_ = BannerPosition::Bottom;
@@ -149,7 +150,7 @@ class DesktopAds : public AdMediation {
 
   Ref<SceneObject> overlay_;
   Ref<SceneObject> card_obj_;
-  Ref<Text> title_, countdown_, tag_, hint_;
+  Ref<Text> title_, countdown_, tag_, hint_, ctaLabel_;
   Ref<Image> icon_, progress_;
   Ref<Button> close_, cta_;
   Ref<SceneObject> banner_obj_;

@@ -274,13 +274,14 @@ TEST_F(DesktopAdsTest, AdsShowThePromotedAppElseTheBuiltInCardAndATapOpensItsLin
     std::optional<engine::PromoCard> promo;
     std::string title, link;
     bool opened;
+    std::string cta;
   };
   const engine::PromoCard river{"River Craft", "com.spanfolk.rivercraft",
                                 "https://play.google.com/store/apps/details?id=com.spanfolk.rivercraft", ""};
   const engine::PromoCard sneaky{"Sneaky", "x", "javascript:alert(1)", ""};
-  const Case cases[] = {{river, "River Craft", river.link, true},
-                        {std::nullopt, DesktopAds::BuiltInCard().title, DesktopAds::BuiltInCard().link, true},
-                        {sneaky, "Sneaky", "javascript:alert(1)", false}};
+  const Case cases[] = {{river, "River Craft", river.link, true, "INSTALL"},
+                        {std::nullopt, DesktopAds::BuiltInCard().title, DesktopAds::BuiltInCard().link, true, "SEE GAMES"},
+                        {sneaky, "Sneaky", "javascript:alert(1)", false, "INSTALL"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     AdMediation::SetPromoSource([&c] { return c.promo; });
@@ -291,6 +292,7 @@ TEST_F(DesktopAdsTest, AdsShowThePromotedAppElseTheBuiltInCardAndATapOpensItsLin
     engine::SceneObject* title = world.Find("AdOverlay/AdCard/AdTitle");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetComponent<engine::Text>()->GetText(), c.title);
+    EXPECT_EQ(world.Find("AdOverlay/AdCard/AdPlay/Label")->GetComponent<engine::Text>()->GetText(), c.cta);
     world.Find("AdOverlay/AdCard/AdPlay")->GetComponent<engine::Button>()->Press();
     EXPECT_EQ(engine::LinkOpener::Recorded(), c.opened ? std::vector<std::string>{c.link} : std::vector<std::string>{});
     Seconds(2);
@@ -356,7 +358,7 @@ TEST_F(DesktopAdsTest, TheOverlayCoversEveryCanvasOfTheGame) {
   const glm::u8vec4 red{255, 0, 0, 255};
   EXPECT_LT(test_support::Coverage(picture, {0, 0}, {720, 1280}, red, 40), 0.01f);
   // The countdown's bar is the accent colour, near the bottom.
-  EXPECT_GT(test_support::Coverage(picture, {70, 1110}, {290, 1126}, {250, 168, 38, 255}, 30), 0.8f);
+  EXPECT_GT(test_support::Coverage(picture, {70, 1070}, {290, 1086}, {250, 168, 38, 255}, 30), 0.8f);
 }
 
 TEST_F(DesktopAdsTest, AScreenWithoutRoomForTheBannerHidesItUntilItIsLeft) {
