@@ -135,9 +135,7 @@ DesktopAds::~DesktopAds() = default;
 PromoCard DesktopAds::BuiltInCard() {
   PromoCard card;
   card.title = "More games from our studio";
-  std::string host = Settings::GetString("storeHost");
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  card.link = host + "/store/apps/dev?id=" + Settings::GetString("developerId");
+  card.link = LinkOpener::DeveloperPage();
   card.iconSprite = "Sprites/UI/HomeHero";
   return card;
 }

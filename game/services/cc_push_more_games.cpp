@@ -251,9 +251,7 @@ void CC_PushMoreGames::OnClickMoreGame() {
     return;
   }
   // No list and no configured link: the studio's page in the store still shows its other apps.
-  std::string host = engine::Settings::GetString("storeHost");
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  engine::LinkOpener::Open(host + "/store/apps/dev?id=" + engine::EscapeURL(engine::Settings::GetString("developerId")));
+  engine::LinkOpener::Open(engine::LinkOpener::DeveloperPage());
 }
 
 bool CC_PushMoreGames::CheckDownloadedGame() const {
