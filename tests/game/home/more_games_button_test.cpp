@@ -47,7 +47,6 @@ class MoreGamesButton : public ::testing::Test {
   }
   void Open() {
     world = std::make_unique<engine::World>();
-    world->CreateObject("Promo")->AddComponent<CC_PushMoreGames>();
     ASSERT_TRUE(world->scenes().LoadSceneNow("HomeScene"));
     button = world->Find("Canvas/BtnMoreGames");
     ASSERT_TRUE(button);

@@ -54,7 +54,8 @@ class EndcardPromotion : public GameplayUiTest {
     c.data.adr_namePush = "Remote Name";
     RemoteConfigManager::SetConfig(c);
     Load(2);
-    promo = world.CreateObject("Promo")->AddComponent<CC_PushMoreGames>();
+    promo = CC_PushMoreGames::current.get();  // the scene's services carry it
+    ASSERT_TRUE(promo);
     ASSERT_TRUE(WaitNet([&] { return !promo->linkApp.empty(); }));
     card = EndcardManager::Instance.get();
     ASSERT_TRUE(card && PushGameManager::Instance);
