@@ -452,7 +452,7 @@ void DesktopAds::BuildOverlay() {
   progress_->fillMethod = FillMethod::Horizontal;
   countdown_ = AddText(Rect(w, "AdCountdown", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 236}, {640, 70}), "", 40, kWhite);
   hint_ = AddText(Rect(w, "AdHint", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 130}, {640, 44}),
-                  "Closing before the end gives no reward", 28, {0.8f, 0.83f, 0.9f, 1});
+                  "Closing early gives no reward", 28, {0.8f, 0.83f, 0.9f, 1});
 
   RectTransform* close = Rect(w, "AdClose", t, {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {104, 104});
   AddImage(close, {0.9f, 0.92f, 0.95f, 1}, "Sprites/UI/ButtonRound", true);
