@@ -178,6 +178,27 @@ TEST_F(Promotion, TakingTheOfferPaysOnceOpensTheStoreAndIsRemembered) {
   EXPECT_TRUE(panel->CanShowPushGame(2));
 }
 
+// The panel's title is an outside name: a long one shows in its first characters, cut at a whole
+// character.
+TEST_F(Promotion, ALongNameIsShortenedOnThePanel) {
+  const std::string forty(PushGameManager::kMaxTitleChars, 'n');
+  const std::string umlauts = std::string(36, 'a') + "\xC3\xA4\xC3\xA4\xC3\xA4";  // 42 bytes, 39 characters
+  const std::pair<std::string, std::string> cases[] = {
+      {"Tile Pop", "Tile Pop"},
+      {forty, forty},
+      {std::string(5000, 'x'), std::string(PushGameManager::kMaxTitleChars - 3, 'x') + "..."},
+      {umlauts, std::string(36, 'a') + "..."},
+  };
+  for (const auto& [name, shown] : cases) {
+    Configure(kTilePop, true, name);
+    Make();
+    DataManager::SetPushGameIndex(0);
+    panel->ShowPushGame(2);
+    ASSERT_TRUE(panel->mainPanel->activeSelf());
+    EXPECT_EQ(panel->text_pushGameTitle->GetText(), shown) << name.substr(0, 50);
+  }
+}
+
 TEST_F(Promotion, SwitchedOffOrWithoutAStoreLinkNothingIsOffered) {
   Configure(kTilePop, false);
   Make();
