@@ -43,7 +43,9 @@ float NumberSetting(const char* key, float fallback, float lo, float hi) {
 // A card from outside is shown in its first characters only.
 std::string Cut(const std::string& s, size_t max) {
   if (s.size() <= max) return s;
-  return s.substr(0, max - 3) + "...";
+  size_t cut = max - 3;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+  return s.substr(0, cut) + "...";
 }
 
 RectTransform* Rect(World& w, const std::string& name, Transform* parent, glm::vec2 anchorMin, glm::vec2 anchorMax,

@@ -279,7 +279,11 @@ TEST_F(DesktopAdsTest, AdsShowThePromotedAppElseTheBuiltInCardAndATapOpensItsLin
   const engine::PromoCard river{"River Craft", "com.spanfolk.rivercraft",
                                 "https://play.google.com/store/apps/details?id=com.spanfolk.rivercraft", ""};
   const engine::PromoCard sneaky{"Sneaky", "x", "javascript:alert(1)", ""};
+  // A long outside title shows in its first whole characters.
+  const engine::PromoCard wordy{std::string(56, 'a') + "\xC3\xA4\xC3\xA4 and much more", "com.spanfolk.wordgrove",
+                                "https://play.google.com/store/apps/details?id=com.spanfolk.wordgrove", ""};
   const Case cases[] = {{river, "River Craft", river.link, true, "INSTALL"},
+                        {wordy, std::string(56, 'a') + "...", wordy.link, true, "INSTALL"},
                         {std::nullopt, DesktopAds::BuiltInCard().title, DesktopAds::BuiltInCard().link, true, "SEE GAMES"},
                         {sneaky, "Sneaky", "javascript:alert(1)", false, "INSTALL"}};
   for (const Case& c : cases) {
@@ -299,7 +303,7 @@ TEST_F(DesktopAdsTest, AdsShowThePromotedAppElseTheBuiltInCardAndATapOpensItsLin
     ASSERT_TRUE(ads.Close());
     Frame();
   }
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), "clicked"), 3);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "clicked"), 4);
 }
 
 // A banner that came before the promotion list shows it within a second of its arrival, then takes
