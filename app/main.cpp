@@ -21,7 +21,8 @@
 //                                                     and prints one JSON line
 // Other options: --data DIR (the data folder), --fps N (target frame rate), --log-input.
 // Headless runs get no ads unless --ad-fill R (0..1, the share of ad loads filled) asks for them;
-// --ad-load S sets how many real seconds a load takes.
+// --ad-load S sets how many real seconds a load takes. They fetch no more-games list unless
+// SPANFOLK_MORE_GAMES_HOST names a host.
 // Without a display the window mode says so and plays the level's stored solution headless.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -230,6 +231,8 @@ int PlayWindowed(const Options& o) {
   }
   engine::Log("Spanfolk Bridges " SPANFOLK_VERSION ": level " + std::to_string(level) + " (data in " +
               engine::DataFolder::Path().string() + ")");
+  // The player's window is where the cross-promotion list and icons come from the web.
+  if (engine::Settings::Get("fetchMoreGames").is_null()) engine::Settings::Set("fetchMoreGames", true);
   engine::World world;
   // The share buttons save the last attempt: in the window, attempts are kept.
   Spanfolk::Gameplay::RunRecorder::captureEnabled = true;
@@ -362,8 +365,11 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  // A headless run plays what it always played: no ad opens over it unless asked for.
+  // A headless run plays what it always played: no ad opens over it unless asked for, and it leaves
+  // the machine for the more-games list only when pointed at a host of one's own.
   if (o.headless && !adFillGiven) engine::Settings::Set("adFillRate", 0);
+  if (o.headless && std::getenv("SPANFOLK_MORE_GAMES_HOST") && engine::Settings::Get("fetchMoreGames").is_null())
+    engine::Settings::Set("fetchMoreGames", true);
   if (!levelError.empty()) {
     engine::LogError(levelError);
     if (o.headless && o.sceneShot.scene.empty()) {

@@ -43,7 +43,9 @@ float NumberSetting(const char* key, float fallback, float lo, float hi) {
 // A card from outside is shown in its first characters only.
 std::string Cut(const std::string& s, size_t max) {
   if (s.size() <= max) return s;
-  return s.substr(0, max - 3) + "...";
+  size_t cut = max - 3;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+  return s.substr(0, cut) + "...";
 }
 
 RectTransform* Rect(World& w, const std::string& name, Transform* parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
@@ -135,9 +137,7 @@ DesktopAds::~DesktopAds() = default;
 PromoCard DesktopAds::BuiltInCard() {
   PromoCard card;
   card.title = "More games from our studio";
-  std::string host = Settings::GetString("storeHost");
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  card.link = host + "/store/apps/dev?id=" + Settings::GetString("developerId");
+  card.link = LinkOpener::DeveloperPage();
   card.iconSprite = "Sprites/UI/HomeHero";
   return card;
 }
@@ -296,7 +296,10 @@ void DesktopAds::TickLoads(float dt) {
            [this, at] {
              bannerLoaded_ = true;
              bannerPosition_ = at;
-             bannerCard_ = Promo().value_or(BuiltInCard());
+             const auto promo = Promo();
+             bannerCard_ = promo.value_or(BuiltInCard());
+             bannerBuiltIn_ = !promo;
+             bannerAge_ = bannerAsked_ = 0;
              UpdateBanner();
              events().bannerLoaded.Raise();
            },
@@ -309,6 +312,7 @@ void DesktopAds::Advance(float realSeconds) {
   if (!(realSeconds >= 0)) realSeconds = 0;
   const float dt = paused_ ? 0 : realSeconds;
   TickLoads(dt);
+  RefreshBanner(dt);
   if (showing_ != Showing::None) {
     openFor_ += dt;
     if (showing_ == Showing::Rewarded && !rewardGiven_ && openFor_ + 1e-5f >= rewardSeconds) {
@@ -329,6 +333,24 @@ void DesktopAds::Advance(float realSeconds) {
   std::deque<std::function<void()>> now;
   now.swap(queue_);
   for (auto& raise : now) raise();
+}
+
+void DesktopAds::RefreshBanner(float dt) {
+  if (!bannerShown()) return;
+  bannerAge_ += dt;
+  bannerAsked_ += dt;
+  // A built-in card asks once a second for the promotion (the list may have arrived meanwhile).
+  const bool due = bannerAge_ >= kBannerRefreshSeconds || (bannerBuiltIn_ && bannerAsked_ >= kRetrySeconds);
+  if (!due) return;
+  bannerAsked_ = 0;
+  if (auto promo = Promo()) {
+    bannerCard_ = *promo;
+    bannerBuiltIn_ = false;
+    bannerAge_ = 0;
+  } else if (bannerAge_ >= kBannerRefreshSeconds) {
+    bannerAge_ = 0;
+  }
+  UpdateBanner();
 }
 
 bool DesktopAds::canClose() const {
@@ -386,7 +408,9 @@ void DesktopAds::Open(Showing what) {
   showing_ = what;
   openFor_ = 0;
   rewardGiven_ = false;
-  card_ = Promo().value_or(BuiltInCard());
+  const auto promo = Promo();
+  card_ = promo.value_or(BuiltInCard());
+  cardBuiltIn_ = !promo;
   BuildOverlay();
   if (overlay_) overlay_->SetActive(true);
   UpdateOverlay();
@@ -408,7 +432,7 @@ void DesktopAds::BuildOverlay() {
   // The dim catches every touch: nothing under the ad is pressed.
   AddImage(Rect(w, "AdDim", t, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), {0.04f, 0.05f, 0.09f, 0.94f}, {}, true);
 
-  RectTransform* card = Rect(w, "AdCard", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {600, 820});
+  RectTransform* card = Rect(w, "AdCard", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {600, 820});
   card_obj_ = &card->gameObject();
   AddImage(card, kWhite, "Sprites/UI/Panel");
   Transform* c = &card->transform();
@@ -421,14 +445,16 @@ void DesktopAds::BuildOverlay() {
   AddImage(cta, kAccent, "Sprites/UI/ButtonPill", true);
   cta_ = cta->gameObject().AddComponent<Button>();
   cta_->onClick.Subscribe(this, [this] { TapAd(); });
-  AddText(Rect(w, "Label", &cta->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "PLAY NOW", 44, kWhite);
+  ctaLabel_ = AddText(Rect(w, "Label", &cta->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "", 44, kWhite);
 
-  RectTransform* bar = Rect(w, "AdProgress", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {600, 24});
+  RectTransform* bar = Rect(w, "AdProgress", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 190}, {600, 24});
   AddImage(bar, {1, 1, 1, 0.25f});
   progress_ = AddImage(Rect(w, "Fill", &bar->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), kAccent);
   progress_->type = ImageType::Filled;
   progress_->fillMethod = FillMethod::Horizontal;
-  countdown_ = AddText(Rect(w, "AdCountdown", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 196}, {640, 70}), "", 40, kWhite);
+  countdown_ = AddText(Rect(w, "AdCountdown", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 236}, {640, 70}), "", 40, kWhite);
+  hint_ = AddText(Rect(w, "AdHint", t, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 130}, {640, 44}),
+                  "Closing early gives no reward", 28, {0.8f, 0.83f, 0.9f, 1});
 
   RectTransform* close = Rect(w, "AdClose", t, {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {104, 104});
   AddImage(close, {0.9f, 0.92f, 0.95f, 1}, "Sprites/UI/ButtonRound", true);
@@ -446,8 +472,11 @@ void DesktopAds::UpdateOverlay() {
   icon_->sprite = card_.iconSprite;
   icon_->gameObject().SetActive(!card_.iconSprite.empty());
   tag_->SetText(rewardedAd ? "AD  -  REWARDED VIDEO" : "AD");
+  // The button says where it goes: an app's store page, or the studio's page of apps.
+  ctaLabel_->SetText(cardBuiltIn_ ? "SEE GAMES" : "INSTALL");
   close_->gameObject().SetActive(canClose());
   progress_->transform().parent()->gameObject().SetActive(rewardedAd);
+  hint_->gameObject().SetActive(rewardedAd);
   if (rewardedAd) {
     progress_->SetFillAmount(std::clamp(openFor_ / std::max(rewardSeconds, 1e-3f), 0.0f, 1.0f));
     countdown_->SetText("Reward in " + std::to_string(rewardSecondsLeft()) + " s");

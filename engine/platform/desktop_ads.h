@@ -5,7 +5,9 @@
 //   interstitial  a card whose close button appears after `closableAfter` real seconds
 //   rewarded      a card with a countdown of `rewardSeconds` real seconds; running out rewards and
 //                 closes it, closing earlier rewards nothing
-//   banner        a strip at the top or bottom edge, `kBannerHeight` of a 1280-high screen
+//   banner        a strip at the top or bottom edge, `kBannerHeight` of a 1280-high screen; like a
+//                 mediation banner it takes a fresh card every `kBannerRefreshSeconds` it is shown,
+//                 and the promotion's first card as soon as there is one
 // Loads take `loadSeconds` of real time and are filled at `fillRate` (0..1): a deterministic share,
 // not a draw, so 0.5 fills every second load. Both are settings ("adFillRate", "adLoadSeconds").
 // Rewarded videos load by themselves after Init and after each close, as mediation SDKs do; loads
@@ -38,6 +40,7 @@ class DesktopAds : public AdMediation {
   static constexpr int kNotReady = 520;
   static constexpr int kBadAppKey = 501;
   static constexpr float kRetrySeconds = 1;  // a rewarded video that found no fill is asked for again
+  static constexpr float kBannerRefreshSeconds = 30;
 
   float fillRate = 1;
   float loadSeconds = 1;
@@ -90,8 +93,9 @@ class DesktopAds : public AdMediation {
   BannerPosition bannerPosition() const { return bannerPosition_; }
   bool initialised() const { return initialised_; }
   bool paused() const { return paused_; }
-  // The card an ad opened with.
+  // The card an ad opened with, and the banner's.
   const PromoCard& card() const { return card_; }
+  const PromoCard& bannerCard() const { return bannerCard_; }
   // The built-in card: the maker's store page.
   static PromoCard BuiltInCard();
 
@@ -118,6 +122,8 @@ class DesktopAds : public AdMediation {
   void UpdateOverlay();
   void BuildBanner();
   void UpdateBanner();
+  // The shown banner's card ages by `dt`; a built-in card is replaced by the first promotion card.
+  void RefreshBanner(float dt);
   void OpenLink(const std::string& link);
 
   World* world_;
@@ -132,15 +138,19 @@ class DesktopAds : public AdMediation {
   float openFor_ = 0;
   bool rewardGiven_ = false;
   PromoCard card_;
+  bool cardBuiltIn_ = true;
   bool bannerLoaded_ = false;
   bool bannerVisible_ = false;
   BannerPosition bannerPosition_ = BannerPosition::Bottom;
   BannerPosition bannerLoading_ = BannerPosition::Bottom;
   PromoCard bannerCard_;
+  bool bannerBuiltIn_ = true;
+  float bannerAge_ = 0;
+  float bannerAsked_ = 0;
 
   Ref<SceneObject> overlay_;
   Ref<SceneObject> card_obj_;
-  Ref<Text> title_, countdown_, tag_;
+  Ref<Text> title_, countdown_, tag_, hint_, ctaLabel_;
   Ref<Image> icon_, progress_;
   Ref<Button> close_, cta_;
   Ref<SceneObject> banner_obj_;

@@ -67,21 +67,36 @@ bool LinkOpener::Open(const std::string& url) {
   return true;
 }
 
-std::string LinkOpener::StorePage(std::string_view packageIdentifier) {
+namespace {
+std::string StoreHost() {
   std::string host = Settings::GetString("storeHost");
   while (!host.empty() && host.back() == '/') host.pop_back();
-  std::string id;
+  return host;
+}
+
+// Query value: unreserved characters as they are, the rest percent-encoded.
+std::string QueryValue(std::string_view text) {
+  std::string out;
   static const char* kHex = "0123456789ABCDEF";
-  for (unsigned char c : packageIdentifier) {
+  for (unsigned char c : text) {
     if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
-      id += static_cast<char>(c);
+      out += static_cast<char>(c);
     } else {
-      id += '%';
-      id += kHex[c >> 4];
-      id += kHex[c & 15];
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
     }
   }
-  return host + "/store/apps/details?id=" + id;
+  return out;
+}
+}  // namespace
+
+std::string LinkOpener::StorePage(std::string_view packageIdentifier) {
+  return StoreHost() + "/store/apps/details?id=" + QueryValue(packageIdentifier);
+}
+
+std::string LinkOpener::DeveloperPage() {
+  return StoreHost() + "/store/apps/dev?id=" + QueryValue(Settings::GetString("developerId"));
 }
 
 void LinkOpener::SetRecording(bool recording) { S().recording = recording; }

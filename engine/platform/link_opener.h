@@ -16,6 +16,9 @@ class LinkOpener {
 
   // The store's page of an app: <storeHost>/store/apps/details?id=<package>, the id percent-encoded.
   static std::string StorePage(std::string_view packageIdentifier);
+  // The studio's page of apps in the store: <storeHost>/store/apps/dev?id=<setting developerId>, the
+  // id (the studio's name as the store shows it) percent-encoded.
+  static std::string DeveloperPage();
 
   // Tests and the headless player: links are kept in a list instead of being opened.
   static void SetRecording(bool recording);

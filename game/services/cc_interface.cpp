@@ -23,13 +23,6 @@ void ShowInterstitial() {
   if (CC_Ads* ads = CC_Ads::Current.get()) ads->ShowInterstitialAd();
   else engine::Log("Ads: no ad wrapper in this run; interstitial not shown");
 }
-
-std::string StoreHost() {
-  std::string host = engine::Settings::GetString("storeHost");
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  return host;
-}
-
 }  // namespace
 
 void CC_Interface::Awake() {
@@ -102,7 +95,7 @@ void CC_Interface::DestroyBanner() {
 // ---------------------------------------------------------------- links
 
 std::string CC_Interface::DeveloperPage() {
-  return StoreHost() + "/store/apps/dev?id=" + engine::Settings::GetString("developerId");
+  return engine::LinkOpener::DeveloperPage();
 }
 
 std::string CC_Interface::GroupAppLink() {

@@ -48,6 +48,16 @@ void CC_PushMoreGames::OnDestroy() {
   if (current.get() == this) engine::AdMediation::SetPromoSource(nullptr);
 }
 
+bool CC_PushMoreGames::FetchAllowed() {
+  const engine::Settings::json v = engine::Settings::Get("fetchMoreGames");
+  if (v.is_null()) return false;
+  if (v.is_boolean()) return v.get<bool>();
+  static bool warned = false;
+  if (!warned) engine::LogWarning("Settings: 'fetchMoreGames' must be true or false; nothing is fetched");
+  warned = true;
+  return false;
+}
+
 std::optional<engine::PromoCard> CC_PushMoreGames::NextPromoCard() {
   if (linkApp.empty()) return std::nullopt;
   const size_t i = nextCard_++ % linkApp.size();
@@ -55,7 +65,7 @@ std::optional<engine::PromoCard> CC_PushMoreGames::NextPromoCard() {
   card.title = lstNamegames[i];
   card.package = PackagePushOf(linkApp[i], "");
   card.link = linkApp[i];
-  if (!linkIcon[i].empty()) {
+  if (!linkIcon[i].empty() && FetchAllowed()) {
     auto picture = engine::DownloadedSprites::Fetch(linkIcon[i]);
     if (picture->ok()) card.iconSprite = picture->sprite();
   }
@@ -149,6 +159,10 @@ std::optional<CC_PushMoreGames::MoreGamesList> CC_PushMoreGames::ParseMoreGames(
 engine::Sequence CC_PushMoreGames::LoadMoreGames() {
   co_await engine::Wait(1);
   IdGame = engine::DeviceInfo::PackageIdentifier();
+  if (!FetchAllowed()) {
+    engine::Log("More games list not fetched: fetchMoreGames is off in this run");
+    co_return;
+  }
   std::string host = engine::Settings::GetString("moreGamesHost");
   while (!host.empty() && host.back() == '/') host.pop_back();
   if (host.empty()) {
@@ -197,14 +211,19 @@ engine::Sequence CC_PushMoreGames::Rotate(engine::Ref<engine::Image> image) {
 
 void CC_PushMoreGames::Draw(engine::Ref<engine::Image>& image) {
   numb = 0;
+  std::string link;
   if (!linkApp.empty()) {
     numb = engine::Random::Range(0, static_cast<int>(linkApp.size()));
-    if (!linkApp[numb].empty()) urlMoregames = linkApp[numb];
+    link = linkApp[numb];
   }
   if (static_cast<size_t>(numb) < linkIcon.size() && !linkIcon[numb].empty()) {
     urlIconMoreGames = linkIcon[numb];
-    GeneralIcon(image);
+    // The button opens the app whose icon it shows: the link changes when the icon has arrived, and
+    // stays with the shown app when it cannot arrive.
+    if (image && FetchAllowed()) StartSequence(LoadIcon(urlIconMoreGames, image, link));
+    return;
   }
+  if (!link.empty()) urlMoregames = link;
 }
 
 void CC_PushMoreGames::GeneralIcon(engine::Ref<engine::Image> image) { StartIcon(urlIconMoreGames, image); }
@@ -212,15 +231,18 @@ void CC_PushMoreGames::GeneralIcon(engine::Ref<engine::Image> image) { StartIcon
 void CC_PushMoreGames::CreateIconPush(engine::Ref<engine::Image> image) { StartIcon(linkIconPush, image); }
 
 void CC_PushMoreGames::StartIcon(const std::string& url, engine::Ref<engine::Image> image) {
-  if (url.empty() || !image) return;
+  // With downloads off the image keeps the icon it was drawn with.
+  if (url.empty() || !image || !FetchAllowed()) return;
   StartSequence(LoadIcon(url, image));
 }
 
-engine::Sequence CC_PushMoreGames::LoadIcon(std::string url, engine::Ref<engine::Image> image) {
+engine::Sequence CC_PushMoreGames::LoadIcon(std::string url, engine::Ref<engine::Image> image, std::string link) {
   auto picture = engine::DownloadedSprites::Fetch(url);
   co_await picture->Done();
-  // A failure was logged once by the download; the image keeps what it showed.
-  if (picture->ok() && image) image->sprite = picture->sprite();
+  // A failure was logged once by the download; the image keeps what it showed, the button its link.
+  if (!picture->ok() || !image) co_return;
+  image->sprite = picture->sprite();
+  if (!link.empty()) urlMoregames = link;
 }
 
 void CC_PushMoreGames::OnClickMoreGame() {
@@ -229,9 +251,7 @@ void CC_PushMoreGames::OnClickMoreGame() {
     return;
   }
   // No list and no configured link: the studio's page in the store still shows its other apps.
-  std::string host = engine::Settings::GetString("storeHost");
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  engine::LinkOpener::Open(host + "/store/apps/dev?id=" + engine::EscapeURL(engine::Settings::GetString("developerId")));
+  engine::LinkOpener::Open(engine::LinkOpener::DeveloperPage());
 }
 
 bool CC_PushMoreGames::CheckDownloadedGame() const {

@@ -6,6 +6,10 @@
 // The document: <moregames><app><link/><icon/><name/></app>...</moregames>. Entries without a link or
 // with a member longer than kMaxMemberChars are left out (one warning counts them), as is the entry
 // of this app itself; at most kMaxApps are taken.
+//
+// Every download of this service (the list and the icons) waits for the setting "fetchMoreGames":
+// the game's window switches it on; tests, tools and headless runs leave it off unless they ask, so
+// they never leave the machine.
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +67,9 @@ class CC_PushMoreGames : public engine::Behaviour {
   bool CheckDownloadedGame() const;
   void OnDownloadedGame();
 
+  // Whether the list and icons may be downloaded in this run (setting "fetchMoreGames", off when absent).
+  static bool FetchAllowed();
+
   // The remote configuration's promotion values, taken again whenever a new configuration arrives.
   void TakeRemoteValues();
 
@@ -84,7 +91,8 @@ class CC_PushMoreGames : public engine::Behaviour {
  private:
   engine::Sequence LoadMoreGames();
   engine::Sequence Rotate(engine::Ref<engine::Image> image);
-  engine::Sequence LoadIcon(std::string url, engine::Ref<engine::Image> image);
+  // Puts the picture at `url` into `image`; with `link`, the button's link changes with it.
+  engine::Sequence LoadIcon(std::string url, engine::Ref<engine::Image> image, std::string link = {});
   void StartIcon(const std::string& url, engine::Ref<engine::Image> image);
   void Draw(engine::Ref<engine::Image>& image);
   // The list's icon and name of the promoted app win over the remote ones.

@@ -17,6 +17,17 @@ SPANFOLK_UI_ACTION(PushGameManager, OnNoThanksClick);
 
 using Spanfolk::Home::GameManager::DataManager;
 
+namespace {
+// The name comes from the remote configuration or the more-games list: a long one is cut, not wrapped
+// over the panel.
+std::string Shortened(const std::string& name) {
+  if (name.size() <= PushGameManager::kMaxTitleChars) return name;
+  size_t cut = PushGameManager::kMaxTitleChars - 3;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+  return name.substr(0, cut) + "...";
+}
+}  // namespace
+
 void PushGameManager::Awake() {
   if (!Instance) Instance = this;
 }
@@ -50,7 +61,7 @@ void PushGameManager::ShowPushGame(int currentLevel) {
   if (!Offered(currentLevel)) return;
   CC_PushMoreGames* promo = CC_PushMoreGames::current.get();
   promo->CreateIconPush(img_pushGameIcon);
-  if (text_pushGameTitle) text_pushGameTitle->SetText(promo->nameGame);
+  if (text_pushGameTitle) text_pushGameTitle->SetText(Shortened(promo->nameGame));
   if (text_noThanks) {
     glm::vec4 c = text_noThanks->color();
     c.a = 0;

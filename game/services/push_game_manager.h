@@ -1,6 +1,8 @@
 #pragma once
 // The end card's promotion panel: after some won levels it offers the app the remote configuration
 // promotes; taking it opens the app's store page and pays 1000 coins, once per promoted app.
+#include <cstddef>
+
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
@@ -13,6 +15,8 @@ class PushGameManager : public engine::Behaviour {
   static inline engine::Ref<PushGameManager> Instance;
 
   static constexpr int kDownloadReward = 1000;
+  // The promoted app's name is shown in its first characters only.
+  static constexpr size_t kMaxTitleChars = 40;
 
   engine::Ref<engine::Image> img_pushGameIcon;
   engine::Ref<engine::Text> text_pushGameTitle;

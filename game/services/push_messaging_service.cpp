@@ -33,6 +33,8 @@ void PushMessagingService::Start() {
 
 void PushMessagingService::OnDependencies(engine::DependencyStatus status) {
   if (status != engine::DependencyStatus::Available) {
+    if (reportedUnavailable == status) return;
+    reportedUnavailable = status;
     engine::LogError(std::string("Could not resolve all push messaging dependencies: ") +
                      engine::DependencyStatusName(status) + "; messaging stays off");
     return;

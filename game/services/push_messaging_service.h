@@ -2,7 +2,8 @@
 // Registers with the platform's push-messaging service so the studio can send notifications. The game
 // handles no message content: registration tokens and received messages are only logged (never the
 // token itself). Where the service is unavailable (every desktop) messaging stays off for the run with
-// one error line, and the game is unaffected.
+// one error line per process, and the game is unaffected.
+#include <optional>
 #include <string>
 
 #include "engine/core/behaviour.h"
@@ -19,6 +20,11 @@ class PushMessagingService : public engine::Behaviour {
   static constexpr size_t kMaxLoggedChars = 500;
 
   bool isInit = false;
+
+  // The unavailable status this process has already reported. A platform's answer does not change
+  // within a process, so a later World (tools, tests, a scene run again) repeats the error only when
+  // its answer differs; tests reset it to see the line.
+  static inline std::optional<engine::DependencyStatus> reportedUnavailable;
 
   static void Reflect(engine::Fields<PushMessagingService>&) {}
 

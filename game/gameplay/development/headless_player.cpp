@@ -46,7 +46,6 @@
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
 #include "game/home/data_manager.h"
 #include "game/scene_names.h"
-#include "game/services/cc_push_more_games.h"
 
 namespace Spanfolk::Gameplay::Development {
 
@@ -728,9 +727,6 @@ int RunHeadless(int level, const std::optional<std::string>& solutionFile, bool 
   {
     engine::World world(std::make_unique<engine::ManualClock>());
     HeadlessPlayer player(world);
-    // The splash scene's cross-promotion service, so the end card offers what the stored
-    // configuration promotes.
-    world.CreateObject("CC_PushMoreGames")->AddComponent<CC_PushMoreGames>();
     bool wantsMore = static_cast<bool>(afterFrame);
     if (afterFrame) player.afterFrame = [&] { wantsMore = afterFrame(world); };
     result = player.Play(level, solution);

@@ -274,13 +274,18 @@ TEST_F(DesktopAdsTest, AdsShowThePromotedAppElseTheBuiltInCardAndATapOpensItsLin
     std::optional<engine::PromoCard> promo;
     std::string title, link;
     bool opened;
+    std::string cta;
   };
   const engine::PromoCard river{"River Craft", "com.spanfolk.rivercraft",
                                 "https://play.google.com/store/apps/details?id=com.spanfolk.rivercraft", ""};
   const engine::PromoCard sneaky{"Sneaky", "x", "javascript:alert(1)", ""};
-  const Case cases[] = {{river, "River Craft", river.link, true},
-                        {std::nullopt, DesktopAds::BuiltInCard().title, DesktopAds::BuiltInCard().link, true},
-                        {sneaky, "Sneaky", "javascript:alert(1)", false}};
+  // A long outside title shows in its first whole characters.
+  const engine::PromoCard wordy{std::string(56, 'a') + "\xC3\xA4\xC3\xA4 and much more", "com.spanfolk.wordgrove",
+                                "https://play.google.com/store/apps/details?id=com.spanfolk.wordgrove", ""};
+  const Case cases[] = {{river, "River Craft", river.link, true, "INSTALL"},
+                        {wordy, std::string(56, 'a') + "...", wordy.link, true, "INSTALL"},
+                        {std::nullopt, DesktopAds::BuiltInCard().title, DesktopAds::BuiltInCard().link, true, "SEE GAMES"},
+                        {sneaky, "Sneaky", "javascript:alert(1)", false, "INSTALL"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     AdMediation::SetPromoSource([&c] { return c.promo; });
@@ -291,13 +296,48 @@ TEST_F(DesktopAdsTest, AdsShowThePromotedAppElseTheBuiltInCardAndATapOpensItsLin
     engine::SceneObject* title = world.Find("AdOverlay/AdCard/AdTitle");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetComponent<engine::Text>()->GetText(), c.title);
+    EXPECT_EQ(world.Find("AdOverlay/AdCard/AdPlay/Label")->GetComponent<engine::Text>()->GetText(), c.cta);
     world.Find("AdOverlay/AdCard/AdPlay")->GetComponent<engine::Button>()->Press();
     EXPECT_EQ(engine::LinkOpener::Recorded(), c.opened ? std::vector<std::string>{c.link} : std::vector<std::string>{});
     Seconds(2);
     ASSERT_TRUE(ads.Close());
     Frame();
   }
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), "clicked"), 3);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "clicked"), 4);
+}
+
+// A banner that came before the promotion list shows it within a second of its arrival, then takes
+// a fresh card every half minute it is on screen; hidden, it takes none.
+TEST_F(DesktopAdsTest, TheBannerTakesThePromotionOnceThereIsOneAndRefreshesWhileShown) {
+  std::vector<engine::PromoCard> cards;
+  size_t asked = 0;
+  AdMediation::SetPromoSource([&]() -> std::optional<engine::PromoCard> {
+    if (cards.empty()) return std::nullopt;
+    return cards[asked++ % cards.size()];
+  });
+  auto title = [&] { return world.Find("AdBanner/AdBannerStrip/Title")->GetComponent<engine::Text>()->GetText(); };
+  ads.Init("5f3c9a1e2");
+  ads.LoadBanner(BannerPosition::Bottom);
+  Seconds(1.1f);
+  ASSERT_TRUE(ads.bannerShown());
+  EXPECT_EQ(ads.bannerCard().link, DesktopAds::BuiltInCard().link);
+  EXPECT_EQ(title(), DesktopAds::BuiltInCard().title);
+  Seconds(5);
+  EXPECT_EQ(asked, 0u);
+  cards = {{"River Craft", "com.spanfolk.rivercraft", "https://play.google.com/store/apps/details?id=com.spanfolk.rivercraft", ""},
+           {"Tile Pop", "com.spanfolk.tilepop", "https://play.google.com/store/apps/details?id=com.spanfolk.tilepop", ""}};
+  Seconds(1.02f);
+  EXPECT_EQ(title(), "River Craft");
+  Seconds(DesktopAds::kBannerRefreshSeconds - 1.5f);
+  EXPECT_EQ(title(), "River Craft");
+  Seconds(1.5f);
+  EXPECT_EQ(title(), "Tile Pop");
+  ads.HideBanner();
+  Seconds(DesktopAds::kBannerRefreshSeconds * 2);
+  EXPECT_EQ(asked, 2u);
+  ads.DisplayBanner();
+  ASSERT_TRUE(ads.TapBanner());
+  EXPECT_EQ(engine::LinkOpener::Recorded(), std::vector<std::string>{cards[1].link});
 }
 
 TEST_F(DesktopAdsTest, TheOverlayCoversEveryCanvasOfTheGame) {
@@ -322,7 +362,7 @@ TEST_F(DesktopAdsTest, TheOverlayCoversEveryCanvasOfTheGame) {
   const glm::u8vec4 red{255, 0, 0, 255};
   EXPECT_LT(test_support::Coverage(picture, {0, 0}, {720, 1280}, red, 40), 0.01f);
   // The countdown's bar is the accent colour, near the bottom.
-  EXPECT_GT(test_support::Coverage(picture, {70, 1110}, {290, 1126}, {250, 168, 38, 255}, 30), 0.8f);
+  EXPECT_GT(test_support::Coverage(picture, {70, 1070}, {290, 1086}, {250, 168, 38, 255}, 30), 0.8f);
 }
 
 TEST_F(DesktopAdsTest, AScreenWithoutRoomForTheBannerHidesItUntilItIsLeft) {

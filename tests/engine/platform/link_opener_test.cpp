@@ -57,4 +57,17 @@ TEST_F(LinkOpenerTest, StorePageOfAPackage) {
   EXPECT_EQ(LinkOpener::StorePage("a&b=c"), "https://store.example.invalid/store/apps/details?id=a%26b%3Dc");
 }
 
+// Every way to the studio's page (the facade's more-games link, the ad's built-in card, the more-games
+// button without a list) builds the same link from the studio's name.
+TEST_F(LinkOpenerTest, DeveloperPageOfTheStudio) {
+  engine::Settings::Set("storeHost", "https://store.example.invalid/");
+  const std::pair<const char*, const char*> cases[] = {{"Spanfolk Games", "Spanfolk%20Games"},
+                                                       {"Spanfolk+Games", "Spanfolk%2BGames"},
+                                                       {"a&id=b", "a%26id%3Db"}};
+  for (auto [name, query] : cases) {
+    engine::Settings::Set("developerId", name);
+    EXPECT_EQ(LinkOpener::DeveloperPage(), std::string("https://store.example.invalid/store/apps/dev?id=") + query) << name;
+  }
+}
+
 }  // namespace

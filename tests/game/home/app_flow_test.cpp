@@ -128,6 +128,7 @@ TEST_F(AppFlowTest, SplashBarFillsForAboutASecondBeforeHome) {
 TEST_F(AppFlowTest, EveryStartCreatesTheSurvivingServicesAndFailsQuietlyOffline) {
   DataManager::SetFirstTimePlaying(0);
   DataManager::SetCurrentLevel(2);
+  PushMessagingService::reportedUnavailable.reset();  // as in a fresh process
   engine::LogCapture log;
   Launch();
   Run(1.5f);
@@ -140,14 +141,41 @@ TEST_F(AppFlowTest, EveryStartCreatesTheSurvivingServicesAndFailsQuietlyOffline)
   EXPECT_EQ(world->FindObjectsOfType<DataManager>().size(), 1u);  // the home scene's copy removed itself
   EXPECT_TRUE(log.Contains("CSNotifyUser"));
   EXPECT_TRUE(log.Contains("remote_config.jsp"));
-  EXPECT_EQ(world->FindObjectsOfType<CC_PushMoreGames>().size(), 1u);
-  EXPECT_EQ(world->FindObjectsOfType<PushMessagingService>().size(), 1u);
-  // The one error: push messaging has no service on a desktop and stays off.
-  std::vector<std::string> errors;
-  for (auto& e : log.entries())
-    if (e.type == engine::LogType::Error) errors.push_back(e.message);
-  ASSERT_EQ(errors.size(), 1u) << log.Joined();
-  EXPECT_NE(errors[0].find("push messaging"), std::string::npos) << errors[0];
+  // The splash scene's service objects are the ones every later scene finds; their copies leave.
+  CC_Interface* facade = CC_Interface::current.get();
+  CC_PushMoreGames* promo = CC_PushMoreGames::current.get();
+  PushMessagingService* push = PushMessagingService::current.get();
+  ASSERT_TRUE(facade && promo && push);
+  for (const char* scene : {"GameplayScene", "MinigameScene", "HomeScene"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(world->scenes().LoadSceneNow(scene));
+    Run(1.5f);
+    EXPECT_EQ(world->FindObjectsOfType<CC_Interface>().size(), 1u);
+    EXPECT_EQ(world->FindObjectsOfType<CC_Ads>().size(), 1u);
+    EXPECT_EQ(world->FindObjectsOfType<CC_PushMoreGames>().size(), 1u);
+    EXPECT_EQ(world->FindObjectsOfType<PushMessagingService>().size(), 1u);
+    EXPECT_EQ(CC_Interface::current.get(), facade);
+    EXPECT_EQ(CC_PushMoreGames::current.get(), promo);
+    EXPECT_EQ(PushMessagingService::current.get(), push);
+  }
+  // Offline by default in tests: the list is not asked for, and push messaging, which a desktop
+  // lacks, is the one error of the process.
+  EXPECT_TRUE(log.Contains("More games list not fetched"));
+  EXPECT_FALSE(log.Contains("don't load!"));
+  auto errors = [&] {
+    std::vector<std::string> out;
+    for (auto& e : log.entries())
+      if (e.type == engine::LogType::Error) out.push_back(e.message);
+    return out;
+  };
+  ASSERT_EQ(errors().size(), 1u) << log.Joined();
+  EXPECT_NE(errors()[0].find("push messaging"), std::string::npos) << errors()[0];
+  // A second World of the same process (a tool, the next test) says it no more.
+  world->Quit();
+  world.reset();
+  Launch();
+  Run(1.5f);
+  EXPECT_EQ(errors().size(), 1u) << log.Joined();
 }
 
 TEST_F(AppFlowTest, AFreshInstallReachesLevelOneWithoutAPress) {

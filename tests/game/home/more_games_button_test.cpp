@@ -30,6 +30,7 @@ class MoreGamesButton : public ::testing::Test {
     engine::Settings::Reload();
     engine::Settings::Set("packageIdentifier", "com.spanfolk.bridges");
     engine::Settings::Set("moreGamesHost", server.Url(""));
+    engine::Settings::Set("fetchMoreGames", true);
     engine::Settings::Set("storeHost", "https://play.google.com");
     engine::Settings::Set("developerId", "Spanfolk Games");
     engine::LinkOpener::SetRecording(true);
@@ -46,7 +47,6 @@ class MoreGamesButton : public ::testing::Test {
   }
   void Open() {
     world = std::make_unique<engine::World>();
-    world->CreateObject("Promo")->AddComponent<CC_PushMoreGames>();
     ASSERT_TRUE(world->scenes().LoadSceneNow("HomeScene"));
     button = world->Find("Canvas/BtnMoreGames");
     ASSERT_TRUE(button);

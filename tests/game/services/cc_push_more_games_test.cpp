@@ -97,6 +97,7 @@ class Promotion : public ::testing::Test {
     engine::Settings::Reload();
     engine::Settings::Set("packageIdentifier", "com.spanfolk.bridges");
     engine::Settings::Set("moreGamesHost", server.Url(""));
+    engine::Settings::Set("fetchMoreGames", true);
     engine::LinkOpener::SetRecording(true);
     engine::LinkOpener::ClearRecorded();
     VoloNetWork::NetManager::OnCallback.Clear();
@@ -177,6 +178,27 @@ TEST_F(Promotion, TakingTheOfferPaysOnceOpensTheStoreAndIsRemembered) {
   EXPECT_TRUE(panel->CanShowPushGame(2));
 }
 
+// The panel's title is an outside name: a long one shows in its first characters, cut at a whole
+// character.
+TEST_F(Promotion, ALongNameIsShortenedOnThePanel) {
+  const std::string forty(PushGameManager::kMaxTitleChars, 'n');
+  const std::string umlauts = std::string(36, 'a') + "\xC3\xA4\xC3\xA4\xC3\xA4";  // 42 bytes, 39 characters
+  const std::pair<std::string, std::string> cases[] = {
+      {"Tile Pop", "Tile Pop"},
+      {forty, forty},
+      {std::string(5000, 'x'), std::string(PushGameManager::kMaxTitleChars - 3, 'x') + "..."},
+      {umlauts, std::string(36, 'a') + "..."},
+  };
+  for (const auto& [name, shown] : cases) {
+    Configure(kTilePop, true, name);
+    Make();
+    DataManager::SetPushGameIndex(0);
+    panel->ShowPushGame(2);
+    ASSERT_TRUE(panel->mainPanel->activeSelf());
+    EXPECT_EQ(panel->text_pushGameTitle->GetText(), shown) << name.substr(0, 50);
+  }
+}
+
 TEST_F(Promotion, SwitchedOffOrWithoutAStoreLinkNothingIsOffered) {
   Configure(kTilePop, false);
   Make();
@@ -245,6 +267,45 @@ TEST_F(Promotion, TheListAndItsIconsComeFromTheMoreGamesHost) {
   EXPECT_EQ(card->iconSprite, button->sprite);
   world.reset();
   EXPECT_FALSE(engine::AdMediation::Promo().has_value());  // the service is gone with its World
+}
+
+// The button never shows one app and opens another: its link changes when the drawn app's icon is on
+// it, and not at all when the icon cannot come (a failed download, downloads switched off).
+TEST_F(Promotion, TheButtonsLinkChangesWithTheIconItShows) {
+  const std::string configured = "https://play.google.com/store/apps/dev?id=Spanfolk";
+  struct Case {
+    const char* what;
+    LoopbackServer::Reply reply;
+    bool fetch;
+    bool changes;
+  } cases[] = {{"icon arrives", LoopbackServer::Reply::Ok, true, true},
+               {"icon refused by the server", LoopbackServer::Reply::ServerError, true, false},
+               {"icon not an image", LoopbackServer::Reply::Garbage, true, false},
+               {"downloads off", LoopbackServer::Reply::Ok, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string icon = server.Url(std::string("/icons/") + (c.fetch ? "a" : "b") + std::to_string(int(c.reply)) + ".svg");
+    server.SetReply(CC_PushMoreGames::kMoreGamesPath, LoopbackServer::Reply::Ok,
+                    "<moregames><app><link>" + std::string(kTilePop) + "</link><icon>" + icon +
+                        "</icon><name>Tile Pop</name></app></moregames>");
+    server.SetReply("/icons/", c.reply,
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8"/></svg>)");
+    engine::Settings::Set("fetchMoreGames", true);
+    Make();
+    LoadList();
+    ASSERT_EQ(promo->linkApp.size(), 1u);
+    engine::Settings::Set("fetchMoreGames", c.fetch);
+    promo->urlMoregames = configured;
+    auto* button = world->CreateObject("Button")->AddComponent<engine::Image>();
+    button->sprite = "Sprites/UI/PromoIcon";
+    promo->RandomIconMoregame(button);
+    EXPECT_EQ(promo->urlIconMoreGames, icon);
+    EXPECT_EQ(promo->urlMoregames, configured) << "not before the icon is shown";
+    ASSERT_TRUE(StepUntil(*world, [&] { return world->runningSequenceCount() <= 1; }));  // the rotation only
+    EXPECT_EQ(engine::DownloadedSprites::IsDownloadedName(button->sprite), c.changes) << button->sprite;
+    EXPECT_EQ(promo->urlMoregames, c.changes ? std::string(kTilePop) : configured);
+    EXPECT_EQ(server.RequestsTo(icon.substr(icon.find("/icons/"))).size(), c.fetch ? 1u : 0u);
+  }
 }
 
 TEST_F(Promotion, AListThatIsNotThereLeavesTheButtonItsOwnLink) {

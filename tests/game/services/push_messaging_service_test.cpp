@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -17,6 +20,7 @@ std::vector<std::string> Lines(const engine::LogCapture& log) {
 
 class PushService : public ::testing::Test {
  protected:
+  PushService() { PushMessagingService::reportedUnavailable.reset(); }
   PushMessagingService& Make(bool available) {
     push().desktop()->SetAvailable(available);
     auto* s = world.CreateObject("Push")->AddComponent<PushMessagingService>();
@@ -38,6 +42,40 @@ TEST_F(PushService, UnavailableServiceLeavesMessagingOffWithOneErrorLine) {
   EXPECT_EQ(push().TokenReceived.size(), 0u);
   EXPECT_EQ(push().MessageReceived.size(), 0u);
   EXPECT_FALSE(push().desktop()->analyticsCollectionEnabled());
+}
+
+// Each World has its push layer, but the platform's answer is the process's: later Worlds (a tool's,
+// the next scene run) stay quiet about the same answer and speak up about a different one.
+TEST_F(PushService, TheUnavailableErrorIsSaidOncePerProcessUnlessTheAnswerChanges) {
+  engine::LogCapture log;
+  auto errorsAfter = [&](std::function<void(engine::World&)> prepare) {
+    log.Clear();
+    engine::World other;
+    if (prepare) prepare(other);
+    auto* s = other.CreateObject("Push")->AddComponent<PushMessagingService>();
+    other.Step(1.0f / 60);
+    other.Step(1.0f / 60);
+    EXPECT_FALSE(s->isInit);
+    size_t n = 0;
+    for (auto& e : log.entries()) n += e.type == engine::LogType::Error;
+    other.Quit();
+    return n;
+  };
+  EXPECT_EQ(errorsAfter(nullptr), 1u);
+  EXPECT_EQ(errorsAfter(nullptr), 0u);
+  struct Disabled : engine::PushBackend {
+    Sink sink;
+    void Attach(Sink s) override { sink = std::move(s); }
+    void CheckAndFixDependencies() override {
+      if (sink.dependencies) sink.dependencies(engine::DependencyStatus::UnavailableDisabled);
+    }
+    void SetAnalyticsCollectionEnabled(bool) override {}
+    void SetTokenRegistrationOnInitEnabled(bool) override {}
+  };
+  auto disabled = [](engine::World& w) { w.GetSystem<engine::PushMessaging>().UseBackend(std::make_unique<Disabled>()); };
+  EXPECT_EQ(errorsAfter(disabled), 1u);
+  EXPECT_TRUE(log.Contains("UnavailableDisabled"));
+  EXPECT_EQ(errorsAfter(disabled), 0u);
 }
 
 TEST_F(PushService, AvailableServiceIsSwitchedOnAndLogsTokensWithoutTheToken) {

@@ -30,6 +30,7 @@ class EndcardPromotion : public GameplayUiTest {
     engine::Settings::Reload();
     engine::Settings::Set("packageIdentifier", "com.spanfolk.bridges");
     engine::Settings::Set("moreGamesHost", server.Url(""));
+    engine::Settings::Set("fetchMoreGames", true);
     server.SetReply(CC_PushMoreGames::kMoreGamesPath, LoopbackServer::Reply::Ok,
                     "<moregames><app><link>" + std::string(kTilePop) + "</link><icon>" + server.Url("/icon.svg") +
                         "</icon><name>Tile Pop</name></app></moregames>");
@@ -53,7 +54,8 @@ class EndcardPromotion : public GameplayUiTest {
     c.data.adr_namePush = "Remote Name";
     RemoteConfigManager::SetConfig(c);
     Load(2);
-    promo = world.CreateObject("Promo")->AddComponent<CC_PushMoreGames>();
+    promo = CC_PushMoreGames::current.get();  // the scene's services carry it
+    ASSERT_TRUE(promo);
     ASSERT_TRUE(WaitNet([&] { return !promo->linkApp.empty(); }));
     card = EndcardManager::Instance.get();
     ASSERT_TRUE(card && PushGameManager::Instance);
