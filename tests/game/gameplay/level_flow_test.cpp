@@ -499,7 +499,7 @@ TEST_F(LevelFlow, LastStageWonRaisesTheCountersAndAppliesTheNextLevelRule) {
       {4, 5, 5, LevelMode::BRIDGE_BUILDING, "HomeScene"},  // the last level there is
       {10, 20, 11, LevelMode::BRIDGE_BUILDING, "GameplayScene"},
       {998, 1000, 999, LevelMode::BRIDGE_BUILDING, "HomeScene"},  // no template for level 999
-      {12, 20, 13, LevelMode::BRIDGE_BUILDING, "HomeScene"},
+      {12, 20, 13, LevelMode::BRIDGE_BUILDING, "GameplayScene"},
       {13, 20, 13, LevelMode::MINIGAME, "MinigameScene"},
       {16, 20, 16, LevelMode::MINIGAME, "MinigameScene"},
       {1, 20, 2, LevelMode::BRIDGE_BUILDING, "GameplayScene"},
