@@ -3,6 +3,7 @@
 // (templates, landing hints, in-grid widening) and the strip's catalogue. Adding a kind is one row
 // here, one enumerator, and its templates and pictures.
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,12 @@ inline constexpr std::array<PieceKind, kObjectTypeCount> kPieceKinds = {{
 inline const PieceKind* PieceKindOf(ObjectType type) {
   const auto v = static_cast<size_t>(type);
   return v < kPieceKinds.size() ? &kPieceKinds[v] : nullptr;
+}
+
+// The kind's piece template ("RoadHorizontal"); empty for a value out of range.
+inline std::string PieceTemplateOf(ObjectType type) {
+  const PieceKind* kind = PieceKindOf(type);
+  return kind ? std::string(kind->pieceTemplate) : std::string();
 }
 
 // The piece templates in table order, and the hint templates by hintIndex; a missing one stays null
