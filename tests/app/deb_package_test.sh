@@ -3,7 +3,8 @@
 # plays level 1 headless from there; the shipped desktop entry and metainfo must validate.
 # Exit 77 (skipped) when the Debian packaging tools are missing.
 set -eu
-build=$1
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is missing (install dpkg-dev) - the .deb cannot be built here"
@@ -52,14 +53,11 @@ status=0
 env -u SPANFOLK_ASSETS "$game" --headless --level 1 >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] || { echo "FAILED: exit $status without the unpacked level 1 (the checkout's assets were used?)"; exit 1; }
 
-if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$root/share/applications/com.spanfolk.bridges.desktop"
-else
-  echo "note: desktop-file-validate missing (desktop-file-utils); entry not validated"
-fi
-if command -v appstreamcli >/dev/null 2>&1; then
-  appstreamcli validate --no-net "$root/share/metainfo/com.spanfolk.bridges.metainfo.xml"
-else
-  echo "note: appstreamcli missing (appstream); metainfo not validated"
-fi
+# The files as the package ships them validate (each check skips itself without its tool).
+for pair in "desktop $root/share/applications/com.spanfolk.bridges.desktop" \
+            "metainfo $root/share/metainfo/com.spanfolk.bridges.metainfo.xml"; do
+  status=0
+  sh "$here/validate_desktop_files.sh" $pair || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit 1
+done
 echo "OK"
