@@ -33,25 +33,7 @@ done
 
 dpkg -x "$deb" "$tmp/root"
 root=$tmp/root/usr
-game=$root/bin/spanfolk-bridges
-share=$root/share/spanfolk-bridges
-for f in "$game" "$share/Scenes/build.json" "$root/share/applications/com.spanfolk.bridges.desktop" \
-         "$root/share/icons/hicolor/scalable/apps/com.spanfolk.bridges.svg" \
-         "$root/share/metainfo/com.spanfolk.bridges.metainfo.xml"; do
-  [ -e "$f" ] || { echo "FAILED: the package has no $f"; exit 1; }
-done
-
-# Run from elsewhere, with no asset override: the game must find its own copy.
-cd "$tmp"
-line=$(env -u SPANFOLK_ASSETS "$game" --headless --level 1 --solution "$share/Solutions/Level1.json" 2>"$tmp/game.log") || {
-  cat "$tmp/game.log"; echo "$line"; echo "FAILED: level 1 was not won from the unpacked package"; exit 1; }
-echo "$line"
-case "$line" in *'"won":true'*) ;; *) echo "FAILED: no win in the line"; exit 1 ;; esac
-# Without its level in the unpacked tree the same run is refused: the assets came from there.
-rm "$share/Resources/Level/Level1.json"
-status=0
-env -u SPANFOLK_ASSETS "$game" --headless --level 1 >/dev/null 2>&1 || status=$?
-[ "$status" -eq 2 ] || { echo "FAILED: exit $status without the unpacked level 1 (the checkout's assets were used?)"; exit 1; }
+sh "$here/installed_tree_plays.sh" "$root"
 
 # The files as the package ships them validate (each check skips itself without its tool).
 for pair in "desktop $root/share/applications/com.spanfolk.bridges.desktop" \
