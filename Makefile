@@ -45,7 +45,7 @@ bench: build
 
 # The executable, its assets, the desktop entry, icon and metainfo under $(PREFIX) (DESTDIR honoured).
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # A .deb in $(BUILD_DIR), installing under /usr.
 package: build

@@ -33,6 +33,7 @@
 #include "engine/render/renderer.h"
 #include "game/home/data_manager.h"
 #include "game/home/level_mode.h"
+#include "game/scene_names.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -63,7 +64,7 @@ double LoadToFirstFrame(engine::World& world, engine::Renderer& renderer, int le
   DataManager::SetCurrentLevel(level);
   DataManager::SetNextLevelToLoad(LevelMode::BRIDGE_BUILDING);
   const auto t0 = Clock::now();
-  if (!world.scenes().LoadSceneNow("GameplayScene")) return -1;
+  if (!world.scenes().LoadSceneNow(Spanfolk::SceneNames::kGameplay)) return -1;
   world.Step(1.0f / 60);
   if (draw) renderer.Draw(world);
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

@@ -17,6 +17,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/cutscene/story1.h"
+#include "game/scene_names.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ BENCHMARK(BM_BlurPasses)->Arg(4)->Arg(14)->Arg(40)->Unit(benchmark::kMillisecond
 void BM_StoryFrame(benchmark::State& state) {
   engine::SetLogToStderr(false);
   engine::World world(std::make_unique<engine::ManualClock>());
-  if (!world.scenes().LoadSceneNow("Story1")) {
+  if (!world.scenes().LoadSceneNow(Spanfolk::SceneNames::kStory1)) {
     state.SkipWithError("no Story1 scene");
     return;
   }

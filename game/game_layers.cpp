@@ -1,5 +1,7 @@
 #include "game/game_layers.h"
 
+#include <string>
+
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world_2d.h"
 
@@ -8,30 +10,19 @@ namespace {
 
 struct LayerNames {
   LayerNames() {
-    engine::LayerMask::SetLayerName(GameLayers::kBuildObject, "BuildObject");
-    engine::LayerMask::SetLayerName(GameLayers::kGround, "Ground");
-    engine::LayerMask::SetLayerName(GameLayers::kCharacter, "Character");
-    engine::LayerMask::SetLayerName(GameLayers::kExplode, "Explode");
-    engine::LayerMask::SetLayerName(GameLayers::kSand, "Sand");
-    engine::LayerMask::SetLayerName(GameLayers::kItem, "Item");
-    engine::LayerMask::SetLayerName(GameLayers::kInteractable, "Interactable");
+    for (const GameLayers::Named& n : GameLayers::kNames) engine::LayerMask::SetLayerName(n.layer, std::string(n.name));
   }
 };
 const LayerNames kLayerNames;
 
-struct LayerPair {
-  int a, b;
-};
-constexpr LayerPair kNeverCollide[] = {{GameLayers::kBuildObject, GameLayers::kBuildObject}};
-
 }  // namespace
 
 void GameLayers::SetUpCollisionMatrix(engine::PhysicsWorld2D& physics) {
-  for (const LayerPair& p : kNeverCollide) physics.IgnoreLayerCollision(p.a, p.b);
+  for (const Pair& p : kNeverCollide) physics.IgnoreLayerCollision(p.a, p.b);
 }
 
 void GameLayers::SetUpCollisionMatrix() {
-  for (const LayerPair& p : kNeverCollide) engine::Physics2D::IgnoreLayerCollision(p.a, p.b);
+  for (const Pair& p : kNeverCollide) engine::Physics2D::IgnoreLayerCollision(p.a, p.b);
 }
 
 void GameLayers::SetGroundStopsHero(bool stops) {

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "game/data/piece_kind.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/gameplay_controller.h"
@@ -23,6 +24,7 @@ namespace bridge_span {
 using Spanfolk::Gameplay::BridgeController;
 using Spanfolk::Gameplay::GameplayController;
 using Spanfolk::Gameplay::BuildObjects::BuildObject;
+using Kind = Spanfolk::Data::ObjectType;
 
 
 struct Options {
@@ -35,8 +37,8 @@ struct Options {
 };
 
 // Stands in for the hero until the game has one. Its collider is the one the hero template is to
-// carry: a vertical capsule 0.6 wide and 1.6 tall, whose round lower end is the foot; layer 11, tag
-// "Player", rotation frozen, the stage's characterMass; it walks by setting its horizontal velocity
+// carry: a vertical capsule 0.6 wide and 1.6 tall, whose round lower end is the foot; the hero's layer
+// and tag, rotation frozen, the stage's characterMass; it walks by setting its horizontal velocity
 // every physics step.
 class Walker : public engine::Behaviour {
  public:
@@ -105,9 +107,9 @@ inline engine::json StageNode(float length, bool lowAnchors, const Options& opt,
   return node;
 }
 
-// A piece from its template with its start end at `start`, handed to the stage as placement does.
-inline BuildObject* Place(engine::World& w, BridgeController& stage, const std::string& templ, glm::vec2 start) {
-  engine::SceneObject* tpl = engine::Resources::Load(templ);
+// A piece of the kind, from its template, with its start end at `start`, handed to the stage as placement does.
+inline BuildObject* Place(engine::World& w, BridgeController& stage, Spanfolk::Data::ObjectType kind, glm::vec2 start) {
+  engine::SceneObject* tpl = engine::Resources::Load(Spanfolk::Data::PieceTemplateOf(kind));
   if (!tpl) return nullptr;
   auto* proto = tpl->GetComponent<BuildObject>();
   engine::SceneObject* obj =
@@ -149,11 +151,11 @@ inline Span Build(engine::World& w, int planks, bool braced, const Options& opt,
   s.gc = gcObj->AddComponent<LossCounter>();
   s.gc->SetCurrentBridgeController(s.stage);
 
-  for (int i = 0; i < planks; ++i) s.roads.push_back(Place(w, *s.stage, "RoadHorizontal", {2.0f * i, 0}));
+  for (int i = 0; i < planks; ++i) s.roads.push_back(Place(w, *s.stage, Kind::ROAD_HORIZONTAL, {2.0f * i, 0}));
   if (braced)
-    for (int i = 1; i < planks; ++i) s.struts.push_back(Place(w, *s.stage, "ConnectionVertical", {2.0f * i, 0}));
-  if (s.diagonals != Diagonals::None) s.struts.push_back(Place(w, *s.stage, "ConnectionDiagonalUp", {0, -1}));
-  if (s.diagonals == Diagonals::Pair) s.struts.push_back(Place(w, *s.stage, "ConnectionDiagonalDown", {2, 0}));
+    for (int i = 1; i < planks; ++i) s.struts.push_back(Place(w, *s.stage, Kind::CONNECTION_VERTICAL, {2.0f * i, 0}));
+  if (s.diagonals != Diagonals::None) s.struts.push_back(Place(w, *s.stage, Kind::CONNECTION_DIAGONAL_UP, {0, -1}));
+  if (s.diagonals == Diagonals::Pair) s.struts.push_back(Place(w, *s.stage, Kind::CONNECTION_DIAGONAL_DOWN, {2, 0}));
 
   // The road surface: the top of a plank's collider.
   float surface = 0;
@@ -161,7 +163,7 @@ inline Span Build(engine::World& w, int planks, bool braced, const Options& opt,
     if (auto* box = s.roads[0]->GetComponent<engine::BoxCollider2D>()) surface = box->size().y * 0.5f;
   s.hero = w.CreateObject("Hero");
   s.hero->SetLayer(Spanfolk::GameLayers::kCharacter);
-  s.hero->SetTag("Player");
+  s.hero->SetTag(std::string(Spanfolk::GameTags::kPlayer));
   s.hero->transform().SetPosition({-1.0f, surface - opt.bankStep + Walker::kHeight * 0.5f + 0.01f, 0});
   auto* rb = s.hero->AddComponent<engine::Rigidbody2D>();
   rb->SetMass(opt.walkerMass > 0 ? opt.walkerMass : s.stage->characterMass);

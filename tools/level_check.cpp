@@ -74,8 +74,7 @@ struct StageInfo {
 };
 
 bool IsPlank(ObjectType kind) {
-  return kind == ObjectType::ROAD_HORIZONTAL || kind == ObjectType::ROAD_DIAGONAL_DOWN ||
-         kind == ObjectType::ROAD_DIAGONAL_UP;
+  return BuildObjects::BuildObject::CategoryOf(kind) == BuildObjects::BuildObject::ROAD;
 }
 
 // Builds the stages before `stage` from the stored solution (each must be crossed), then offers the

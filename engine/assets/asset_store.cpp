@@ -7,6 +7,10 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
+#ifndef SPANFOLK_ASSETS_FROM_BIN
+#define SPANFOLK_ASSETS_FROM_BIN "../share/spanfolk-bridges"
+#endif
+
 namespace engine {
 
 namespace {
@@ -52,13 +56,13 @@ AssetStore::~AssetStore() = default;
 std::filesystem::path AssetStore::Root() {
   if (!RootOverride().empty()) return RootOverride();
   if (const char* env = std::getenv("SPANFOLK_ASSETS"); env && *env) return env;
-  // An installed game (<prefix>/bin beside <prefix>/share/spanfolk-bridges) has its own copy; a build
-  // tree reads the checkout's.
+  // An installed game (<prefix>/bin beside <prefix>/share/spanfolk-bridges, as the install rules lay it
+  // out) has its own copy; a build tree reads the checkout's.
   static const std::filesystem::path installed = [] {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return std::filesystem::path();
-    auto dir = exe.parent_path().parent_path() / "share" / "spanfolk-bridges";
+    const auto dir = (exe.parent_path() / SPANFOLK_ASSETS_FROM_BIN).lexically_normal();
     return std::filesystem::is_regular_file(dir / "Scenes" / "build.json", ec) ? dir : std::filesystem::path();
   }();
   if (!installed.empty()) return installed;

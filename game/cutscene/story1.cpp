@@ -4,6 +4,7 @@
 #include "engine/time/sequence.h"
 #include "engine/tween/tween.h"
 #include "game/cutscene/story_moves.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::Cutscene {
 
@@ -40,7 +41,7 @@ void Story1::SetUpBeforePlayingStory() {
 }
 
 void Story1::OnPlayingStory() {
-  ReportMissing("Story1", {{"stage1", bool(stage1)},
+  ReportMissing(SceneNames::kStory1, {{"stage1", bool(stage1)},
                            {"stage2", bool(stage2)},
                            {"stage3", bool(stage3)},
                            {"zoomStartAnchor", bool(zoomStartAnchor)},

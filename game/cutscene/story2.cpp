@@ -6,6 +6,7 @@
 #include "engine/tween/tween.h"
 #include "game/cutscene/story1.h"
 #include "game/cutscene/story_moves.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::Cutscene {
 
@@ -17,7 +18,7 @@ void Story2::OnPlayingStory() {
   mat_blur = renderer_matBlur ? renderer_matBlur->material() : nullptr;
   const bool planks =
       !rb_roads.empty() && std::all_of(rb_roads.begin(), rb_roads.end(), [](const auto& rb) { return bool(rb); });
-  ReportMissing("Story2", {{"char_boy", bool(char_boy)},
+  ReportMissing(SceneNames::kStory2, {{"char_boy", bool(char_boy)},
                            {"char_boy2", bool(char_boy2)},
                            {"char_girl", bool(char_girl)},
                            {"char_boss", bool(char_boss)},

@@ -5,6 +5,7 @@
 #include "engine/time/sequence.h"
 #include "engine/tween/tween.h"
 #include "game/cutscene/story_moves.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::Cutscene {
 
@@ -13,7 +14,7 @@ constexpr float kShort = 0.33f;
 }
 
 void Story3::OnPlayingStory() {
-  ReportMissing("Story3", {{"char_boy", bool(char_boy)},
+  ReportMissing(SceneNames::kStory3, {{"char_boy", bool(char_boy)},
                            {"char_girl", bool(char_girl)},
                            {"char_boss", bool(char_boss)},
                            {"anchorPos_bossGoingIn", bool(anchorPos_bossGoingIn)},

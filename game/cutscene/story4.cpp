@@ -3,6 +3,7 @@
 #include "engine/time/sequence.h"
 #include "engine/tween/tween.h"
 #include "game/cutscene/story_moves.h"
+#include "game/scene_names.h"
 
 namespace Spanfolk::Cutscene {
 
@@ -13,7 +14,7 @@ void Story4::SetUpBeforePlayingStory() {
 }
 
 void Story4::OnPlayingStory() {
-  ReportMissing("Story4", {{"char_boy", bool(char_boy)},
+  ReportMissing(SceneNames::kStory4, {{"char_boy", bool(char_boy)},
                            {"char_girl", bool(char_girl)},
                            {"char_boss", bool(char_boss)},
                            {"char_bossAlien", bool(char_bossAlien)},

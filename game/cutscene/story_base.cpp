@@ -11,6 +11,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/cutscene/story_moves.h"
+#include "game/publish.h"
 #include "game/scene_names.h"
 #include "game/ultils/action_helper.h"
 
@@ -21,7 +22,7 @@ constexpr float kCameraZ = -10;
 }  // namespace
 
 void StoryBase::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
   camMain = engine::Camera::main();
 }
 

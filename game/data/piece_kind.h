@@ -3,6 +3,8 @@
 // (templates, landing hints, in-grid widening) and the strip's catalogue. Adding a kind is one row
 // here, one enumerator, and its templates and pictures.
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,10 +47,28 @@ inline constexpr std::array<PieceKind, kObjectTypeCount> kPieceKinds = {{
     {ObjectType::WEIGHT, "WEIGHT", "Weight", "Hint/Weight", 8, "Sprites/UI/IconWeight", 0.5f, 3, 0, 0, 0},
 }};
 
+// Every row in place and filled: a count raised without its row fails here, not at run time.
+constexpr bool PieceKindRowsInOrder() {
+  for (size_t i = 0; i < kPieceKinds.size(); ++i)
+    if (static_cast<size_t>(kPieceKinds[i].type) != i || kPieceKinds[i].name.empty() ||
+        kPieceKinds[i].pieceTemplate.empty() || kPieceKinds[i].hintIndex < 0 ||
+        kPieceKinds[i].hintIndex >= kObjectTypeCount || kPieceKinds[i].stripOrder < 0 ||
+        kPieceKinds[i].stripOrder >= kObjectTypeCount)
+      return false;
+  return true;
+}
+static_assert(PieceKindRowsInOrder(), "kPieceKinds: one filled row per ObjectType, in enumerator order");
+
 // The row of a kind; null for a value out of range.
 inline const PieceKind* PieceKindOf(ObjectType type) {
   const auto v = static_cast<size_t>(type);
   return v < kPieceKinds.size() ? &kPieceKinds[v] : nullptr;
+}
+
+// The kind's piece template ("RoadHorizontal"); empty for a value out of range.
+inline std::string PieceTemplateOf(ObjectType type) {
+  const PieceKind* kind = PieceKindOf(type);
+  return kind ? std::string(kind->pieceTemplate) : std::string();
 }
 
 // The piece templates in table order, and the hint templates by hintIndex; a missing one stays null

@@ -36,7 +36,4 @@ class BackGround : public engine::Behaviour {
   }
 };
 
-// An HTML colour: "#RGB", "#RRGGBB", "#RRGGBBAA" or a basic colour name ("red", "white", ...).
-bool ParseHtmlColor(const std::string& text, glm::vec4& out);
-
 }  // namespace Spanfolk::Gameplay

@@ -34,15 +34,14 @@ using engine::SceneObject;
 
 namespace {
 
-bool IsHanging(Data::ObjectType kind) { return kind == Data::ObjectType::BALLOON || kind == Data::ObjectType::WEIGHT; }
-bool IsDiagonal(Data::ObjectType kind) {
-  using T = Data::ObjectType;
-  return kind == T::ROAD_DIAGONAL_DOWN || kind == T::ROAD_DIAGONAL_UP || kind == T::CONNECTION_DIAGONAL_DOWN ||
-         kind == T::CONNECTION_DIAGONAL_UP;
+bool IsHanging(Data::ObjectType kind) {
+  const BuildObjects::BuildObject::Type category = BuildObjects::BuildObject::CategoryOf(kind);
+  return category == BuildObjects::BuildObject::BALLOON || category == BuildObjects::BuildObject::WEIGHT;
 }
-// The snap takes the cell below or left of the pointer along these axes (the others round to a line).
-bool FloorsX(Data::ObjectType kind) { return kind != Data::ObjectType::CONNECTION_VERTICAL && !IsHanging(kind); }
-bool FloorsY(Data::ObjectType kind) { return kind == Data::ObjectType::CONNECTION_VERTICAL || IsDiagonal(kind); }
+// Along an axis the piece spans, the snap takes the cell below or left of the pointer; along the others
+// it rounds to a grid line.
+bool FloorsX(Data::ObjectType kind) { return BuildObjects::BuildObject::SpanOf(kind).x != 0; }
+bool FloorsY(Data::ObjectType kind) { return BuildObjects::BuildObject::SpanOf(kind).y != 0; }
 
 // The picture a piece is drawn with: its own renderer, else its body's.
 engine::SpriteRenderer* PictureOf(SceneObject& obj) {
@@ -127,23 +126,8 @@ float DraggingManager::OffSetYOf(ObjectType kind) {
 glm::vec2 DraggingManager::SnapToGrid(glm::vec2 p, ObjectType kind, float gridStartX, glm::vec2 size, glm::vec2 offset) {
   const float m = static_cast<float>(Data::CornerColumnOffset(gridStartX));
   const float cx = (p.x - m) / size.x, cy = p.y / size.y;
-  float x, y;
-  switch (kind) {
-    case ObjectType::ROAD_HORIZONTAL:
-    case ObjectType::CONNECTION_HORIZONTAL:
-      x = std::floor(cx), y = Data::RoundHalfEven(cy);
-      break;
-    case ObjectType::CONNECTION_VERTICAL:
-      x = Data::RoundHalfEven(cx), y = std::floor(cy);
-      break;
-    case ObjectType::BALLOON:
-    case ObjectType::WEIGHT:
-      x = Data::RoundHalfEven(cx), y = Data::RoundHalfEven(cy);
-      break;
-    default:  // the four diagonals take the cell that contains p
-      x = std::floor(cx), y = std::floor(cy);
-      break;
-  }
+  const float x = FloorsX(kind) ? std::floor(cx) : Data::RoundHalfEven(cx);
+  const float y = FloorsY(kind) ? std::floor(cy) : Data::RoundHalfEven(cy);
   return glm::vec2(x * size.x + m, y * size.y) + offset;
 }
 

@@ -31,6 +31,7 @@
 #include "game/gameplay/ui/ui_scrolling_inventory.h"
 #include "game/gameplay/vibration_manager.h"
 #include "game/home/data_manager.h"
+#include "game/home/home_road.h"
 #include "game/home/level_mode.h"
 #include "game/scene_names.h"
 #include "game/services/cc_interface.h"
@@ -396,10 +397,7 @@ void GameplayController::OnReplay() {
   SetGameHold(false);
 }
 
-bool GameplayController::MinigameFollows(int level) {
-  if (level <= 10) return level % 5 == 3;
-  return (level - 1) % 9 == 3 || (level - 1) % 9 == 6;
-}
+bool GameplayController::MinigameFollows(int level) { return Home::HomeUI::HomeRoad::MinigameFollows(level); }
 
 void GameplayController::ChooseNextLevel() {
   const int level = DataManager::CurrentLevel();

@@ -11,6 +11,7 @@
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
+#include "game/publish.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -52,11 +53,7 @@ glm::vec3 LoadColor(float ratio) {
 }
 
 void LoadView::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
   on_ = engine::Prefs::GetInt(kPrefKey, 0) == 1;
 }
 

@@ -14,6 +14,7 @@
 #include "game/gameplay/dragging_manager.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
+#include "game/publish.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -48,11 +49,7 @@ fs::path RunRecorder::PicturesFolder() {
 }
 
 void RunRecorder::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!PublishOrLeave(*this, Instance)) return;
   if (obj_toast) obj_toast->SetActive(false);
 }
 

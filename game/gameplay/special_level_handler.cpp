@@ -11,6 +11,7 @@
 #include "game/gameplay/character/girl_character.h"
 #include "game/gameplay/character/player_acting_controller.h"
 #include "game/gameplay/gameplay_controller.h"
+#include "game/publish.h"
 
 namespace Spanfolk::Gameplay {
 
@@ -26,7 +27,7 @@ void Play(SoundID id) {
 }  // namespace
 
 void SpecialLevelHandler::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
 }
 
 void SpecialLevelHandler::Start() { Hero(); }

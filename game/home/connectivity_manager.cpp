@@ -1,5 +1,5 @@
 #include "game/home/connectivity_manager.h"
-#include "game/services/singleton.h"
+#include "game/publish.h"
 
 #include "engine/core/world.h"
 #include "engine/net/reachability.h"

@@ -15,7 +15,7 @@
 #include "engine/prefs/data_folder.h"
 #include "engine/prefs/prefs.h"
 #include "game/data/character_data.h"
-#include "game/services/singleton.h"
+#include "game/publish.h"
 
 namespace Spanfolk::Home::GameManager {
 

@@ -4,7 +4,7 @@
 #include "engine/core/world.h"
 #include "game/home/data_manager.h"
 #include "game/home/gameplay_setting_ui.h"
-#include "game/services/singleton.h"
+#include "game/publish.h"
 
 namespace Spanfolk::Home::HomeUI {
 

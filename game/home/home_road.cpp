@@ -21,6 +21,8 @@ bool HomeRoad::IsStop(int position, int groupSize) {
   return position == 3 || (groupSize == 9 && position == 6);
 }
 
+bool HomeRoad::MinigameFollows(int level) { return IsStop(PositionInGroup(level), GroupSize(level)); }
+
 int HomeRoad::MinigameNumber(int level) {
   if (level <= 10) return level % 10 == 8 ? 2 : 1;
   const int r = (level - 1) % 9;

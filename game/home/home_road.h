@@ -22,6 +22,8 @@ struct HomeRoad {
   static int PositionInGroup(int level);
   // Stops follow slot 3 of a five-group and slots 3 and 6 of a nine-group.
   static bool IsStop(int position, int groupSize);
+  // Whether a mini-game follows `level`: its slot is a stop.
+  static bool MinigameFollows(int level);
   // The number of the mini-game that follows `level` (1 where none does).
   static int MinigameNumber(int level);
   // "LEVEL 7", or "Minigame 2" when the next play is the mini-game.

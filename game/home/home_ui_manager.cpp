@@ -2,7 +2,7 @@
 
 #include "engine/ui/ui_action.h"
 #include "game/home/data_manager.h"
-#include "game/services/singleton.h"
+#include "game/publish.h"
 
 namespace Spanfolk::Home::HomeUI {
 

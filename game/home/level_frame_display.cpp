@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/html_color.h"
 #include "engine/ui/rect_transform.h"
-#include "game/gameplay/back_ground.h"
 #include "game/home/data_manager.h"
 #include "game/home/home_road.h"
 
@@ -63,7 +63,7 @@ void LevelFrameDisplay::Start() {
 void LevelFrameDisplay::ColourBackground(engine::Image* image, size_t index) {
   if (!image) return;
   glm::vec4 colour;
-  if (!Gameplay::ParseHtmlColor(bgColor[index], colour)) {
+  if (!engine::ParseHtmlColor(bgColor[index], colour)) {
     engine::LogWarning("LevelFrameDisplay: colour \"" + bgColor[index] + "\" does not parse; the background stays as it is");
     return;
   }

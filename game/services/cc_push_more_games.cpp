@@ -11,6 +11,7 @@
 #include "engine/platform/settings.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/downloaded_sprites.h"
+#include "game/publish.h"
 #include "game/services/net/net_manager.h"
 #include "game/services/net/remote_config.h"
 
@@ -31,11 +32,7 @@ std::string Trimmed(const char* text) {
 }  // namespace
 
 void CC_PushMoreGames::Awake() {
-  if (current && current.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  current = this;
+  if (!Spanfolk::PublishOrLeave(*this, current)) return;
   engine::DontDestroyOnLoad(&gameObject());
   VoloNetWork::NetManager::OnCallback.Subscribe(this, [this] { TakeRemoteValues(); });
   engine::AdMediation::SetPromoSource([self = engine::Ref<CC_PushMoreGames>(this)]() -> std::optional<engine::PromoCard> {

@@ -7,6 +7,7 @@
 #include "game/gameplay/gameplay_controller.h"
 #include "game/gameplay/ui/endcard_manager.h"
 #include "game/home/data_manager.h"
+#include "game/publish.h"
 #include "game/services/cc_push_more_games.h"
 #include "game/services/net/log_manager.h"
 #include "game/services/net/remote_config.h"
@@ -29,7 +30,7 @@ std::string Shortened(const std::string& name) {
 }  // namespace
 
 void PushGameManager::Awake() {
-  if (!Instance) Instance = this;
+  Spanfolk::Publish(*this, Instance);
 }
 
 bool PushGameManager::LevelAllows(int level, int pushGameIndex, float levelStartShowPush, float indexShowPush) {

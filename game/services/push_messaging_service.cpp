@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/net/redact.h"
+#include "game/publish.h"
 
 SPANFOLK_REGISTER_COMPONENT(PushMessagingService);
 
@@ -11,12 +12,8 @@ std::string Loggable(const std::string& text) { return engine::LoggableText(text
 }  // namespace
 
 void PushMessagingService::Awake() {
-  if (current && current.get() != this) {
-    // A second service object (the first scene loaded again) leaves before it starts anything.
-    engine::Destroy(&gameObject());
-    return;
-  }
-  current = this;
+  // A second service object (the first scene loaded again) leaves before it starts anything.
+  if (!Spanfolk::PublishOrLeave(*this, current)) return;
   engine::DontDestroyOnLoad(&gameObject());
 }
 

@@ -7,17 +7,14 @@
 #include "engine/ui/ui_action.h"
 #include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
+#include "game/publish.h"
 #include "game/services/cc_interface.h"
 #include "game/ultils/action_helper.h"
 
 using Spanfolk::Home::GameManager::DataManager;
 
 void RateManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  Spanfolk::PublishOrLeave(*this, Instance);
 }
 
 void RateManager::OpenRate() {

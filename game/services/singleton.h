@@ -9,28 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/time/time.h"
-
-namespace Spanfolk {
-
-// For a behaviour that publishes itself in its static `Instance` at creation. A published object whose
-// scene object is gone reads as absent, so the copy in the next scene publishes itself.
-// Publish: the first live object keeps the place; a later one stays, unpublished.
-template <class T>
-bool Publish(T& self, engine::Ref<T>& instance) {
-  if (instance && instance.get() != &self) return false;
-  instance = &self;
-  return true;
-}
-
-// PublishOrLeave: as Publish, but a later object destroys its own scene object.
-template <class T>
-bool PublishOrLeave(T& self, engine::Ref<T>& instance) {
-  if (Publish(self, instance)) return true;
-  engine::Destroy(&self.gameObject());
-  return false;
-}
-
-}  // namespace Spanfolk
+#include "game/publish.h"
 
 namespace VoloSDK::Singleton {
 

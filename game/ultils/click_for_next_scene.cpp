@@ -6,16 +6,12 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/time/time.h"
+#include "game/publish.h"
 
 namespace Spanfolk::Ultils {
 
 void ClickForNextScene::Start() {
-  if (instance && instance.get() != this) {
-    engine::Destroy(&gameObject());
-    return;
-  }
-  instance = this;
-  engine::DontDestroyOnLoad(&gameObject());
+  if (PublishOrLeave(*this, instance)) engine::DontDestroyOnLoad(&gameObject());
 }
 
 void ClickForNextScene::Update() {

@@ -3,7 +3,8 @@
 # plays level 1 headless from there; the shipped desktop entry and metainfo must validate.
 # Exit 77 (skipped) when the Debian packaging tools are missing.
 set -eu
-build=$1
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is missing (install dpkg-dev) - the .deb cannot be built here"
@@ -32,34 +33,13 @@ done
 
 dpkg -x "$deb" "$tmp/root"
 root=$tmp/root/usr
-game=$root/bin/spanfolk-bridges
-share=$root/share/spanfolk-bridges
-for f in "$game" "$share/Scenes/build.json" "$root/share/applications/com.spanfolk.bridges.desktop" \
-         "$root/share/icons/hicolor/scalable/apps/com.spanfolk.bridges.svg" \
-         "$root/share/metainfo/com.spanfolk.bridges.metainfo.xml"; do
-  [ -e "$f" ] || { echo "FAILED: the package has no $f"; exit 1; }
+sh "$here/installed_tree_plays.sh" "$root"
+
+# The files as the package ships them validate (each check skips itself without its tool).
+for pair in "desktop $root/share/applications/com.spanfolk.bridges.desktop" \
+            "metainfo $root/share/metainfo/com.spanfolk.bridges.metainfo.xml"; do
+  status=0
+  sh "$here/validate_desktop_files.sh" $pair || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit 1
 done
-
-# Run from elsewhere, with no asset override: the game must find its own copy.
-cd "$tmp"
-line=$(env -u SPANFOLK_ASSETS "$game" --headless --level 1 --solution "$share/Solutions/Level1.json" 2>"$tmp/game.log") || {
-  cat "$tmp/game.log"; echo "$line"; echo "FAILED: level 1 was not won from the unpacked package"; exit 1; }
-echo "$line"
-case "$line" in *'"won":true'*) ;; *) echo "FAILED: no win in the line"; exit 1 ;; esac
-# Without its level in the unpacked tree the same run is refused: the assets came from there.
-rm "$share/Resources/Level/Level1.json"
-status=0
-env -u SPANFOLK_ASSETS "$game" --headless --level 1 >/dev/null 2>&1 || status=$?
-[ "$status" -eq 2 ] || { echo "FAILED: exit $status without the unpacked level 1 (the checkout's assets were used?)"; exit 1; }
-
-if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$root/share/applications/com.spanfolk.bridges.desktop"
-else
-  echo "note: desktop-file-validate missing (desktop-file-utils); entry not validated"
-fi
-if command -v appstreamcli >/dev/null 2>&1; then
-  appstreamcli validate --no-net "$root/share/metainfo/com.spanfolk.bridges.metainfo.xml"
-else
-  echo "note: appstreamcli missing (appstream); metainfo not validated"
-fi
 echo "OK"

@@ -4,11 +4,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "game/publish.h"
 
 namespace Spanfolk::Gameplay::Character {
 
 void CharacterHandSlot::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
   if (!skeleton) skeleton = gameObject().GetComponentInChildren<engine::SkeletonAnimation>(true);
   if (!renderer_frontHand) engine::LogError("CharacterHandSlot on \"" + gameObject().name() + "\": no front-hand renderer");
 }

@@ -2,11 +2,12 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/tween/tween.h"
+#include "game/publish.h"
 
 namespace Spanfolk::Gameplay::Character {
 
 void PlayerActingController::Awake() {
-  if (!Instance) Instance = this;
+  Publish(*this, Instance);
   if (!anim) anim = gameObject().GetComponentInChildren<engine::SkeletonAnimation>(true);
 }
 

@@ -392,15 +392,9 @@ bool DropPoint(const PiecePlacement& piece, glm::vec2 origin, glm::vec2& target,
   }
   const glm::vec2 start = origin + piece.start;
   const glm::vec2 lattice = start - proto->startPointOffset - proto->snapOffset;
-  target = lattice;
-  switch (piece.kind) {
-    case ObjectType::ROAD_HORIZONTAL:
-    case ObjectType::CONNECTION_HORIZONTAL: target.x += 1; break;
-    case ObjectType::CONNECTION_VERTICAL: target.y += 0.5f; break;
-    case ObjectType::BALLOON:
-    case ObjectType::WEIGHT: break;
-    default: target += glm::vec2(1, 0.5f); break;
-  }
+  // Half a span into the piece's cell: the snap floors along the axes it spans and rounds the others.
+  const glm::vec2 span = BuildObjects::BuildObject::SpanOf(piece.kind);
+  target = lattice + glm::vec2(std::fabs(span.x), std::fabs(span.y)) * 0.5f;
   // A target on the grid's left or right edge line (a vertical strut or balloon at x 0, say) lies on
   // the inclusive bound itself, and the trip through screen pixels may land a hair outside it. A
   // finger releases a little inside; so does this, by less than the snap rounds back.

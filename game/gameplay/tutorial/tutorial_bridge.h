@@ -19,6 +19,7 @@
 #include "engine/time/sequence.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "game/data/piece_kind.h"
 
 namespace Spanfolk::Gameplay {
 class BridgeController;
@@ -92,7 +93,7 @@ class TutorialBridge1 : public TutorialBridge {
   static void Reflect(engine::Fields<TutorialBridge1>& f) { ReflectCommon(f); }
 
  protected:
-  std::string SlotName() const override { return "RoadHorizontal"; }
+  std::string SlotName() const override { return Data::PieceTemplateOf(Data::ObjectType::ROAD_HORIZONTAL); }
   bool HandActiveAtCreation() const override { return false; }
   float SlideSeconds() const override { return 2; }
   glm::vec3 TargetWorld() const override { return {1, 0, 0}; }
@@ -117,7 +118,7 @@ class TutorialBridge16 : public TutorialBridge {
   static void Reflect(engine::Fields<TutorialBridge16>& f) { ReflectCommon(f); }
 
  protected:
-  std::string SlotName() const override { return "Balloon"; }
+  std::string SlotName() const override { return Data::PieceTemplateOf(Data::ObjectType::BALLOON); }
   glm::vec3 TargetWorld() const override { return glm::vec3(target, 0); }
   bool Done() const override;
 };
@@ -127,7 +128,7 @@ class TutorialBridge19 : public TutorialBridge16 {
   static void Reflect(engine::Fields<TutorialBridge19>& f) { ReflectCommon(f); }
 
  protected:
-  std::string SlotName() const override { return "Weight"; }
+  std::string SlotName() const override { return Data::PieceTemplateOf(Data::ObjectType::WEIGHT); }
   bool Done() const override;
 };
 

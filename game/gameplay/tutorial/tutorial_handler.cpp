@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/data/object_type.h"
+#include "game/data/piece_kind.h"
 #include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/buildobjects/build_object.h"
 #include "game/gameplay/camera_controller.h"
@@ -32,10 +33,8 @@ std::string Text(const glm::vec3& p) { return "(" + std::to_string(p.x) + ", " +
 // ---------------------------------------------------------------- the picture store
 
 bool HighlightObject::IsPieceName(const std::string& name) {
-  if (name == "Balloon" || name == "Weight") return true;
-  for (int k = 0; k < Data::kObjectTypeCount; ++k)
-    if (const std::string* n = Data::Constant::ObjectName::Of(static_cast<Data::ObjectType>(k)); n && *n == name)
-      return true;
+  for (const Data::PieceKind& kind : Data::kPieceKinds)
+    if (name == kind.pieceTemplate) return true;
   return false;
 }
 

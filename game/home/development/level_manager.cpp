@@ -6,11 +6,10 @@
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "game/gameplay/gameplay_controller.h"
 #include "game/home/data_manager.h"
 #include "game/home/home_road.h"
+#include "game/publish.h"
 #include "game/scene_names.h"
-#include "game/services/singleton.h"
 #include "game/ultils/cheat_setting.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -25,7 +24,7 @@ void LevelManager::Awake() {
 }
 
 std::string LevelManager::MinigameTitle(int i) {
-  if (!Gameplay::GameplayController::MinigameFollows(i)) return {};
+  if (!HomeUI::HomeRoad::MinigameFollows(i)) return {};
   // The first two titles carry no colon.
   return (i <= 10 ? "Minigame " : "Minigame: ") + std::to_string(HomeUI::HomeRoad::MinigameNumber(i));
 }

@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/html_color.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/render/sprite_renderer.h"
@@ -182,7 +183,7 @@ TEST(HtmlColor, ParsesHexForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     glm::vec4 got{-1};
-    ASSERT_EQ(Spanfolk::Gameplay::ParseHtmlColor(c.text, got), c.ok);
+    ASSERT_EQ(engine::ParseHtmlColor(c.text, got), c.ok);
     if (c.ok) {
       for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.want[i], 1e-3f);
     }

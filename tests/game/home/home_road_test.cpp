@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,14 @@ TEST(HomeRoadTest, IconsAreNamedBySlotWithStopsRightAfterTheirLevel) {
 TEST(HomeRoadTest, MinigameNumbersFollowTheStops) {
   const int after[] = {3, 8, 13, 16, 22, 25, 31, 34};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(HomeRoad::MinigameNumber(after[i]), i + 1) << after[i];
+}
+
+TEST(HomeRoadTest, AMinigameFollowsExactlyTheLevelsBeforeAStop) {
+  const std::vector<int> after = {3, 8, 13, 16, 22, 25, 31, 34, 40};
+  for (int level = 1; level <= 40; ++level) {
+    const bool stop = std::find(after.begin(), after.end(), level) != after.end();
+    EXPECT_EQ(HomeRoad::MinigameFollows(level), stop) << "level " << level;
+  }
 }
 
 TEST(HomeRoadTest, BackgroundSlotsCycleFromWhiteAtLevelOne) {
