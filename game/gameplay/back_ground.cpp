@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/net/redact.h"
 #include "engine/render/camera.h"
 #include "engine/render/html_color.h"
 #include "game/home/data_manager.h"
@@ -20,6 +21,25 @@ void BackGround::IniColor() {
   glm::vec4 tint{0, 0, 0, 0};
   if (!engine::ParseHtmlColor(bgColor[static_cast<size_t>(index)], tint)) tint = glm::vec4(0);
   spriteRenderer->color = tint;
+}
+
+std::string BackGround::ArcSkyFor(const std::vector<ArcSky>& skies, int level) {
+  const ArcSky* best = nullptr;
+  for (const ArcSky& sky : skies) {
+    if (sky.sprite.empty() || sky.fromLevel < 1) {
+      engine::LogError("BackGround: an arc sky needs a sprite and a first level of 1 or more (" +
+                       std::to_string(sky.fromLevel) + ", \"" + engine::LoggableText(sky.sprite, 40) + "\"); skipped");
+      continue;
+    }
+    if (sky.fromLevel <= level && (!best || sky.fromLevel > best->fromLevel)) best = &sky;
+  }
+  return best ? best->sprite : std::string();
+}
+
+void BackGround::IniArcSky() {
+  if (!arcSkyRenderer || arcSkies.empty()) return;
+  const std::string sprite = ArcSkyFor(arcSkies, Home::GameManager::DataManager::CurrentLevel());
+  if (!sprite.empty()) arcSkyRenderer->sprite = sprite;
 }
 
 void BackGround::BackgroundUpdate() {

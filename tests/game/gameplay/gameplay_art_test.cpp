@@ -134,8 +134,8 @@ TEST(GameplayArt, TheHeroPiecesBalloonRibbonAndAlligatorStandApartFromEverySky) 
     EXPECT_NE(svg.find(t.fill), std::string::npos) << t.sprite << " no longer draws " << t.fill;
     EXPECT_NE(svg.find(t.outline), std::string::npos) << t.sprite << " no longer draws " << t.outline;
   }
-  // Levels 1 to 4 take the four tints.
-  for (int level = 1; level <= 4; ++level) {
+  // Levels 1 to 4 take the four tints over the pale sky, levels 31 to 34 over the fourth arc's.
+  for (int level : {1, 2, 3, 4, 31, 32, 33, 34}) {
     SCOPED_TRACE("level " + std::to_string(level));
     engine::World world(std::make_unique<engine::ManualClock>());
     HeadlessPlayer player(world);

@@ -60,9 +60,9 @@ TEST_F(GameplayButtons, LabelMarkersTouchSwitchAndUndoButtonState) {
   Load(3);
   UIManager& ui = *UIManager::Instance;
   EXPECT_EQ(ui.currentLevel->GetText(), "LEVEL 3");
-  // One stage marker per stage of the level (two here), none lit yet.
-  ASSERT_EQ(ui.bridgeLevelFrame.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
+  // One stage marker per stage of the level (two here, of the five the scene has), none lit yet.
+  ASSERT_EQ(ui.bridgeLevelFrame.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(ui.bridgeLevelFrame[i]->transform().parent()->gameObject().activeSelf(), i < 2) << i;
     EXPECT_FALSE(ui.bridgeLevelFrame[i]->activeSelf()) << i;
   }
@@ -82,6 +82,40 @@ TEST_F(GameplayButtons, LabelMarkersTouchSwitchAndUndoButtonState) {
   TapWidget(ui.btn_undo->gameObject());
   EXPECT_TRUE(Stage().allBuiltObject.empty());
   EXPECT_FALSE(ui.btn_undo->IsInteractable());
+}
+
+// A level of three, four or five stages shows that many markers, centred on the row.
+TEST(GameplayStageMarkers, EveryStageOfALongLevelHasItsMarkerCentred) {
+  test_support::TempDataFolder data;
+  engine::Screen::SetSize(720, 1280);
+  const struct {
+    int level, stages;
+  } cases[] = {{11, 3}, {33, 4}, {38, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    engine::World world{std::make_unique<engine::ManualClock>()};
+    HeadlessPlayer player{world};
+    std::string error;
+    ASSERT_TRUE(player.Begin(c.level, error)) << error;
+    ASSERT_TRUE(player.WaitFrames([] { return Spanfolk::Gameplay::Development::StageTakesPieces(0); }, 500));
+    UIManager& ui = *UIManager::Instance;
+    ASSERT_EQ(ui.bridgeLevelFrame.size(), 5u);
+    float sum = 0;
+    int shown = 0;
+    for (int i = 0; i < 5; ++i) {
+      engine::SceneObject& marker = ui.bridgeLevelFrame[i]->transform().parent()->gameObject();
+      EXPECT_EQ(marker.activeSelf(), i < c.stages) << i;
+      if (!marker.activeSelf()) continue;
+      ++shown;
+      sum += marker.GetComponent<engine::RectTransform>()->anchoredPosition().x;
+    }
+    EXPECT_EQ(shown, c.stages);
+    EXPECT_NEAR(sum, 0, 0.01f);  // centred
+    ui.OnFinishBridge(c.stages - 1);
+    EXPECT_TRUE(ui.bridgeLevelFrame[c.stages - 1]->activeInHierarchy());
+    world.Quit();
+  }
+  engine::Screen::ResetSize();
 }
 
 // Without a road between the banks the start button is grey, not a darker green, and a press on it runs
