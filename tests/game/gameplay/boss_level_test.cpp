@@ -185,7 +185,7 @@ TEST_F(BossLevelTest, EachStoryLevelOpensItsStoryOnceThenPlays) {
     int level;
     const char* story;
     bool boss;
-  } cases[] = {{1, "Story1", false}, {kBossLevel, "Story2", true}};
+  } cases[] = {{1, "Story1", false}, {kBossLevel, "Story2", true}, {21, "Story3", false}, {31, "Story4", false}};
   player.playStories = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.story);
@@ -405,6 +405,32 @@ TEST_F(StoryTriggerTest, ABossLevelWhoseThirdStageHasNoRoadIsRefusedWithOneLine)
   RunSeconds(player, 0.5f);
   EXPECT_EQ(Errors(log), 1) << log.Joined();
   EXPECT_EQ(world.scenes().activeScene().name, "HomeScene");
+}
+
+// The end card hides its home button exactly where the next level opens a story.
+TEST(ShippedStoryLevels, ALevelSaysAStoryFollowsExactlyWhenTheNextOneOpensOne) {
+  const fs::path dir = engine::AssetStore::Root() / "Resources" / "Level";
+  auto read = [&](int n) -> nlohmann::json {
+    std::ifstream in(dir / ("Level" + std::to_string(n) + ".json"));
+    return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+  };
+  auto root = [](const nlohmann::json& level, const char* type) -> const nlohmann::json* {
+    if (!level.is_object() || !level.contains("components")) return nullptr;
+    for (const auto& c : level["components"])
+      if (c.value("type", "") == type) return &c;
+    return nullptr;
+  };
+  int stories = 0;
+  for (int n = 1; fs::exists(dir / ("Level" + std::to_string(n) + ".json")); ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    const nlohmann::json level = read(n);
+    const nlohmann::json* map = root(level, "Spanfolk.Gameplay.LevelMap");
+    ASSERT_TRUE(map);
+    const bool next = root(read(n + 1), "Spanfolk.Gameplay.StoryHandler") != nullptr;
+    EXPECT_EQ(map->value("hasStoryNext", false), next);
+    if (root(level, "Spanfolk.Gameplay.StoryHandler")) ++stories;
+  }
+  EXPECT_EQ(stories, 4);
 }
 
 }  // namespace
