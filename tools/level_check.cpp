@@ -11,7 +11,8 @@
 //   is a tutorial stage;
 // - N random placements from the stage's inventory (seeded): the share that wins; and N more that lay a
 //   plank road the grid allows and scatter the rest of the strip at random, since most random fingers
-//   never join the banks at all; from level 6 on each share must stay at or below 5 %;
+//   never join the banks at all; from level 6 on each share must stay at or below 5 % (judged from 20
+//   trials on: of fewer, one lucky win says nothing);
 // - a stage whose solution file names a build that should give way ("givesWay": [pieces]) breaks it,
 //   and on hinges ten times as strong that build loads a hinge at least 5 % past its real limit;
 // - the stages before the one under test are built from the stored solution, so each trial starts where
@@ -56,6 +57,8 @@ namespace {
 // From this level on a stage must not be won by chance.
 constexpr int kStrictFromLevel = 6;
 constexpr double kMaxRandomWinShare = 0.05;
+// Below this many trials one lucky win is already past the share: the shares are reported, not judged.
+constexpr int kMinTrialsToJudge = 20;
 constexpr double kMinLessonBreakMargin = 0.05;
 constexpr float kMaxSolutionLoad = 0.9f;
 bool g_verbose = false;  // every trial's pieces and outcome
@@ -427,13 +430,13 @@ int CheckLevel(int level, const Options& o, std::vector<std::string>& table) {
       ++rep.onRoadTrials;
       if (st->outcome == "crossed") ++rep.onRoadWins;
     }
-    if (level >= kStrictFromLevel && rep.randomTrials > 0 &&
+    if (level >= kStrictFromLevel && rep.randomTrials >= kMinTrialsToJudge &&
         static_cast<double>(rep.randomWins) / rep.randomTrials > kMaxRandomWinShare)
       rep.failures.push_back("random placement wins " + Percent(rep.randomWins, rep.randomTrials) + " (at most " +
                              Percent(static_cast<int>(kMaxRandomWinShare * 1000), 1000) + " from level " +
                              std::to_string(kStrictFromLevel) + ")");
 
-    if (level >= kStrictFromLevel && rep.onRoadTrials > 0 &&
+    if (level >= kStrictFromLevel && rep.onRoadTrials >= kMinTrialsToJudge &&
         static_cast<double>(rep.onRoadWins) / rep.onRoadTrials > kMaxRandomWinShare)
       rep.failures.push_back("random pieces on a plank road win " + Percent(rep.onRoadWins, rep.onRoadTrials) + " (at most " +
                              Percent(static_cast<int>(kMaxRandomWinShare * 1000), 1000) + " from level " +
