@@ -56,7 +56,8 @@ double ThreadCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 constexpr int kWarmFrames = 10;  // the hero sets off and the bridge takes his weight
-constexpr int kFrames = 100;     // timed per iteration: 2 s of the live stage
+constexpr int kFrames = 100;     // timed per iteration at most: 2 s of the live stage
+constexpr int kMinFrames = 20;   // a stage crossed sooner than this is no figure
 
 struct ScratchData {
   test_support::TempDir dir{"bench-data"};
@@ -253,7 +254,7 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
     return;
   }
   double engineSeconds = 0, rawSeconds = 0, engineCpu = 0, rawCpu = 0, asleepSeconds = 0;
-  double bodies = 0, joints = 0, contacts = 0, skipped = 0, awakeEngine = 0, awakeAsleep = 0;
+  double bodies = 0, joints = 0, contacts = 0, skipped = 0, awakeEngine = 0, awakeAsleep = 0, frameCount = 0;
   for (auto _ : state) {
     engine::World world(std::make_unique<engine::ManualClock>());
     HeadlessPlayer player(world);
@@ -268,7 +269,14 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
     joints = physics.box2d().GetJointCount();
     skipped = raw.skippedJoints;
     double frameSeconds = 0;
-    for (int f = 0; f < kFrames; ++f) {
+    int timed = 0;
+    auto walking = [] {
+      auto* hero = CharacterController::Instance.get();
+      return hero && hero->isWalking;
+    };
+    // Only frames the hero walks through: the one he arrives in starts the end card (records saved,
+    // the network opened), which is no frame of play; it and the rest are left out.
+    for (; timed < kFrames && walking(); ++timed) {
       const double c0 = ThreadCpuSeconds();
       const auto t0 = Clock::now();
       world.Step(kDt);
@@ -281,7 +289,9 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
       const auto t2 = Clock::now();
       const double c2 = ThreadCpuSeconds();
       alone.Step();
-      asleepSeconds += std::chrono::duration<double>(Clock::now() - t2).count();
+      const auto t3 = Clock::now();
+      if (!walking()) break;
+      asleepSeconds += std::chrono::duration<double>(t3 - t2).count();
       frameSeconds += std::chrono::duration<double>(t1 - t0).count();
       rawSeconds += std::chrono::duration<double>(t2 - t1b).count();
       engineCpu += c1 - c0;
@@ -292,13 +302,18 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
     for (b2Body* b = physics.box2d().GetBodyList(); b; b = b->GetNext())
       awakeEngine += b->GetType() != b2_staticBody && b->IsAwake();
     awakeAsleep = alone.AwakeMoving();
+    if (timed < kMinFrames) {
+      state.SkipWithError(("the hero stopped walking after " + std::to_string(timed) + " frames").c_str());
+      break;
+    }
     engineSeconds += frameSeconds;
-    state.SetIterationTime(frameSeconds / kFrames);
+    frameCount += timed;
+    state.SetIterationTime(frameSeconds / timed);
     if (GameplayController::Instance && GameplayController::Instance->bridgeBreak())
       state.SkipWithError("the live stage was lost while timed");
     world.Quit();
   }
-  const double frames = static_cast<double>(state.iterations()) * kFrames;
+  const double frames = frameCount;
   if (frames > 0) {
     state.counters["engine_us"] = engineSeconds * 1e6 / frames;
     state.counters["raw_us"] = rawSeconds * 1e6 / frames;
