@@ -244,7 +244,7 @@ SDL_Surface* TextureCache::RasteriseSurface(const std::string& path, int w, int 
 }
 
 SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h,
-                                 bool quarterTurn, bool tiled) {
+                                 bool quarterTurn, bool tiled, bool tinted) {
   SDL_Texture* tex = nullptr;
   if (surface) {
     tex = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -263,7 +263,7 @@ SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path
   ++rasterisations_;
   ++rasterisedThisFrame_;
   if (textures_.size() >= kMaxTextures) Evict();
-  textures_[key] = {tex, frame_, path, w, h, quarterTurn, tiled};
+  textures_[key] = {tex, frame_, path, w, h, quarterTurn, tiled, tinted};
   return tex;
 }
 
@@ -322,7 +322,7 @@ SDL_Texture* TextureCache::GetTinted(const std::string& path, glm::vec2 pixels, 
     }
     SDL_UnlockSurface(surface);
   }
-  return Store(key, path, surface, w, h, false);
+  return Store(key, path, surface, w, h, false, false, true);
 }
 
 SDL_Texture* TextureCache::GetTiled(const std::string& path, glm::ivec2 area, glm::ivec2 tile) {
@@ -363,7 +363,7 @@ SDL_Texture* TextureCache::Nearest(const std::string& path, int w, int h, bool q
   bool bestCovers = false;
   double bestArea = 0;
   for (auto& [key, e] : textures_) {
-    if (!e.texture || e.path != path || e.quarterTurn != quarterTurn || e.tiled != tiled) continue;
+    if (!e.texture || e.path != path || e.quarterTurn != quarterTurn || e.tiled != tiled || e.tinted) continue;
     const bool covers = e.w >= w && e.h >= h;
     const double area = static_cast<double>(e.w) * e.h;
     const bool better = !best || (covers && !bestCovers) ||

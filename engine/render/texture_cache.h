@@ -89,11 +89,12 @@ class TextureCache {
     int w = 0, h = 0;
     bool quarterTurn = false;
     bool tiled = false;
+    bool tinted = false;  // colours baked in: never a stand-in for the plain sprite
   };
   SDL_Texture* Nearest(const std::string& path, int w, int h, bool quarterTurn, bool tiled = false);
   SDL_Surface* Rasterise(const Source& s, int w, int h);
   SDL_Texture* Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h, bool quarterTurn,
-                     bool tiled = false);
+                     bool tiled = false, bool tinted = false);
   Source& SourceOf(const std::string& path);
   void Evict();
 

@@ -225,6 +225,23 @@ TEST_F(RenderTest, AHeldTintOnALargeSpriteIsBakedOnceAndLooksTheSame) {
   EXPECT_EQ(renderer.textures().textureCount(), held);
 }
 
+// A baked texture is never handed out as the nearest size of the plain sprite (over the raster budget).
+TEST_F(RenderTest, ABakedTintIsNoStandInForThePlainSprite) {
+  engine::TextureCache& cache = renderer.textures();
+  const SDL_Color tint{128, 255, 64, 255};
+  cache.NextFrame();
+  EXPECT_EQ(cache.GetTinted("Sprites/Split", {512, 512}, tint), nullptr);  // first asked for: not yet
+  cache.NextFrame();
+  SDL_Texture* baked = cache.GetTinted("Sprites/Split", {512, 512}, tint);
+  ASSERT_NE(baked, nullptr);
+  EXPECT_EQ(cache.GetTinted("Sprites/Split", {512, 512}, tint), baked);
+  cache.NextFrame();
+  cache.rasterBudget = 0;
+  SDL_Texture* plain = cache.Get("Sprites/Split", {500, 500});
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(plain, baked);
+}
+
 TEST_F(RenderTest, TiledRepeatsTheSpriteAtItsOwnSizeAndCutsTheLastTile) {
   auto* tiled = Sprite("Sprites/Split", {0, 0});
   tiled->drawMode = engine::SpriteDrawMode::Tiled;
