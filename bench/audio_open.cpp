@@ -31,13 +31,18 @@ BENCHMARK(BM_OpenBlocking)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 void BM_OpenInBackground(benchmark::State& state) {
   engine::SetLogToStderr(false);
+  double ready = 0;
   for (auto _ : state) {
     engine::World world(std::make_unique<engine::ManualClock>());
     const auto t0 = Clock::now();
     engine::OpenAudioDeviceInBackground(world);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     world.GetSystem<engine::AudioSystem>().TakePendingBackend(/*wait=*/true);
+    ready += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   }
+  // When the game would hear it: the device open and the clips made on the worker's lowered-priority
+  // threads.
+  state.counters["ready_ms"] = state.iterations() > 0 ? ready / static_cast<double>(state.iterations()) : 0;
   engine::SetLogToStderr(true);
 }
 BENCHMARK(BM_OpenInBackground)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);

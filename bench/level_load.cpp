@@ -79,8 +79,11 @@ void BM_GameplaySceneLoad(benchmark::State& state) {
   engine::Renderer renderer(canvas.renderer());
   {
     engine::World world(std::make_unique<engine::ManualClock>());
-    // Shown once before, as the game has by the time a player moves on to another level.
+    // Shown before, as the game has by the time a player moves on to another level (for more than one
+    // frame: a tint that holds is baked into its sprite's texture from the second).
     if (LoadToFirstFrame(world, renderer, level, true) < 0) state.SkipWithError("GameplayScene cannot be loaded");
+    world.Step(1.0f / 60);
+    renderer.Draw(world);
     for (auto _ : state) {
       const double ms = LoadToFirstFrame(world, renderer, level, draw);
       if (ms < 0) {

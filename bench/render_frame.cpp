@@ -4,6 +4,7 @@
 //   fixed_ms      input, fixed-step calls and physics steps (0 or 1 step of 0.02 s per frame)
 //   behaviours_ms per-frame and after-frame calls, sequences, tweens
 //   draw_ms       collecting, sorting and drawing every renderer into the surface
+//   budget_ms     the frame at 60 Hz, beside them
 // BM_LiveStage/60 adds 60 more pieces' worth of sprites over the stage (planks, upright struts and
 // diagonal struts, each with its stress markers and end caps), the load of a large braced bridge.
 // The second argument switches the load view on (1) or off (0); 2 switches it every frame and gives the
@@ -154,6 +155,8 @@ void BM_LiveStage(benchmark::State& state) {
   state.counters["pieces"] = static_cast<double>(stage->allBuiltObject.size()) + static_cast<double>(state.range(0));
   state.counters["hero_walking"] = hero && hero->isWalking ? 1 : 0;
   state.counters["load_view"] = static_cast<double>(state.range(1));
+  // What a frame has at 60 Hz, to read frame_ms against.
+  state.counters["budget_ms"] = 1000.0 / 60;
   if (alternate) {
     state.counters["frame_ms_off"] = Median(off);
     state.counters["frame_ms_on"] = Median(on);

@@ -7,6 +7,13 @@
 // CPU time (engine_cpu_us, raw_cpu_us, cpu_ratio: what a loaded machine's descheduling leaves out),
 // and the stage's size.
 //
+// The game's own rules touch bodies every fixed step (a vertical strut is turned back upright, a
+// carried piece's rotation is held), which keeps their islands awake; a copy left to itself lets those
+// islands fall asleep within half a second and then steps a smaller world. So the raw copy wakes
+// whatever the engine's world has awake before each of its steps (outside the timing): raw_us is the
+// same physics work done bare. A second copy, left alone, is stepped beside them for reference
+// (raw_asleep_us, ratio_asleep, and awake_engine / awake_asleep: moving bodies awake at the end).
+//
 //   build/bench_whole_frame --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 //   (--benchmark_filter=/5/ for level 5 alone)
 #include <benchmark/benchmark.h>
@@ -49,7 +56,8 @@ double ThreadCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 constexpr int kWarmFrames = 10;  // the hero sets off and the bridge takes his weight
-constexpr int kFrames = 100;     // timed per iteration: 2 s of the live stage
+constexpr int kFrames = 100;     // timed per iteration at most: 2 s of the live stage
+constexpr int kMinFrames = 20;   // a stage crossed sooner than this is no figure
 
 struct ScratchData {
   test_support::TempDir dir{"bench-data"};
@@ -105,6 +113,7 @@ struct RawCopy {
   float heroSpeed = 0;  // the walking velocity the hero's controller sets each fixed step
   int velocityIterations = 8, positionIterations = 3, subSteps = 1;
   int skippedJoints = 0;
+  std::vector<std::pair<b2Body*, b2Body*>> pairs;  // the engine's body, its copy
 
   explicit RawCopy(engine::PhysicsWorld2D& physics) {
     b2World& src = physics.box2d();
@@ -138,6 +147,7 @@ struct RawCopy {
       def.allowSleep = b->IsSleepingAllowed();
       b2Body* copy = world->CreateBody(&def);
       bodies[b] = copy;
+      pairs.emplace_back(b, copy);
       if (b == heroBody) hero = copy;
       std::vector<b2Fixture*> fixtures;
       for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
@@ -211,6 +221,18 @@ struct RawCopy {
     }
   }
 
+  // Wakes the copies of the bodies the engine's world has awake.
+  void MatchAwake() {
+    for (auto& [source, copy] : pairs)
+      if (source->IsAwake() && !copy->IsAwake()) copy->SetAwake(true);
+  }
+
+  int AwakeMoving() const {
+    int n = 0;
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) n += b->GetType() != b2_staticBody && b->IsAwake();
+    return n;
+  }
+
   void Step() {
     if (hero) hero->SetLinearVelocity({heroSpeed, hero->GetLinearVelocity().y});
     for (int i = 0; i < subSteps; ++i)
@@ -231,8 +253,8 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
     engine::SetLogToStderr(true);
     return;
   }
-  double engineSeconds = 0, rawSeconds = 0, engineCpu = 0, rawCpu = 0;
-  double bodies = 0, joints = 0, contacts = 0, skipped = 0;
+  double engineSeconds = 0, rawSeconds = 0, engineCpu = 0, rawCpu = 0, asleepSeconds = 0;
+  double bodies = 0, joints = 0, contacts = 0, skipped = 0, awakeEngine = 0, awakeAsleep = 0, frameCount = 0;
   for (auto _ : state) {
     engine::World world(std::make_unique<engine::ManualClock>());
     HeadlessPlayer player(world);
@@ -242,39 +264,66 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
       break;
     }
     auto& physics = world.GetSystem<engine::PhysicsWorld2D>();
-    RawCopy raw(physics);
+    RawCopy raw(physics), alone(physics);
     bodies = physics.box2d().GetBodyCount();
     joints = physics.box2d().GetJointCount();
     skipped = raw.skippedJoints;
     double frameSeconds = 0;
-    for (int f = 0; f < kFrames; ++f) {
+    int timed = 0;
+    auto walking = [] {
+      auto* hero = CharacterController::Instance.get();
+      return hero && hero->isWalking;
+    };
+    // Only frames the hero walks through: the one he arrives in starts the end card (records saved,
+    // the network opened), which is no frame of play; it and the rest are left out.
+    for (; timed < kFrames && walking(); ++timed) {
       const double c0 = ThreadCpuSeconds();
       const auto t0 = Clock::now();
       world.Step(kDt);
       const auto t1 = Clock::now();
       const double c1 = ThreadCpuSeconds();
+      raw.MatchAwake();
+      const auto t1b = Clock::now();
+      const double c1b = ThreadCpuSeconds();
       raw.Step();
       const auto t2 = Clock::now();
       const double c2 = ThreadCpuSeconds();
+      alone.Step();
+      const auto t3 = Clock::now();
+      if (!walking()) break;
+      asleepSeconds += std::chrono::duration<double>(t3 - t2).count();
       frameSeconds += std::chrono::duration<double>(t1 - t0).count();
-      rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+      rawSeconds += std::chrono::duration<double>(t2 - t1b).count();
       engineCpu += c1 - c0;
-      rawCpu += c2 - c1;
+      rawCpu += c2 - c1b;
     }
     contacts = physics.box2d().GetContactCount();
+    awakeEngine = 0;
+    for (b2Body* b = physics.box2d().GetBodyList(); b; b = b->GetNext())
+      awakeEngine += b->GetType() != b2_staticBody && b->IsAwake();
+    awakeAsleep = alone.AwakeMoving();
+    if (timed < kMinFrames) {
+      state.SkipWithError(("the hero stopped walking after " + std::to_string(timed) + " frames").c_str());
+      break;
+    }
     engineSeconds += frameSeconds;
-    state.SetIterationTime(frameSeconds / kFrames);
+    frameCount += timed;
+    state.SetIterationTime(frameSeconds / timed);
     if (GameplayController::Instance && GameplayController::Instance->bridgeBreak())
       state.SkipWithError("the live stage was lost while timed");
     world.Quit();
   }
-  const double frames = static_cast<double>(state.iterations()) * kFrames;
+  const double frames = frameCount;
   if (frames > 0) {
     state.counters["engine_us"] = engineSeconds * 1e6 / frames;
     state.counters["raw_us"] = rawSeconds * 1e6 / frames;
     state.counters["engine_cpu_us"] = engineCpu * 1e6 / frames;
     state.counters["raw_cpu_us"] = rawCpu * 1e6 / frames;
+    state.counters["raw_asleep_us"] = asleepSeconds * 1e6 / frames;
   }
+  state.counters["ratio_asleep"] = asleepSeconds > 0 ? engineSeconds / asleepSeconds : 0;
+  state.counters["awake_engine"] = awakeEngine;
+  state.counters["awake_asleep"] = awakeAsleep;
   state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
   state.counters["cpu_ratio"] = rawCpu > 0 ? engineCpu / rawCpu : 0;
   state.counters["bodies"] = bodies;
@@ -283,9 +332,9 @@ void BM_LiveLevelFrame_SideBySide(benchmark::State& state) {
   if (skipped > 0) state.counters["joints_not_copied"] = skipped;
   engine::SetLogToStderr(true);
 }
-// Every shipped level's last stage; level 10's is the largest (53 bodies, 34 joints). One iteration is
+// Every shipped level's last stage; level 11's is the largest (60 bodies, 36 joints). One iteration is
 // a fresh play; repetitions give the spread.
-BENCHMARK(BM_LiveLevelFrame_SideBySide)->DenseRange(1, 10)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK(BM_LiveLevelFrame_SideBySide)->DenseRange(1, 11)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 }  // namespace
 

@@ -182,7 +182,7 @@ struct MixerAudioBackend::Impl {
 
 MixerAudioBackend::MixerAudioBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why, SoundBank::Pace pace) {
   if (deviceInUse.exchange(true)) {
     *why = "the sound device is already in use";
     return nullptr;
@@ -208,7 +208,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
   impl->format = format;
   impl->outChannels = channels;
   const auto t0 = std::chrono::steady_clock::now();
-  impl->loadedClips = impl->bank.LoadFolders({"Sounds", "Music"});
+  impl->loadedClips = impl->bank.LoadFolders({"Sounds", "Music"}, pace);
   impl->loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(std::move(impl)));
 }
@@ -296,7 +296,7 @@ void OpenAudioDeviceInBackground(World& world) {
   // Everything the worker touches is its own until the World takes the backend on the main thread.
   world.GetSystem<AudioSystem>().SetBackendWhenReady(std::async(std::launch::async, []() -> std::unique_ptr<AudioBackend> {
     std::string why;
-    auto backend = MixerAudioBackend::Open(&why);
+    auto backend = MixerAudioBackend::Open(&why, SoundBank::Pace::Background);
     if (!backend) LogWarning("Sound: no audio device (" + why + "); playing without sound");
     // SDL keeps per-thread state (its error text) that only its own threads free at their end.
     SDL_TLSCleanup();

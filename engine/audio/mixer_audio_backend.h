@@ -15,9 +15,9 @@ class World;
 
 class MixerAudioBackend : public AudioBackend {
  public:
-  // Opens the device and synthesises every clip under Resources/Sounds and Resources/Music. Null when
-  // there is no device (`why` says why) or another backend holds it.
-  static std::unique_ptr<MixerAudioBackend> Open(std::string* why);
+  // Opens the device and synthesises every clip under Resources/Sounds and Resources/Music (at `pace`).
+  // Null when there is no device (`why` says why) or another backend holds it.
+  static std::unique_ptr<MixerAudioBackend> Open(std::string* why, SoundBank::Pace pace = SoundBank::Pace::AllCores);
   ~MixerAudioBackend() override;  // halts every channel and closes the device
 
   void Submit(const SoundRecord& record) override;

@@ -6,6 +6,12 @@
 #include <sstream>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 
@@ -77,7 +83,19 @@ const SynthClip& SoundBank::Get(const AudioClip& clip) {
   return clips_.emplace(clip, std::move(*made)).first->second;
 }
 
-size_t SoundBank::LoadFolders(const std::vector<std::string>& folders) {
+namespace {
+constexpr size_t kBackgroundThreads = 2;
+constexpr int kBackgroundNice = 10;
+
+// Lowers the calling thread's scheduling priority (Linux keeps a nice value per thread).
+void GiveWay() {
+#if defined(__linux__)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kBackgroundNice);
+#endif
+}
+}  // namespace
+
+size_t SoundBank::LoadFolders(const std::vector<std::string>& folders, Pace pace) {
   std::vector<AudioClip> todo;
   const std::filesystem::path resources = AssetStore::Root() / "Resources";
   for (auto& folder : folders) {
@@ -97,13 +115,17 @@ size_t SoundBank::LoadFolders(const std::vector<std::string>& folders) {
   };
   std::vector<Result> results(todo.size());
   std::atomic<size_t> next{0};
+  const bool background = pace == Pace::Background;
   auto work = [&] {
+    if (background) GiveWay();
     for (size_t i; (i = next++) < todo.size();) results[i].clip = Synthesize(todo[i], sampleRate_, &results[i].error);
   };
-  const size_t threads = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads = std::min<size_t>(todo.size(), background ? std::min(cores, kBackgroundThreads) : cores);
+  // The caller's own thread keeps its priority: the pool does the background work.
   std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
+  for (size_t t = background ? 0 : 1; t < threads; ++t) pool.emplace_back(work);
+  if (!background) work();
   for (auto& th : pool) th.join();
 
   size_t sounding = 0;

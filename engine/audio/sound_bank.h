@@ -18,9 +18,13 @@ class SoundBank {
 
   // The clip's samples; empty when it is silent.
   const SynthClip& Get(const AudioClip& clip);
+  // How LoadFolders spreads the work: over every core while the caller waits for it, or beside a
+  // running game on two threads that give way to every other thread of the process (the first frames
+  // are being built meanwhile; a busy machine or a phone has no core to spare for them).
+  enum class Pace { AllCores, Background };
   // Synthesises every recipe under these Resources folders ("Sounds", "Music"), spread over worker
   // threads. Returns how many clips came out sounding.
-  size_t LoadFolders(const std::vector<std::string>& folders);
+  size_t LoadFolders(const std::vector<std::string>& folders, Pace pace = Pace::AllCores);
   bool Contains(const AudioClip& clip) const { return clips_.count(clip) > 0; }
   int sampleRate() const { return sampleRate_; }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -247,11 +248,21 @@ T* SceneObject::AddComponent() {
   return static_cast<T*>(AddComponent(TypeOf<T>()));
 }
 
+namespace detail {
+// A component as T, or null. A class nothing can derive from is told by its registered type, one
+// pointer compare: the UI and physics walk such lookups up and down the hierarchy every frame.
+template <class T>
+T* ComponentAs(Behaviour* c) {
+  if constexpr (std::is_final_v<T>) return &c->typeInfo() == &TypeOf<T>() ? static_cast<T*>(c) : nullptr;
+  else return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* SceneObject::GetComponent() const {
   for (auto& c : components_)
     if (!c->destroyed_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = detail::ComponentAs<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -260,7 +271,7 @@ std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
     if (!c->destroyed_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
   return out;
 }
 

@@ -4,7 +4,7 @@
 namespace engine {
 
 // A pin: both anchors held together, rotation free.
-class HingeJoint2D : public AnchoredJoint2D {
+class HingeJoint2D final : public AnchoredJoint2D {
  public:
   static void Reflect(Fields<HingeJoint2D>& f);
   float jointAngle() const;  // degrees, connected body relative to owner, since the joint was built

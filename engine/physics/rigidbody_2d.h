@@ -20,7 +20,7 @@ class PhysicsWorld2D;
 class Collider2D;
 class Joint2D;
 
-class Rigidbody2D : public Behaviour {
+class Rigidbody2D final : public Behaviour {
  public:
   static void Reflect(Fields<Rigidbody2D>& f);
 

@@ -74,7 +74,11 @@ struct Renderer::Item {
   Behaviour* behaviour = nullptr;
 };
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), textures_(sdl), fonts_(sdl) {}
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), textures_(sdl), fonts_(sdl) {
+  SDL_RendererInfo info{};
+  software_ = sdl && SDL_GetRendererInfo(sdl, &info) == 0 &&
+              ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0);
+}
 Renderer::~Renderer() {
   for (auto& [id, m] : masks_)
     if (m.texture) SDL_DestroyTexture(m.texture);
@@ -451,7 +455,14 @@ void Renderer::Blit(const std::string& sprite, glm::vec2 c0, glm::vec2 c2, bool 
   // one much larger than the target (a full-screen cover) is not rasterised past twice its size.
   const glm::dvec2 span = glm::dvec2(uv1 - uv0);
   const double cap = 2.0 * std::max(targetSize_.x, targetSize_.y);
-  SDL_Texture* tex = textures_.Get(sprite, glm::vec2(glm::min(full / span, glm::dvec2(cap))));
+  const glm::vec2 pixels(glm::min(full / span, glm::dvec2(cap)));
+  // A large tinted sprite (a sky) on a software target: the tint baked into its texture once.
+  if (const SDL_Color c = ToSdl(color); software_ && (c.r != 255 || c.g != 255 || c.b != 255) && full.x * full.y >= kBakedTintArea)
+    if (SDL_Texture* tinted = textures_.GetTinted(sprite, pixels, c)) {
+      Copy(tinted, lo, hi, flipX, flipY, glm::vec4(1, 1, 1, color.a), uv0, uv1);
+      return;
+    }
+  SDL_Texture* tex = textures_.Get(sprite, pixels);
   if (tex) Copy(tex, lo, hi, flipX, flipY, color, uv0, uv1);
 }
 

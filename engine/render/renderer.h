@@ -124,6 +124,9 @@ class Renderer {
   std::map<std::pair<std::string, std::string>, std::unique_ptr<FontCache>> otherFonts_;
   std::vector<Item> items_;
   glm::vec2 targetSize_{720, 1280};
+  bool software_ = false;  // SDL's software renderer: modulated copies are slow there
+  // Copies at least this large get their tint baked into the texture on a software target.
+  static constexpr double kBakedTintArea = 256.0 * 256.0;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   Stats stats_;

@@ -123,6 +123,7 @@ void TextureCache::Clear() {
   for (auto& [k, e] : textures_)
     if (e.texture) SDL_DestroyTexture(e.texture);
   textures_.clear();
+  tintsSeen_.clear();
   for (auto& [k, s] : sources_)
     if (s.image) SDL_FreeSurface(s.image);
   sources_.clear();
@@ -243,7 +244,7 @@ SDL_Surface* TextureCache::RasteriseSurface(const std::string& path, int w, int 
 }
 
 SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h,
-                                 bool quarterTurn, bool tiled) {
+                                 bool quarterTurn, bool tiled, bool tinted) {
   SDL_Texture* tex = nullptr;
   if (surface) {
     tex = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -262,7 +263,7 @@ SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path
   ++rasterisations_;
   ++rasterisedThisFrame_;
   if (textures_.size() >= kMaxTextures) Evict();
-  textures_[key] = {tex, frame_, path, w, h, quarterTurn, tiled};
+  textures_[key] = {tex, frame_, path, w, h, quarterTurn, tiled, tinted};
   return tex;
 }
 
@@ -283,6 +284,45 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
   SDL_Surface* surface = Rasterise(s, w, h);
   if (surface && quarterTurn) surface = QuarterTurned(surface);
   return Store(key, path, surface, w, h, quarterTurn);
+}
+
+SDL_Texture* TextureCache::GetTinted(const std::string& path, glm::vec2 pixels, SDL_Color tint) {
+  const Source& s = SourceOf(path);
+  if (!s.ok || !renderer_) return nullptr;
+  const int w = std::clamp(static_cast<int>(std::lround(std::abs(pixels.x))), 1, kMaxPixels);
+  const int h = std::clamp(static_cast<int>(std::lround(std::abs(pixels.y))), 1, kMaxPixels);
+  const std::string sized = path + '|' + std::to_string(w) + 'x' + std::to_string(h);
+  const uint32_t rgb = (uint32_t{tint.r} << 16) | (uint32_t{tint.g} << 8) | tint.b;
+  const std::string key = sized + "|t" + std::to_string(rgb);
+  auto it = textures_.find(key);
+  if (it != textures_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  // Asked for with this tint in the frame before: a tint that holds, not one being animated.
+  TintSeen& seen = tintsSeen_[sized];
+  const bool steady = seen.rgb == rgb && seen.frame + 1 == frame_;
+  if (seen.rgb != rgb || seen.frame != frame_) seen = {rgb, frame_};
+  if (!steady || rasterisedThisFrame_ >= rasterBudget) return nullptr;
+  SDL_Surface* surface = Rasterise(s, w, h);
+  if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    surface = argb;
+  }
+  if (surface && SDL_LockSurface(surface) == 0) {
+    // As SDL modulates a copy: each channel times the tint's, over 255, rounded down; alpha kept.
+    for (int y = 0; y < surface->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x) {
+        const uint32_t p = row[x];
+        const uint32_t r = ((p >> 16) & 0xFF) * tint.r / 255, g = ((p >> 8) & 0xFF) * tint.g / 255, b = (p & 0xFF) * tint.b / 255;
+        row[x] = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
+      }
+    }
+    SDL_UnlockSurface(surface);
+  }
+  return Store(key, path, surface, w, h, false, false, true);
 }
 
 SDL_Texture* TextureCache::GetTiled(const std::string& path, glm::ivec2 area, glm::ivec2 tile) {
@@ -323,7 +363,7 @@ SDL_Texture* TextureCache::Nearest(const std::string& path, int w, int h, bool q
   bool bestCovers = false;
   double bestArea = 0;
   for (auto& [key, e] : textures_) {
-    if (!e.texture || e.path != path || e.quarterTurn != quarterTurn || e.tiled != tiled) continue;
+    if (!e.texture || e.path != path || e.quarterTurn != quarterTurn || e.tiled != tiled || e.tinted) continue;
     const bool covers = e.w >= w && e.h >= h;
     const double area = static_cast<double>(e.w) * e.h;
     const bool better = !best || (covers && !bestCovers) ||

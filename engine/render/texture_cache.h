@@ -38,6 +38,11 @@ class TextureCache {
   // sprite is missing. The texture is owned by the cache.
   // With `quarterTurn` the texture shows the sprite turned a quarter anticlockwise (size before the turn).
   SDL_Texture* Get(const std::string& path, glm::vec2 pixels, bool quarterTurn = false);
+  // The texture of Get with its colours multiplied by `tint` (red, green, blue) once, as SDL's colour
+  // modulation would per copy: on a software target a modulated copy takes SDL's generic blitter, many
+  // times a plain blended copy, which over a full-screen sky was most of a frame. Made only for a tint
+  // asked for in two frames running (an animated tint would make a texture a frame); null until then.
+  SDL_Texture* GetTinted(const std::string& path, glm::vec2 pixels, SDL_Color tint);
   // A texture of `area` pixels covered with the sprite at `tile` pixels, from the bottom-left corner
   // (the last column and the top row cut), so a tiled sprite is one copy.
   SDL_Texture* GetTiled(const std::string& path, glm::ivec2 area, glm::ivec2 tile);
@@ -84,17 +89,23 @@ class TextureCache {
     int w = 0, h = 0;
     bool quarterTurn = false;
     bool tiled = false;
+    bool tinted = false;  // colours baked in: never a stand-in for the plain sprite
   };
   SDL_Texture* Nearest(const std::string& path, int w, int h, bool quarterTurn, bool tiled = false);
   SDL_Surface* Rasterise(const Source& s, int w, int h);
   SDL_Texture* Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h, bool quarterTurn,
-                     bool tiled = false);
+                     bool tiled = false, bool tinted = false);
   Source& SourceOf(const std::string& path);
   void Evict();
 
   SDL_Renderer* renderer_;
   std::unordered_map<std::string, Source> sources_;
   std::unordered_map<std::string, Entry> textures_;
+  struct TintSeen {
+    uint32_t rgb = 0;
+    uint64_t frame = 0;
+  };
+  std::unordered_map<std::string, TintSeen> tintsSeen_;  // by sprite and size: the tint last asked for
   uint64_t frame_ = 0;
   size_t rasterisations_ = 0;
   int rasterisedThisFrame_ = 0;

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class CanvasGroup : public Behaviour {
+class CanvasGroup final : public Behaviour {
  public:
   float alpha = 1;
   bool interactable = true;

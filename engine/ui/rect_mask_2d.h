@@ -6,6 +6,6 @@
 
 namespace engine {
 
-class RectMask2D : public Behaviour {};
+class RectMask2D final : public Behaviour {};
 
 }  // namespace engine

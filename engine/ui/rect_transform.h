@@ -34,7 +34,7 @@ struct UiRect {
   bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
 };
 
-class RectTransform : public Behaviour {
+class RectTransform final : public Behaviour {
  public:
   enum class Axis { Horizontal = 0, Vertical = 1 };
 

@@ -46,7 +46,9 @@ class RopeBridge : public engine::Behaviour {
 
  private:
   void Simulate(float dt);
-  // One relaxation round with the ends pinned to `start` / `end` (null: that end is free); returns the
-  // largest error of a segment's length it met.
-  float ApplyConstraint(const glm::vec2* start, const glm::vec2* end);
+  // `rounds` (at most six) relaxation rounds with the ends pinned to `start` / `end` (null: that end is
+  // free); returns the smallest over the rounds of the largest error of a segment's length each met.
+  float RelaxRounds(int rounds, const glm::vec2* start, const glm::vec2* end);
+  // Segments i and i + 1 moved towards their length apart; `worst` takes the error met.
+  void RelaxSegment(size_t i, float& worst);
 };

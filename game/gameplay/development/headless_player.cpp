@@ -223,7 +223,9 @@ class BreakWatch : public engine::Behaviour {
   // A broken road drops its hinges' limits to 0 before this hears of the break: keep the limits the
   // physics step was run with.
   void FixedUpdate() override {
-    auto* piece = GetComponent<BuildObjects::BuildObject>();
+    // Looked up once: a search of the object's behaviours each fixed step showed in the frame's cost.
+    if (!piece_) piece_ = GetComponent<BuildObjects::BuildObject>();
+    auto* piece = piece_.get();
     if (!piece) return;
     // The forces of the step just run, against the limits it ran with.
     Consider(*piece, piece->startJoint.get(), startLimit_, true);
@@ -261,6 +263,7 @@ class BreakWatch : public engine::Behaviour {
   }
 
   float startLimit_ = 0, endLimit_ = 0;
+  engine::Ref<BuildObjects::BuildObject> piece_;
 };
 
 std::shared_ptr<BreakLog> g_breaks;

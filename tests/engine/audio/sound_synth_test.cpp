@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "engine/assets/asset_store.h"
 #include "engine/audio/sound_bank.h"
@@ -236,6 +241,29 @@ TEST_F(SoundBankTest, AMalformedRecipeLogsOneLineNamingItAndOnlyThatClipIsSilent
   log.Clear();
   bank.Get("Sounds/BadWave");  // refused once, not again on every play
   EXPECT_TRUE(log.entries().empty());
+}
+
+// Beside a running game the bank is filled on two threads of lowered priority; the clips are the same
+// and the thread that asked keeps its own priority.
+TEST_F(SoundBankTest, TheBackgroundPaceMakesTheSameClipsAndLeavesTheCallerItsPriority) {
+  for (int i = 0; i < 6; ++i)
+    assets.Write("Resources/Sounds/Tone" + std::to_string(i) + ".json",
+                 R"({"length": 0.1, "layers": [{"wave": "square", "freq": )" + std::to_string(200 + 50 * i) + "}]}");
+  assets.Write("Resources/Sounds/Broken.json", "{ length");
+  SoundBank everyCore, background;
+  engine::LogCapture log;
+  EXPECT_EQ(everyCore.LoadFolders({"Sounds"}), 8u);
+  errno = 0;
+  const int before = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  ASSERT_EQ(errno, 0);
+  EXPECT_EQ(background.LoadFolders({"Sounds"}, SoundBank::Pace::Background), 8u);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), before);
+  for (const char* clip : {"Sounds/Good", "Sounds/Variant", "Sounds/Tone0", "Sounds/Tone5", "Sounds/Broken"}) {
+    SCOPED_TRACE(clip);
+    EXPECT_EQ(background.Get(clip).samples, everyCore.Get(clip).samples);
+  }
+  EXPECT_FALSE(background.Get("Sounds/Tone3").samples.empty());
+  EXPECT_EQ(log.Count("Sounds/Broken:"), 2u) << log.Joined();  // once per bank, from the asking thread
 }
 
 TEST_F(SoundBankTest, ClipPathsCannotLeaveTheResourcesFolder) {

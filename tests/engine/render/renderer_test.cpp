@@ -194,6 +194,54 @@ TEST_F(RenderTest, TintAndAlphaApplyToOpaqueArtToo) {
   EXPECT_TRUE(Near(At({0, 0}), kBlue));
 }
 
+// A large sprite under a tint that holds (a level's sky) gets the tint baked into a texture of its own
+// from its second frame: the picture stays what the modulated copy drew, with or without a fade. A tint
+// that changes every frame makes no texture per frame.
+TEST_F(RenderTest, AHeldTintOnALargeSpriteIsBakedOnceAndLooksTheSame) {
+  Sprite("Sprites/Red", {0, 0}, "Default", -1)->gameObject().transform().SetLocalScale({8, 8, 1});
+  auto* sky = Sprite("Sprites/Split", {0, 0});
+  sky->gameObject().transform().SetLocalScale({4, 4, 1});  // 512 x 512 pixels
+  const struct {
+    glm::vec4 tint;
+  } cases[] = {{{0.5f, 1, 0.25f, 1}}, {{0.71f, 0.87f, 0.25f, 0.6f}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tint.r << " " << c.tint.g << " " << c.tint.b << " " << c.tint.a);
+    sky->color = c.tint;
+    Draw();
+    const glm::u8vec4 left = At({-1, 0.5f}), right = At({1, -0.5f});
+    const size_t before = renderer.textures().textureCount();
+    for (int frame = 0; frame < 3; ++frame) {
+      Draw();
+      EXPECT_TRUE(Near(At({-1, 0.5f}), left, 3)) << Describe(At({-1, 0.5f})) << " was " << Describe(left);
+      EXPECT_TRUE(Near(At({1, -0.5f}), right, 3)) << Describe(At({1, -0.5f})) << " was " << Describe(right);
+    }
+    EXPECT_EQ(renderer.textures().textureCount(), before + 1);
+  }
+  const size_t held = renderer.textures().textureCount();
+  for (int frame = 0; frame < 8; ++frame) {
+    sky->color = {0.3f + 0.05f * static_cast<float>(frame), 0.6f, 0.9f, 1};
+    Draw();
+  }
+  EXPECT_EQ(renderer.textures().textureCount(), held);
+}
+
+// A baked texture is never handed out as the nearest size of the plain sprite (over the raster budget).
+TEST_F(RenderTest, ABakedTintIsNoStandInForThePlainSprite) {
+  engine::TextureCache& cache = renderer.textures();
+  const SDL_Color tint{128, 255, 64, 255};
+  cache.NextFrame();
+  EXPECT_EQ(cache.GetTinted("Sprites/Split", {512, 512}, tint), nullptr);  // first asked for: not yet
+  cache.NextFrame();
+  SDL_Texture* baked = cache.GetTinted("Sprites/Split", {512, 512}, tint);
+  ASSERT_NE(baked, nullptr);
+  EXPECT_EQ(cache.GetTinted("Sprites/Split", {512, 512}, tint), baked);
+  cache.NextFrame();
+  cache.rasterBudget = 0;
+  SDL_Texture* plain = cache.Get("Sprites/Split", {500, 500});
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(plain, baked);
+}
+
 TEST_F(RenderTest, TiledRepeatsTheSpriteAtItsOwnSizeAndCutsTheLastTile) {
   auto* tiled = Sprite("Sprites/Split", {0, 0});
   tiled->drawMode = engine::SpriteDrawMode::Tiled;

@@ -283,6 +283,65 @@ TEST(PieceRules, RopeFollowsTheRelaxationRuleWithEitherEndFree) {
   }
 }
 
+// The rope relaxes several rounds at once, each two segments behind the one before; the points must
+// come out exactly as from one round after another, for ropes short and long, taut and swinging.
+TEST(PieceRules, RopeRoundsRelaxedTogetherMatchOneRoundAfterAnotherToTheBit) {
+  struct Case {
+    int segments;
+    float length;
+  };
+  for (const Case c : {Case{2, 0.5f}, Case{3, 0.3f}, Case{10, 0.16f}, Case{10, 0.2f}, Case{41, 0.05f}}) {
+    SCOPED_TRACE(testing::Message() << c.segments << " segments of " << c.length);
+    engine::World w;
+    auto* start = w.CreateObject("Start");
+    start->transform().SetPosition({0, 0, 0});
+    auto* end = w.CreateObject("End");
+    end->transform().SetPosition({0.4f, 1.6f, 0});
+    auto* ropeObj = w.CreateObject("Rope");
+    ropeObj->AddComponent<engine::LineRenderer>();
+    auto* rope = ropeObj->AddComponent<RopeBridge>();
+    rope->StartPoint = start;
+    rope->EndPoint = end;
+    rope->segmentLength = c.segments;
+    rope->ropeSegLen = c.length;
+    Steps(w, 1);
+    ASSERT_EQ(rope->ropeSegments.size(), static_cast<size_t>(c.segments));
+    std::vector<RopeBridge::RopeSegment> ref = rope->ropeSegments;
+    for (int step = 0; step < 120; ++step) {
+      end->transform().SetPosition({0.4f + 0.6f * std::sin(step * 0.13f), 1.6f + 0.3f * std::cos(step * 0.05f), 0});
+      const glm::vec2 s(start->transform().position()), e(end->transform().position());
+      Steps(w, 1);
+      for (size_t i = 1; i < ref.size(); ++i) {
+        const glm::vec2 v = ref[i].posNow - ref[i].posOld;
+        ref[i].posOld = ref[i].posNow;
+        ref[i].posNow += v + glm::vec2(0, -1) * 0.02f;
+      }
+      for (int round = 0; round < 50; ++round) {
+        ref.front().posNow = s;
+        ref.back().posNow = e;
+        for (size_t i = 0; i + 1 < ref.size(); ++i) {
+          glm::vec2& a = ref[i].posNow;
+          glm::vec2& b = ref[i + 1].posNow;
+          const glm::vec2 ab = a - b;
+          const float d = std::sqrt(ab.x * ab.x + ab.y * ab.y);
+          if (!(d > 1e-5f)) continue;
+          const glm::vec2 k = ab * ((d - c.length) / d);
+          if (i > 0) {
+            a -= k * 0.5f;
+            b += k * 0.5f;
+          } else {
+            b += k;
+          }
+        }
+      }
+      for (size_t i = 0; i < ref.size(); ++i) {
+        ASSERT_EQ(rope->ropeSegments[i].posNow, ref[i].posNow) << "step " << step << ", point " << i;
+        ASSERT_EQ(rope->ropeSegments[i].posOld, ref[i].posOld) << "step " << step << ", point " << i;
+      }
+    }
+  }
+}
+
 TEST(PieceRules, RopeSegmentCountFromDataIsBounded) {
   for (int count : {-5, 0, 1000000000}) {
     SCOPED_TRACE(count);
