@@ -49,7 +49,7 @@ class LevelManager : public engine::Behaviour {
   void LayOutSlots();
   // The grid's columns for a holder `width` units wide and slots at least `minWidth` wide.
   static int ColumnsFor(float width, float minWidth);
-  static constexpr float kSlotGap = 10;  // between slots and around the grid, in canvas units
+  static constexpr float kSlotGap = 8;  // between slots and around the grid, in canvas units
 
   static void Reflect(engine::Fields<LevelManager>& f) {
     f.Field("levelHolder", &LevelManager::levelHolder)

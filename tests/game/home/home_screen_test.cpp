@@ -3,6 +3,7 @@
 // level select.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -557,35 +558,30 @@ class LevelSelectLayoutTest : public HomeScreenTest, public ::testing::WithParam
     world->Step(kFrame);
   }
 
-  LevelManager* select = nullptr;
-  std::vector<LevelSlot*> slots;
-  engine::SceneObject* view = nullptr;
-  engine::ScrollRect* scroll = nullptr;
-};
-
-TEST_P(LevelSelectLayoutTest, NoTwoEntriesOrSwitchesOverlapAndEveryTitleFitsItsButton) {
-  std::vector<std::string> expected;
-  for (int i = 1; i <= 40; ++i) {
-    expected.push_back("Level: " + std::to_string(i));
-    if (const std::string minigame = LevelManager::MinigameTitle(i); !minigame.empty()) expected.push_back(minigame);
-  }
-  for (int n = 1; n <= 4; ++n) expected.push_back("Story " + std::to_string(n));
-  ASSERT_EQ(expected.size(), 53u) << "forty levels, nine mini-games, four stories";
-  ASSERT_EQ(slots.size(), expected.size());
-  for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i]->title->text, expected[i]) << i;
-
-  const engine::UiRect screen{{0, 0}, ScreenSize()};
+  // Entries inside the list and clear of each other, each title inside its button; the list, its bar,
+  // the title, the close button and the switches clear of each other, on the screen and the panel.
+  void ExpectCleanLayout(glm::vec2 screenSize) {
+  const engine::UiRect screen{{0, 0}, screenSize};
   const engine::UiRect viewRect = OnScreen(*view);
+  // A list of fifty-odd entries in one or two columns would be a long way down.
+  std::vector<float> rowStarts;
+  for (LevelSlot* slot : slots)
+    if (OnScreen(slot->gameObject()).min.y > OnScreen(slots[0]->gameObject()).min.y - 1) rowStarts.push_back(OnScreen(slot->gameObject()).min.x);
+  EXPECT_GE(rowStarts.size(), 3u) << "entries in the first row";
+  // The grid spans the list's width: one gap from its right edge.
+  const float pixelsPerUnit = viewRect.size.x / view->GetComponent<engine::RectTransform>()->size().x;
+  float right = 0;
+  for (LevelSlot* slot : slots) right = std::max(right, OnScreen(slot->gameObject()).max().x);
+  EXPECT_NEAR(right, viewRect.max().x - LevelManager::kSlotGap * pixelsPerUnit, 1.0f);
   for (size_t i = 0; i < slots.size(); ++i) {
     const engine::UiRect r = OnScreen(slots[i]->gameObject());
-    EXPECT_GE(r.min.x, viewRect.min.x - 0.5f) << expected[i];
-    EXPECT_LE(r.max().x, viewRect.max().x + 0.5f) << expected[i];
+    EXPECT_GE(r.min.x, viewRect.min.x - 0.5f) << slots[i]->title->text;
+    EXPECT_LE(r.max().x, viewRect.max().x + 0.5f) << slots[i]->title->text;
     // The title as drawn on this screen, in screen pixels, inside its button.
-    const float pixelsPerUnit = r.size.x / slots[i]->GetComponent<engine::RectTransform>()->size().x;
-    EXPECT_LE(slots[i]->title->preferredSize().x * pixelsPerUnit, r.size.x) << expected[i];
+    EXPECT_LE(slots[i]->title->preferredSize().x * pixelsPerUnit, r.size.x) << slots[i]->title->text;
     for (size_t j = i + 1; j < slots.size(); ++j)
       EXPECT_FALSE(Overlap(r, OnScreen(slots[j]->gameObject())))
-          << expected[i] << " " << Describe(r) << " and " << expected[j] << " " << Describe(OnScreen(slots[j]->gameObject()));
+          << slots[i]->title->text << " " << Describe(r) << " and " << slots[j]->title->text << " " << Describe(OnScreen(slots[j]->gameObject()));
   }
 
   // The fixed parts of the panel: the list, its scroll bar, the title, the close button, each switch and its label.
@@ -612,6 +608,26 @@ TEST_P(LevelSelectLayoutTest, NoTwoEntriesOrSwitchesOverlapAndEveryTitleFitsItsB
       EXPECT_FALSE(Overlap(r, OnScreen(*fixed[j].second)))
           << fixed[i].first << " " << Describe(r) << " and " << fixed[j].first << " " << Describe(OnScreen(*fixed[j].second));
   }
+  }
+
+  LevelManager* select = nullptr;
+  std::vector<LevelSlot*> slots;
+  engine::SceneObject* view = nullptr;
+  engine::ScrollRect* scroll = nullptr;
+};
+
+TEST_P(LevelSelectLayoutTest, NoTwoEntriesOrSwitchesOverlapAndEveryTitleFitsItsButton) {
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 40; ++i) {
+    expected.push_back("Level: " + std::to_string(i));
+    if (const std::string minigame = LevelManager::MinigameTitle(i); !minigame.empty()) expected.push_back(minigame);
+  }
+  for (int n = 1; n <= 4; ++n) expected.push_back("Story " + std::to_string(n));
+  ASSERT_EQ(expected.size(), 53u) << "forty levels, nine mini-games, four stories";
+  ASSERT_EQ(slots.size(), expected.size());
+  for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i]->title->text, expected[i]) << i;
+
+  ExpectCleanLayout(ScreenSize());
 
   engine::SoftwareCanvas picture(GetParam().width, GetParam().height);
   ASSERT_TRUE(picture.ok());
@@ -619,6 +635,15 @@ TEST_P(LevelSelectLayoutTest, NoTwoEntriesOrSwitchesOverlapAndEveryTitleFitsItsB
   renderer.Draw(*world);
   std::string why;
   EXPECT_TRUE(picture.SavePng(test_support::OutputFile("level_select_" + Size() + ".png").string(), &why)) << why;
+}
+
+// The screen changing shape with the panel open (a phone's split screen, a tablet): the grid is laid
+// out again for the new width.
+TEST_P(LevelSelectLayoutTest, TheGridFollowsTheScreenWhenItChangesShape) {
+  const glm::ivec2 next = GetParam().width == 768 ? glm::ivec2{720, 1280} : glm::ivec2{768, 1024};
+  engine::Screen::SetSize(next.x, next.y);
+  Run(kFrame);
+  ExpectCleanLayout(glm::vec2(next));
 }
 
 // Scrolling the list by the pointer brings every entry into the view, where a tap reaches that entry
