@@ -20,6 +20,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/net/reachability.h"
+#include "engine/platform/desktop_ads.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/link_opener.h"
 #include "engine/prefs/prefs.h"
@@ -644,6 +645,21 @@ TEST_P(LevelSelectLayoutTest, TheGridFollowsTheScreenWhenItChangesShape) {
   engine::Screen::SetSize(next.x, next.y);
   Run(kFrame);
   ExpectCleanLayout(glm::vec2(next));
+}
+
+// A bottom banner shown under the panel: the panel gives up the banner's height and stays laid out.
+TEST_P(LevelSelectLayoutTest, ThePanelLeavesABannerItsRoom) {
+  auto& ads = engine::DesktopAds::Of(*world);
+  ads.fillRate = 1;
+  ads.loadSeconds = 0;
+  ads.Init("5f3c9a1e2");
+  ads.LoadBanner(engine::BannerPosition::Bottom);
+  Run(1.2f);  // a load the scene asked for may be under way
+  ASSERT_TRUE(ads.bannerShown());
+  const float banner = ads.BannerShareBottom() * static_cast<float>(GetParam().height);
+  ASSERT_GT(banner, 0);
+  EXPECT_GE(OnScreen(*world->Find("Canvas/LevelPanel/Panel")).min.y, banner - 0.5f);
+  ExpectCleanLayout(ScreenSize());
 }
 
 // Scrolling the list by the pointer brings every entry into the view, where a tap reaches that entry
