@@ -4,9 +4,9 @@
 // story at once (seen or not) and returns to the player's current level. Opening the panel mirrors the cheat panel's switches on its toggles.
 //
 // The slots fill a grid inside `levelHolder`, the content of a vertical scroll view: as many columns of
-// at least the template's width as the holder's width takes, the holder as tall as its rows, so any
-// number of slots stays reachable on any screen shape. The grid is laid out again when the holder's
-// width changes (a resized window).
+// the template's width (or the longest title's) as the holder's width takes, the holder as tall as its
+// rows, so any number of slots stays reachable on any screen shape. The grid is laid out again when the
+// holder's width changes (a resized window).
 #include <string>
 
 #include "engine/core/behaviour.h"
@@ -47,8 +47,6 @@ class LevelManager : public engine::Behaviour {
 
   // Places every slot under `levelHolder` in the grid and sizes the holder to its rows.
   void LayOutSlots();
-  // The grid's columns for a holder `width` units wide and slots at least `minWidth` wide.
-  static int ColumnsFor(float width, float minWidth);
   static constexpr float kSlotGap = 8;  // between slots and around the grid, in canvas units
 
   static void Reflect(engine::Fields<LevelManager>& f) {
@@ -62,6 +60,8 @@ class LevelManager : public engine::Behaviour {
 
  private:
   LevelSlot* AddSlot(int level, bool isMinigame, const std::string& title);
+  // The grid's columns for a holder `width` units wide and slots at least `minWidth` wide.
+  static int ColumnsFor(float width, float minWidth);
 
   float laidOutWidth_ = -1;  // the holder width of the last layout
 };
