@@ -2,6 +2,11 @@
 // The developer level select: one button per level and per mini-game; a press sets the player's level
 // and loads the scene at once. After them one button per story scene of the build, which plays the
 // story at once (seen or not) and returns to the player's current level. Opening the panel mirrors the cheat panel's switches on its toggles.
+//
+// The slots fill a grid inside `levelHolder`, the content of a vertical scroll view: as many columns of
+// the template's width (or the longest title's) as the holder's width takes, the holder as tall as its
+// rows, so any number of slots stays reachable on any screen shape. The grid is laid out again when the
+// holder's width changes (a resized window).
 #include <string>
 
 #include "engine/core/behaviour.h"
@@ -27,6 +32,7 @@ class LevelManager : public engine::Behaviour {
 
   void Awake() override;
   void Start() override;
+  void LateUpdate() override;
 
   void LoadLevel(int level, bool isMinigame);
   // Plays a story scene of the build now; the record is left as it is.
@@ -39,6 +45,10 @@ class LevelManager : public engine::Behaviour {
   // The first bridge level after which mini-game `minigame` is played (3 for 1, 8 for 2, 13 for 3, ...).
   static int FirstLevelBefore(int minigame);
 
+  // Places every slot under `levelHolder` in the grid and sizes the holder to its rows.
+  void LayOutSlots();
+  static constexpr float kSlotGap = 8;  // between slots and around the grid, in canvas units
+
   static void Reflect(engine::Fields<LevelManager>& f) {
     f.Field("levelHolder", &LevelManager::levelHolder)
         .Field("levelSlot", &LevelManager::levelSlot)
@@ -50,6 +60,10 @@ class LevelManager : public engine::Behaviour {
 
  private:
   LevelSlot* AddSlot(int level, bool isMinigame, const std::string& title);
+  // The grid's columns for a holder `width` units wide and slots at least `minWidth` wide.
+  static int ColumnsFor(float width, float minWidth);
+
+  float laidOutWidth_ = -1;  // the holder width of the last layout
 };
 
 class LevelSlot : public engine::Behaviour {

@@ -3,7 +3,9 @@
 // level select.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,12 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "engine/net/reachability.h"
+#include "engine/platform/desktop_ads.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/link_opener.h"
 #include "engine/prefs/prefs.h"
@@ -29,6 +36,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/gameplay/gameplay_controller.h"
 #include "game/home/level_mode.h"
 #include "game/home/update_manager.h"
 #include "game/services/net/remote_config.h"
@@ -485,5 +494,233 @@ TEST_F(HomeScreenTest, LevelSelectPlaysAStoryAndReturnsToTheCurrentLevel) {
   EXPECT_EQ(Scene(), "GameplayScene");
   EXPECT_EQ(DataManager::CurrentLevel(), 4);
 }
+
+// The screen rectangle of a UI object (screen pixels, bottom-left origin).
+engine::UiRect OnScreen(const engine::SceneObject& obj) {
+  const auto corners = obj.GetComponent<engine::RectTransform>()->GetWorldCorners();
+  engine::UiRect r;
+  r.min = glm::vec2(corners[0]);
+  r.size = glm::vec2(corners[2]) - r.min;
+  return r;
+}
+// Overlapping by more than a rounding error.
+bool Overlap(const engine::UiRect& a, const engine::UiRect& b) {
+  constexpr float e = 0.5f;
+  return a.min.x + e < b.max().x && b.min.x + e < a.max().x && a.min.y + e < b.max().y && b.min.y + e < a.max().y;
+}
+bool Inside(const engine::UiRect& inner, const engine::UiRect& outer) {
+  constexpr float e = 0.5f;
+  return inner.min.x >= outer.min.x - e && inner.min.y >= outer.min.y - e && inner.max().x <= outer.max().x + e &&
+         inner.max().y <= outer.max().y + e;
+}
+std::string Describe(const engine::UiRect& r) {
+  return "[" + std::to_string(r.min.x) + ", " + std::to_string(r.min.y) + " .. " + std::to_string(r.max().x) + ", " +
+         std::to_string(r.max().y) + "]";
+}
+
+struct ScreenShape {
+  int width = 0, height = 0;
+  friend void PrintTo(const ScreenShape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+};
+
+// Forty levels with their nine mini-games and the four stories, on a phone, a small window, a wide
+// one (its game view and a wide screen of its own), a tall phone and a tablet.
+class LevelSelectLayoutTest : public HomeScreenTest, public ::testing::WithParamInterface<ScreenShape> {
+ protected:
+  void SetUp() override {
+    HomeScreenTest::SetUp();
+    engine::Screen::SetSize(GetParam().width, GetParam().height);
+    Returning(2);
+    world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+    ASSERT_TRUE(world->scenes().LoadSceneNow("HomeScene"));
+    DataManager::Instance->totalLevel = 40;
+    Run(kFrame);
+    select = world->FindObjectOfType<LevelManager>();
+    ASSERT_TRUE(select);
+    select->OpenLevelPanel();
+    Run(kFrame);
+    for (engine::Transform* child : select->levelHolder->transform().children())
+      slots.push_back(child->gameObject().GetComponent<LevelSlot>());
+    view = &select->levelHolder->transform().parent()->gameObject();
+    scroll = world->FindObjectOfType<engine::ScrollRect>();
+    ASSERT_TRUE(scroll);
+  }
+  void TearDown() override {
+    HomeScreenTest::TearDown();
+    engine::Screen::SetSize(720, 1280);
+  }
+  std::string Size() const { return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height); }
+  glm::vec2 ScreenSize() const { return {GetParam().width, GetParam().height}; }
+  engine::EventSystem& Events() const { return world->GetSystem<engine::EventSystem>(); }
+  // Drags the list up by `dy` screen pixels from the view's centre and holds still before letting go,
+  // so the list stops where the finger left it.
+  void DragUp(float dy) {
+    auto& input = world->GetSystem<engine::InputSystem>();
+    glm::vec2 p = OnScreen(*view).center();
+    input.Press(p);
+    world->Step(kFrame);
+    for (int i = 0; i < 12; ++i) {
+      p.y += dy / 12;
+      input.MoveTo(p);
+      world->Step(kFrame);
+    }
+    Run(0.5f);
+    input.Release(p);
+    Run(1.0f);
+  }
+  void Tap(glm::vec2 p) {
+    auto& input = world->GetSystem<engine::InputSystem>();
+    input.Press(p);
+    world->Step(kFrame);
+    input.Release(p);
+    world->Step(kFrame);
+  }
+
+  // Entries inside the list and clear of each other, each title inside its button; the list, its bar,
+  // the title, the close button and the switches clear of each other, on the screen and the panel.
+  void ExpectCleanLayout(glm::vec2 screenSize) {
+  const engine::UiRect screen{{0, 0}, screenSize};
+  const engine::UiRect viewRect = OnScreen(*view);
+  // A list of fifty-odd entries in one or two columns would be a long way down.
+  std::vector<float> rowStarts;
+  for (LevelSlot* slot : slots)
+    if (OnScreen(slot->gameObject()).min.y > OnScreen(slots[0]->gameObject()).min.y - 1) rowStarts.push_back(OnScreen(slot->gameObject()).min.x);
+  EXPECT_GE(rowStarts.size(), 3u) << "entries in the first row";
+  // The grid spans the list's width: one gap from its right edge.
+  const float pixelsPerUnit = viewRect.size.x / view->GetComponent<engine::RectTransform>()->size().x;
+  float right = 0;
+  for (LevelSlot* slot : slots) right = std::max(right, OnScreen(slot->gameObject()).max().x);
+  EXPECT_NEAR(right, viewRect.max().x - LevelManager::kSlotGap * pixelsPerUnit, 1.0f);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const engine::UiRect r = OnScreen(slots[i]->gameObject());
+    EXPECT_GE(r.min.x, viewRect.min.x - 0.5f) << slots[i]->title->text;
+    EXPECT_LE(r.max().x, viewRect.max().x + 0.5f) << slots[i]->title->text;
+    // The title as drawn on this screen, in screen pixels, inside its button.
+    EXPECT_LE(slots[i]->title->preferredSize().x * pixelsPerUnit, r.size.x) << slots[i]->title->text;
+    for (size_t j = i + 1; j < slots.size(); ++j)
+      EXPECT_FALSE(Overlap(r, OnScreen(slots[j]->gameObject())))
+          << slots[i]->title->text << " " << Describe(r) << " and " << slots[j]->title->text << " " << Describe(OnScreen(slots[j]->gameObject()));
+  }
+
+  // The fixed parts of the panel: the list, its scroll bar, the title, the close button, each switch and its label.
+  std::vector<std::pair<std::string, engine::SceneObject*>> fixed = {
+      {"list", view},
+      {"scroll bar", &scroll->verticalScrollbar->gameObject()},
+      {"title", world->Find("Canvas/LevelPanel/Panel/Title")},
+      {"close", world->Find("Canvas/LevelPanel/Panel/BtnClose")}};
+  for (engine::Toggle* toggle : {select->interToggle.get(), select->rewardToggle.get(), select->debugToggle.get()}) {
+    fixed.emplace_back(toggle->gameObject().name(), &toggle->gameObject());
+    fixed.emplace_back(toggle->gameObject().name() + " label", &toggle->transform().Find("Label")->gameObject());
+  }
+  const engine::UiRect panel = OnScreen(*world->Find("Canvas/LevelPanel/Panel"));
+  EXPECT_TRUE(Inside(panel, screen)) << Describe(panel);
+  for (size_t i = 0; i < fixed.size(); ++i) {
+    ASSERT_TRUE(fixed[i].second) << fixed[i].first;
+    const engine::UiRect r = OnScreen(*fixed[i].second);
+    EXPECT_TRUE(Inside(r, screen)) << fixed[i].first << " " << Describe(r);
+    // The close button sits on the panel's corner.
+    if (fixed[i].first != "close") {
+      EXPECT_TRUE(Inside(r, panel)) << fixed[i].first << " " << Describe(r);
+    }
+    for (size_t j = i + 1; j < fixed.size(); ++j)
+      EXPECT_FALSE(Overlap(r, OnScreen(*fixed[j].second)))
+          << fixed[i].first << " " << Describe(r) << " and " << fixed[j].first << " " << Describe(OnScreen(*fixed[j].second));
+  }
+  }
+
+  LevelManager* select = nullptr;
+  std::vector<LevelSlot*> slots;
+  engine::SceneObject* view = nullptr;
+  engine::ScrollRect* scroll = nullptr;
+};
+
+TEST_P(LevelSelectLayoutTest, NoTwoEntriesOrSwitchesOverlapAndEveryTitleFitsItsButton) {
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 40; ++i) {
+    expected.push_back("Level: " + std::to_string(i));
+    if (const std::string minigame = LevelManager::MinigameTitle(i); !minigame.empty()) expected.push_back(minigame);
+  }
+  for (int n = 1; n <= 4; ++n) expected.push_back("Story " + std::to_string(n));
+  ASSERT_EQ(expected.size(), 53u) << "forty levels, nine mini-games, four stories";
+  ASSERT_EQ(slots.size(), expected.size());
+  for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i]->title->text, expected[i]) << i;
+
+  ExpectCleanLayout(ScreenSize());
+
+  engine::SoftwareCanvas picture(GetParam().width, GetParam().height);
+  ASSERT_TRUE(picture.ok());
+  engine::Renderer renderer(picture.renderer());
+  renderer.Draw(*world);
+  std::string why;
+  EXPECT_TRUE(picture.SavePng(test_support::OutputFile("level_select_" + Size() + ".png").string(), &why)) << why;
+}
+
+// The screen changing shape with the panel open (a phone's split screen, a tablet): the grid is laid
+// out again for the new width.
+TEST_P(LevelSelectLayoutTest, TheGridFollowsTheScreenWhenItChangesShape) {
+  const glm::ivec2 next = GetParam().width == 768 ? glm::ivec2{720, 1280} : glm::ivec2{768, 1024};
+  engine::Screen::SetSize(next.x, next.y);
+  Run(kFrame);
+  ExpectCleanLayout(glm::vec2(next));
+}
+
+// A bottom banner shown under the panel: the panel gives up the banner's height and stays laid out.
+TEST_P(LevelSelectLayoutTest, ThePanelLeavesABannerItsRoom) {
+  auto& ads = engine::DesktopAds::Of(*world);
+  ads.fillRate = 1;
+  ads.loadSeconds = 0;
+  ads.Init("5f3c9a1e2");
+  ads.LoadBanner(engine::BannerPosition::Bottom);
+  Run(1.2f);  // a load the scene asked for may be under way
+  ASSERT_TRUE(ads.bannerShown());
+  const float banner = ads.BannerShareBottom() * static_cast<float>(GetParam().height);
+  ASSERT_GT(banner, 0);
+  EXPECT_GE(OnScreen(*world->Find("Canvas/LevelPanel/Panel")).min.y, banner - 0.5f);
+  ExpectCleanLayout(ScreenSize());
+}
+
+// Scrolling the list by the pointer brings every entry into the view, where a tap reaches that entry
+// and nothing else; a slot outside the view cannot be tapped through the panel.
+TEST_P(LevelSelectLayoutTest, EveryEntryCanBeScrolledIntoViewAndTapped) {
+  ASSERT_EQ(slots.size(), 53u);
+  std::vector<bool> reached(slots.size(), false);
+  const engine::UiRect viewRect = OnScreen(*view);
+  for (int drag = 0; drag < 60; ++drag) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const engine::UiRect r = OnScreen(slots[i]->gameObject());
+      engine::SceneObject* hit = Events().RaycastTop(r.center());
+      if (Inside(r, viewRect)) {
+        EXPECT_EQ(hit, &slots[i]->gameObject()) << slots[i]->title->text << " after " << drag << " drags";
+        reached[i] = true;
+      } else if (!viewRect.Contains(r.center())) {
+        EXPECT_NE(hit, &slots[i]->gameObject()) << slots[i]->title->text << " is tappable outside the list";
+      }
+    }
+    if (scroll->verticalNormalizedPosition() <= 0.001f) break;
+    DragUp(viewRect.size.y * 0.6f);
+  }
+  EXPECT_LE(scroll->verticalNormalizedPosition(), 0.001f) << "the list reaches its end";
+  for (size_t i = 0; i < slots.size(); ++i) EXPECT_TRUE(reached[i]) << slots[i]->title->text << " never came into view";
+
+  // Back up to level 30 and tap it: its level plays.
+  LevelSlot* level30 = nullptr;
+  for (LevelSlot* slot : slots)
+    if (slot->title->text == "Level: 30") level30 = slot;
+  ASSERT_TRUE(level30);
+  for (int drag = 0; drag < 20 && !Inside(OnScreen(level30->gameObject()), viewRect); ++drag)
+    DragUp(OnScreen(level30->gameObject()).center().y > viewRect.center().y ? -viewRect.size.y * 0.3f : viewRect.size.y * 0.3f);
+  ASSERT_TRUE(Inside(OnScreen(level30->gameObject()), viewRect));
+  Tap(OnScreen(level30->gameObject()).center());
+  world->Step(kFrame);
+  EXPECT_EQ(DataManager::CurrentLevel(), 30);
+  EXPECT_EQ(Scene(), "GameplayScene");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LevelSelectLayoutTest,
+                         ::testing::Values(ScreenShape{720, 1280}, ScreenShape{360, 640}, ScreenShape{405, 720},
+                                           ScreenShape{1280, 720}, ScreenShape{1080, 2340}, ScreenShape{768, 1024}),
+                         [](const ::testing::TestParamInfo<ScreenShape>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
