@@ -425,6 +425,8 @@ TEST_F(HomeScreenTest, LevelSelectListsLevelsAndMiniGames) {
     if (i == 13) expected.push_back("Minigame: 3");
     if (i == 16) expected.push_back("Minigame: 4");
   }
+  // Mini-games 5-9 follow levels beyond 16: shipped, they are offered after the levels.
+  for (int n = 5; n <= 9; ++n) expected.push_back("Minigame: " + std::to_string(n));
   for (int n = 1; n <= 4; ++n) expected.push_back("Story " + std::to_string(n));
   EXPECT_EQ(titles, expected);
   ASSERT_EQ(buttons.size(), expected.size());
@@ -455,7 +457,7 @@ TEST_F(HomeScreenTest, LevelSelectOffersAShippedMiniGameBeyondTheLastLevel) {
   std::vector<LevelSlot*> slots;
   for (engine::Transform* child : select->levelHolder->transform().children())
     slots.push_back(child->gameObject().GetComponent<LevelSlot>());
-  ASSERT_EQ(slots.size(), 18u) << "ten levels, mini-games 1 and 2 in place, mini-games 3 and 4, then the four stories";
+  ASSERT_EQ(slots.size(), 23u) << "ten levels, mini-games 1 and 2 in place, mini-games 3 to 9, then the four stories";
   LevelSlot* minigame3 = slots[12];
   EXPECT_EQ(minigame3->title->text, "Minigame: 3");
   EXPECT_EQ(minigame3->thisLevel, 13);
