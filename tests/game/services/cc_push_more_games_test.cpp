@@ -294,6 +294,10 @@ TEST_F(Promotion, TheButtonsLinkChangesWithTheIconItShows) {
     Make();
     LoadList();
     ASSERT_EQ(promo->linkApp.size(), 1u);
+    // The list's arrival prefetches its icons while downloads are on; wait for that request so the
+    // count below does not depend on how fast the worker is.
+    const std::string iconPath = icon.substr(icon.find("/icons/"));
+    ASSERT_TRUE(StepUntil(*world, [&] { return !server.RequestsTo(iconPath).empty(); }));
     engine::Settings::Set("fetchMoreGames", c.fetch);
     promo->urlMoregames = configured;
     auto* button = world->CreateObject("Button")->AddComponent<engine::Image>();
@@ -304,7 +308,7 @@ TEST_F(Promotion, TheButtonsLinkChangesWithTheIconItShows) {
     ASSERT_TRUE(StepUntil(*world, [&] { return world->runningSequenceCount() <= 1; }));  // the rotation only
     EXPECT_EQ(engine::DownloadedSprites::IsDownloadedName(button->sprite), c.changes) << button->sprite;
     EXPECT_EQ(promo->urlMoregames, c.changes ? std::string(kTilePop) : configured);
-    EXPECT_EQ(server.RequestsTo(icon.substr(icon.find("/icons/"))).size(), c.fetch ? 1u : 0u);
+    EXPECT_EQ(server.RequestsTo(iconPath).size(), 1u) << "the prefetch only: an icon is fetched once, and not at all once downloads are off";
   }
 }
 
