@@ -466,7 +466,13 @@ bool HeadlessPlayer::WaitUntilReady(int index, std::string& error) {
     glm::vec3 now = cam ? cam->transform().position() : glm::vec3(0);
     still = (now == last) ? still + 1 : 0;
     last = now;
-    if (ready && still >= 2) return true;
+    if (ready && still >= 2) {
+      // Names the moment the player first sees the stage's building phase, so a screenshot can be
+      // taken of each stage (tools/contact_sheet.sh).
+      engine::Log("Headless: stage " + std::to_string(index) + " ready for building at " +
+                  std::to_string(world_.time().time) + " s of game time");
+      return true;
+    }
     Frame();
   }
   error = "stage " + std::to_string(index) + " never became ready for building";

@@ -1,10 +1,12 @@
 // The gameplay scene's own art as a player sees it, through the software renderer: ground and water
 // reach the bottom of any screen shape, the hero, pieces, balloon, ribbon and alligator stand apart
-// from every level's sky, and a balloon's string runs under the balloon.
+// from every level's sky, and a balloon's string runs under the balloon; and, as loaded, no stage's
+// bank covers a grid and no water hides an alligator's bite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,8 +18,11 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "game/gameplay/back_ground.h"
+#include "game/gameplay/bridge_controller.h"
 #include "game/gameplay/buildobjects/balloon.h"
+#include "game/gameplay/character/alligator.h"
 #include "game/gameplay/development/headless_player.h"
+#include "game/gameplay/gameplay_controller.h"
 #include "support/render_fixture.h"
 #include "test_support.h"
 
@@ -219,3 +224,77 @@ TEST(GameplayArt, ABalloonsStringRunsUnderTheBalloon) {
 }
 
 }  // namespace
+
+// Where a stage's art sits against the other stages of its level, as loaded: a bank drawn past its own
+// ground hides the next grid, and water above an alligator's bite hides the bite.
+namespace {
+
+struct Box {
+  float x0, x1, y0, y1;
+  bool Overlaps(const Box& o, float slack) const {
+    return std::min(x1, o.x1) - std::max(x0, o.x0) > slack && std::min(y1, o.y1) - std::max(y0, o.y0) > slack;
+  }
+};
+
+Box BoxOf(const engine::SpriteRenderer& r) {
+  const glm::vec3 p = r.transform().position();
+  const glm::vec3 s = glm::abs(r.transform().lossyScale());
+  return {p.x - 0.5f * r.size.x * s.x, p.x + 0.5f * r.size.x * s.x, p.y - 0.5f * r.size.y * s.y,
+          p.y + 0.5f * r.size.y * s.y};
+}
+
+bool IsBankGround(const engine::SpriteRenderer& r) {
+  const std::string& name = r.gameObject().name();
+  const engine::Transform* bank = r.transform().parent();
+  return (name == "Top" || name == "Fill") && bank && bank->gameObject().name().rfind("Bank", 0) == 0;
+}
+
+}  // namespace
+
+TEST(GameplayArt, NoStagesBankCoversAGridAndEveryAlligatorBitesAboveItsWater) {
+  test_support::TempDataFolder data;
+  int levels = 0;
+  for (int level = 1; std::filesystem::exists(engine::AssetStore::Root() / "Resources" / "Level" /
+                                              ("Level" + std::to_string(level) + ".json"));
+       ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    ++levels;
+    engine::World world(std::make_unique<engine::ManualClock>());
+    HeadlessPlayer player(world);
+    Load(world, player, level);
+    auto* gc = Spanfolk::Gameplay::GameplayController::Instance.get();
+    ASSERT_TRUE(gc);
+    std::vector<Box> grids;
+    for (const auto& stage : gc->BridgeStages) {
+      ASSERT_TRUE(stage && stage->grid);
+      const glm::vec3 o = stage->grid->transform().position();
+      grids.push_back({o.x, o.x + static_cast<float>(stage->grid->width), o.y,
+                       o.y + static_cast<float>(stage->grid->height)});
+    }
+    ASSERT_GE(grids.size(), 1u);
+    for (size_t i = 0; i < gc->BridgeStages.size(); ++i) {
+      const auto& stage = gc->BridgeStages[i];
+      for (auto* r : stage->gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+        if (!IsBankGround(*r)) continue;
+        const Box art = BoxOf(*r);
+        for (size_t g = 0; g < grids.size(); ++g)
+          EXPECT_FALSE(art.Overlaps(grids[g], 0.05f))
+              << "stage " << i << "'s " << r->transform().parent()->gameObject().name() << "/" << r->gameObject().name()
+              << " spans x " << art.x0 << ".." << art.x1 << " over stage " << g << "'s grid x " << grids[g].x0 << ".."
+              << grids[g].x1;
+      }
+      if (auto* alligator = stage->GetAlligator()) {
+        const float mouth = alligator->transform().position().y + Spanfolk::Gameplay::Character::BiteTiming::kMouthHeight;
+        bool sawWater = false;
+        for (auto* r : stage->gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+          if (r->gameObject().name() != "Water") continue;
+          sawWater = true;
+          EXPECT_LT(BoxOf(*r).y1, mouth) << "stage " << i << ": the water's top hides the alligator's bite";
+        }
+        EXPECT_TRUE(sawWater) << "stage " << i << " has an alligator but no water";
+      }
+    }
+    world.Quit();
+  }
+  EXPECT_GE(levels, 40);
+}
