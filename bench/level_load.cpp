@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/scratch_data.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/assets/scene_manager.h"
@@ -47,17 +48,7 @@ using Spanfolk::Home::GameManager::LevelMode;
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 std::string gSelf;
 
-struct ScratchData {
-  test_support::TempDir dir{"bench-load"};
-  ScratchData() {
-    engine::PrefsStore::ResetDefault();
-    engine::DataFolder::SetOverride(dir.path());
-  }
-  ~ScratchData() {
-    engine::PrefsStore::ResetDefault();
-    engine::DataFolder::ClearOverride();
-  }
-};
+using bench_support::ScratchData;
 
 // One load of the level's scene to its first drawn frame, in milliseconds; negative when it failed.
 double LoadToFirstFrame(engine::World& world, engine::Renderer& renderer, int level, bool draw) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/scratch_data.h"
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -29,17 +30,7 @@ using Spanfolk::Gameplay::Development::StageResult;
 constexpr int kLevel = 5;
 
 // A scratch data folder for the benchmark's player record.
-struct ScratchData {
-  test_support::TempDir dir{"bench-data"};
-  ScratchData() {
-    engine::PrefsStore::ResetDefault();
-    engine::DataFolder::SetOverride(dir.path());
-  }
-  ~ScratchData() {
-    engine::PrefsStore::ResetDefault();
-    engine::DataFolder::ClearOverride();
-  }
-};
+using bench_support::ScratchData;
 
 const Solution& Level5() {
   static const Solution solution = [] {

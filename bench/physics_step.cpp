@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/raw_box2d_copy.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -39,90 +40,19 @@ struct LiveStage {
   }
 };
 
-// A copy of the engine's Box2D world, with the layer matrix as fixture filters.
-struct RawCopy {
-  std::unique_ptr<b2World> world;
+// The stage's Box2D world copied bare, with the walker's velocity set as his controller does.
+struct RawCopy : bench_support::RawBox2DCopy {
   b2Body* walker = nullptr;
   float speed = 2;
-  int velocityIterations = 8, positionIterations = 3, subSteps = 1;
 
-  explicit RawCopy(LiveStage& live) {
-    auto& physics = live.world->GetSystem<engine::PhysicsWorld2D>();
-    b2World& src = physics.box2d();
-    world = std::make_unique<b2World>(src.GetGravity());
-    std::map<const b2Body*, b2Body*> bodies;
-    b2Body* heroBody = live.span.hero->GetComponent<engine::Rigidbody2D>()->body();
+  explicit RawCopy(LiveStage& live) : RawBox2DCopy(live.world->GetSystem<engine::PhysicsWorld2D>()) {
     speed = live.span.walker->speed;
-    velocityIterations = physics.velocityIterations();
-    positionIterations = physics.positionIterations();
-    subSteps = physics.subSteps();
-    // Created in the original's creation order (Box2D lists the newest first), so that the copy's
-    // lists, islands and solver order are the original's.
-    std::vector<b2Body*> srcBodies;
-    for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) srcBodies.push_back(b);
-    for (auto it = srcBodies.rbegin(); it != srcBodies.rend(); ++it) {
-      b2Body* b = *it;
-      b2BodyDef def;
-      def.type = b->GetType();
-      def.position = b->GetPosition();
-      def.angle = b->GetAngle();
-      def.linearVelocity = b->GetLinearVelocity();
-      def.angularVelocity = b->GetAngularVelocity();
-      def.linearDamping = b->GetLinearDamping();
-      def.angularDamping = b->GetAngularDamping();
-      def.gravityScale = b->GetGravityScale();
-      def.fixedRotation = b->IsFixedRotation();
-      def.enabled = b->IsEnabled();
-      def.awake = b->IsAwake();
-      def.allowSleep = b->IsSleepingAllowed();
-      b2Body* copy = world->CreateBody(&def);
-      bodies[b] = copy;
-      if (b == heroBody) walker = copy;
-      std::vector<b2Fixture*> fixtures;
-      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-      for (auto fit = fixtures.rbegin(); fit != fixtures.rend(); ++fit) {
-        b2Fixture* f = *fit;
-        auto* collider = reinterpret_cast<engine::Collider2D*>(f->GetUserData().pointer);
-        b2FixtureDef fd;
-        fd.shape = f->GetShape();
-        fd.density = 0;
-        fd.friction = f->GetFriction();
-        fd.restitution = f->GetRestitution();
-        fd.isSensor = f->IsSensor();
-        if (collider) {
-          const int layer = collider->gameObject().layer();
-          fd.filter.categoryBits = static_cast<uint16>(1u << (layer & 15));
-          fd.filter.maskBits = static_cast<uint16>(physics.GetLayerCollisionMask(layer) & 0xFFFF);
-        }
-        copy->CreateFixture(&fd);
-      }
-      if (b->GetType() == b2_dynamicBody) {
-        b2MassData md;
-        b->GetMassData(&md);
-        copy->SetMassData(&md);
-      }
-    }
-    std::vector<b2Joint*> srcJoints;
-    for (b2Joint* j = src.GetJointList(); j; j = j->GetNext()) srcJoints.push_back(j);
-    for (auto it = srcJoints.rbegin(); it != srcJoints.rend(); ++it) {
-      b2Joint* j = *it;
-      if (j->GetType() != e_revoluteJoint) continue;
-      auto* r = static_cast<b2RevoluteJoint*>(j);
-      b2RevoluteJointDef def;
-      def.bodyA = bodies[r->GetBodyA()];
-      def.bodyB = bodies[r->GetBodyB()];
-      def.localAnchorA = r->GetLocalAnchorA();
-      def.localAnchorB = r->GetLocalAnchorB();
-      def.referenceAngle = r->GetReferenceAngle();
-      def.collideConnected = r->GetCollideConnected();
-      world->CreateJoint(&def);
-    }
+    walker = CopyOf(live.span.hero->GetComponent<engine::Rigidbody2D>()->body());
   }
 
   void Step() {
     if (walker) walker->SetLinearVelocity({speed, walker->GetLinearVelocity().y});
-    for (int i = 0; i < subSteps; ++i)
-      world->Step(kDt / static_cast<float>(subSteps), velocityIterations, positionIterations);
+    RawBox2DCopy::Step(kDt);
   }
 };
 

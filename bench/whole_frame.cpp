@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_box2d_copy.h"
+#include "bench/scratch_data.h"
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -59,17 +61,7 @@ constexpr int kWarmFrames = 10;  // the hero sets off and the bridge takes his w
 constexpr int kFrames = 100;     // timed per iteration at most: 2 s of the live stage
 constexpr int kMinFrames = 20;   // a stage crossed sooner than this is no figure
 
-struct ScratchData {
-  test_support::TempDir dir{"bench-data"};
-  ScratchData() {
-    engine::PrefsStore::ResetDefault();
-    engine::DataFolder::SetOverride(dir.path());
-  }
-  ~ScratchData() {
-    engine::PrefsStore::ResetDefault();
-    engine::DataFolder::ClearOverride();
-  }
-};
+using bench_support::ScratchData;
 
 const Solution* SolutionOf(int level, std::string& why) {
   static std::map<int, std::optional<Solution>> cache;
@@ -105,119 +97,15 @@ bool GoLive(HeadlessPlayer& player, int level, const Solution& solution, std::st
   return true;
 }
 
-// A copy of the engine's Box2D world: bodies in creation order (Box2D lists the newest first) so that
-// islands and solver order match, fixtures with the layer matrix as filters, and the joints.
-struct RawCopy {
-  std::unique_ptr<b2World> world;
+// The stage's own Box2D world copied bare, with the hero's walking velocity set as his controller does.
+struct RawCopy : bench_support::RawBox2DCopy {
   b2Body* hero = nullptr;
   float heroSpeed = 0;  // the walking velocity the hero's controller sets each fixed step
-  int velocityIterations = 8, positionIterations = 3, subSteps = 1;
-  int skippedJoints = 0;
-  std::vector<std::pair<b2Body*, b2Body*>> pairs;  // the engine's body, its copy
 
-  explicit RawCopy(engine::PhysicsWorld2D& physics) {
-    b2World& src = physics.box2d();
-    world = std::make_unique<b2World>(src.GetGravity());
-    velocityIterations = physics.velocityIterations();
-    positionIterations = physics.positionIterations();
-    subSteps = physics.subSteps();
-    b2Body* heroBody = nullptr;
+  explicit RawCopy(engine::PhysicsWorld2D& physics) : RawBox2DCopy(physics) {
     if (auto* c = CharacterController::Instance.get(); c && c->isWalking && c->rb) {
-      heroBody = c->rb->body();
+      hero = CopyOf(c->rb->body());
       heroSpeed = c->speed * kDt;
-    }
-    std::map<const b2Body*, b2Body*> bodies;
-    std::vector<b2Body*> srcBodies;
-    for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) srcBodies.push_back(b);
-    for (auto it = srcBodies.rbegin(); it != srcBodies.rend(); ++it) {
-      b2Body* b = *it;
-      b2BodyDef def;
-      def.type = b->GetType();
-      def.position = b->GetPosition();
-      def.angle = b->GetAngle();
-      def.linearVelocity = b->GetLinearVelocity();
-      def.angularVelocity = b->GetAngularVelocity();
-      def.linearDamping = b->GetLinearDamping();
-      def.angularDamping = b->GetAngularDamping();
-      def.gravityScale = b->GetGravityScale();
-      def.fixedRotation = b->IsFixedRotation();
-      def.bullet = b->IsBullet();
-      def.enabled = b->IsEnabled();
-      def.awake = b->IsAwake();
-      def.allowSleep = b->IsSleepingAllowed();
-      b2Body* copy = world->CreateBody(&def);
-      bodies[b] = copy;
-      pairs.emplace_back(b, copy);
-      if (b == heroBody) hero = copy;
-      std::vector<b2Fixture*> fixtures;
-      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-      for (auto fit = fixtures.rbegin(); fit != fixtures.rend(); ++fit) {
-        b2Fixture* f = *fit;
-        b2FixtureDef fd;
-        fd.shape = f->GetShape();
-        fd.density = 0;
-        fd.friction = f->GetFriction();
-        fd.restitution = f->GetRestitution();
-        fd.isSensor = f->IsSensor();
-        fd.filter = f->GetFilterData();
-        if (auto* collider = reinterpret_cast<engine::Collider2D*>(f->GetUserData().pointer)) {
-          const int layer = collider->gameObject().layer();
-          fd.filter.categoryBits = static_cast<uint16>(1u << (layer & 15));
-          fd.filter.maskBits = static_cast<uint16>(physics.GetLayerCollisionMask(layer) & 0xFFFF);
-        }
-        copy->CreateFixture(&fd);
-      }
-      if (b->GetType() == b2_dynamicBody) {
-        b2MassData md;
-        b->GetMassData(&md);
-        copy->SetMassData(&md);
-      }
-    }
-    std::vector<b2Joint*> srcJoints;
-    for (b2Joint* j = src.GetJointList(); j; j = j->GetNext()) srcJoints.push_back(j);
-    for (auto it = srcJoints.rbegin(); it != srcJoints.rend(); ++it) {
-      b2Joint* j = *it;
-      b2Body* a = bodies[j->GetBodyA()];
-      b2Body* b = bodies[j->GetBodyB()];
-      switch (j->GetType()) {
-        case e_revoluteJoint: {
-          auto* r = static_cast<b2RevoluteJoint*>(j);
-          b2RevoluteJointDef def;
-          def.bodyA = a;
-          def.bodyB = b;
-          def.localAnchorA = r->GetLocalAnchorA();
-          def.localAnchorB = r->GetLocalAnchorB();
-          def.referenceAngle = r->GetReferenceAngle();
-          def.enableLimit = r->IsLimitEnabled();
-          def.lowerAngle = r->GetLowerLimit();
-          def.upperAngle = r->GetUpperLimit();
-          def.enableMotor = r->IsMotorEnabled();
-          def.motorSpeed = r->GetMotorSpeed();
-          def.maxMotorTorque = r->GetMaxMotorTorque();
-          def.collideConnected = r->GetCollideConnected();
-          world->CreateJoint(&def);
-          break;
-        }
-        case e_distanceJoint: {
-          auto* d = static_cast<b2DistanceJoint*>(j);
-          b2DistanceJointDef def;
-          def.bodyA = a;
-          def.bodyB = b;
-          def.localAnchorA = d->GetLocalAnchorA();
-          def.localAnchorB = d->GetLocalAnchorB();
-          def.length = d->GetLength();
-          def.minLength = d->GetMinLength();
-          def.maxLength = d->GetMaxLength();
-          def.stiffness = d->GetStiffness();
-          def.damping = d->GetDamping();
-          def.collideConnected = d->GetCollideConnected();
-          world->CreateJoint(&def);
-          break;
-        }
-        default:
-          ++skippedJoints;
-          break;
-      }
     }
   }
 
@@ -235,8 +123,7 @@ struct RawCopy {
 
   void Step() {
     if (hero) hero->SetLinearVelocity({heroSpeed, hero->GetLinearVelocity().y});
-    for (int i = 0; i < subSteps; ++i)
-      world->Step(kDt / static_cast<float>(subSteps), velocityIterations, positionIterations);
+    RawBox2DCopy::Step(kDt);
   }
 };
 
