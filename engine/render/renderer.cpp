@@ -142,11 +142,11 @@ void Renderer::GrabBlur(glm::vec2 lo, glm::vec2 hi, Material& material) {
   const int x1 = std::clamp(static_cast<int>(std::ceil(hi.x)), 0, static_cast<int>(targetSize_.x));
   const int y1 = std::clamp(static_cast<int>(std::ceil(hi.y)), 0, static_cast<int>(targetSize_.y));
   const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-  FrameImage grabbed, across, down;
-  if (!ReadTarget(rect, grabbed)) return;
-  BlurPass(grabbed, across, 0, radius);
-  BlurPass(across, down, 1, radius);
-  WriteTarget(rect, down);
+  // Kept between frames: three fresh frame-sized buffers a frame cost more in page faults than the passes.
+  if (!ReadTarget(rect, grabbed_)) return;
+  BlurPass(grabbed_, across_, 0, radius);
+  BlurPass(across_, grabbed_, 1, radius);
+  WriteTarget(rect, grabbed_);
 }
 
 void Renderer::Collect(World& world) {

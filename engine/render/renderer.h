@@ -21,6 +21,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/font.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/texture_cache.h"
 
 namespace engine {
@@ -28,7 +29,6 @@ namespace engine {
 class Camera;
 class DestructibleSprite;
 class Material;
-struct FrameImage;
 
 // The world-to-pixel mapping of one camera on one target (pixels from the top-left, y down).
 struct ScreenMapping {
@@ -153,6 +153,7 @@ class Renderer {
   SDL_Texture* effectTexture_ = nullptr;  // streaming, for writing effect results back
   int effectW_ = 0, effectH_ = 0;
   bool readFailed_ = false;  // logged once
+  FrameImage grabbed_, across_;  // the blur's buffers, reused frame to frame
   SDL_Texture* scaleTexture_ = nullptr;  // streaming, the visible part of a scaled copy
   int scaleW_ = 0, scaleH_ = 0;
   Uint32 scaleFormat_ = 0;
