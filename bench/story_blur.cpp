@@ -5,6 +5,11 @@
 //                       software canvas, /0 with the blur at 0 (plain drawing), /1 at its full 1.8 (the
 //                       read-back of the room behind the blur sprite, both passes and the write-back).
 //                       Counter: the median frame.
+//   BM_StoryPlayed/N/S  story N played at 60 frames a second to S seconds in, then that frame drawn again
+//                       and again on a 720 x 1280 software canvas: the room, the characters, the fades
+//                       and the blur as the script has them then. Counters: frame_ms (the median),
+//                       budget_ms (16.7, a frame at 60 fps) and blur_px (the radius of the blur in
+//                       the frame, 0 where the script does not blur).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,6 +80,57 @@ void BM_StoryFrame(benchmark::State& state) {
   world.Quit();
 }
 BENCHMARK(BM_StoryFrame)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_StoryPlayed(benchmark::State& state) {
+  static const char* const kStories[] = {Spanfolk::SceneNames::kStory1, Spanfolk::SceneNames::kStory2,
+                                         Spanfolk::SceneNames::kStory3, Spanfolk::SceneNames::kStory4};
+  engine::SetLogToStderr(false);
+  engine::World world(std::make_unique<engine::ManualClock>());
+  if (!world.scenes().LoadSceneNow(kStories[state.range(0) - 1])) {
+    state.SkipWithError("no such story scene");
+    return;
+  }
+  constexpr float kFrame = 1.0f / 60;
+  const int frames = static_cast<int>(state.range(1) * 60);
+  for (int i = 0; i < frames; ++i) world.Step(kFrame);
+  if (!Spanfolk::Cutscene::StoryBase::Instance || Spanfolk::Cutscene::StoryBase::Instance->finishing()) {
+    state.SkipWithError("the story is over by then");
+    return;
+  }
+  engine::SoftwareCanvas canvas(720, 1280);
+  engine::Renderer renderer(canvas.renderer());
+  float blur = 0;
+  for (engine::SpriteRenderer* s : world.FindObjectsOfType<engine::SpriteRenderer>())
+    if (engine::Material* m = s->material(); s->isActiveAndEnabled() && m && m->shader == "Blur")
+      blur = std::max(blur, engine::BlurRadiusPixels(*m, canvas.height()));
+  // Rasters made first, as in play, where the frames before this one made them.
+  renderer.textures().rasterBudget = 1 << 20;
+  renderer.Draw(world);
+  renderer.textures().rasterBudget = engine::TextureCache::kRasterBudget;
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    renderer.Draw(world);
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  state.counters["frame_ms"] = Median(times);
+  state.counters["budget_ms"] = 1000.0 / 60;
+  state.counters["blur_px"] = blur;
+  world.Quit();
+}
+// Moments with the most on screen: Story1 in his room, blurred behind a thought bubble, and during the
+// zoom on the calendar; Story2 blurred around the ring, then at the river; Story3 and Story4 zoomed in
+// where their rooms are drawn past the screen's edges.
+BENCHMARK(BM_StoryPlayed)
+    ->Args({1, 8})
+    ->Args({1, 19})
+    ->Args({2, 4})
+    ->Args({2, 14})
+    ->Args({3, 16})
+    ->Args({4, 13})
+    ->Args({4, 16})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

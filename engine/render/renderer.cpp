@@ -83,6 +83,7 @@ Renderer::~Renderer() {
   for (auto& [id, m] : masks_)
     if (m.texture) SDL_DestroyTexture(m.texture);
   if (effectTexture_) SDL_DestroyTexture(effectTexture_);
+  if (scaleTexture_) SDL_DestroyTexture(scaleTexture_);
 }
 
 bool Renderer::ReadTarget(const SDL_Rect& rect, FrameImage& image) {
@@ -141,11 +142,11 @@ void Renderer::GrabBlur(glm::vec2 lo, glm::vec2 hi, Material& material) {
   const int x1 = std::clamp(static_cast<int>(std::ceil(hi.x)), 0, static_cast<int>(targetSize_.x));
   const int y1 = std::clamp(static_cast<int>(std::ceil(hi.y)), 0, static_cast<int>(targetSize_.y));
   const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-  FrameImage grabbed, across, down;
-  if (!ReadTarget(rect, grabbed)) return;
-  BlurPass(grabbed, across, 0, radius);
-  BlurPass(across, down, 1, radius);
-  WriteTarget(rect, down);
+  // Kept between frames: three fresh frame-sized buffers a frame cost more in page faults than the passes.
+  if (!ReadTarget(rect, grabbed_)) return;
+  BlurPass(grabbed_, across_, 0, radius);
+  BlurPass(across_, grabbed_, 1, radius);
+  WriteTarget(rect, grabbed_);
 }
 
 void Renderer::Collect(World& world) {
@@ -510,8 +511,81 @@ void Renderer::Copy(SDL_Texture* tex, glm::dvec2 lo, glm::dvec2 hi, bool flipX, 
   SDL_SetTextureBlendMode(tex, c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int flags = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (flags) SDL_RenderCopyEx(sdl_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
-  else SDL_RenderCopy(sdl_, tex, &src, &dst);
+  else if (!ScaledCopyInView(tex, src, dst)) SDL_RenderCopy(sdl_, tex, &src, &dst);
   stats_.triangles += 2;
+}
+
+bool Renderer::ScaledCopyInView(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst) {
+  // SDL's software renderer scales a copy that reaches past the target into a temporary of the whole
+  // destination first (a zoomed room: 2880 x 4928 pixels, 56 MB, every frame), then copies its visible
+  // part. The same nearest-pixel sampling, done here for the visible part alone, draws the same pixels.
+  if (!software_ || (src.w == dst.w && src.h == dst.h) || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0)
+    return false;
+  Uint32 format = 0;
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(tex, &format, nullptr, &tw, &th) != 0 || SDL_BITSPERPIXEL(format) != 32 ||
+      SDL_ISPIXELFORMAT_FOURCC(format) || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th ||
+      src.w > 65535 || src.h > 65535 || dst.w > 65535 || dst.h > 65535)
+    return false;
+  SDL_Rect vp{};
+  SDL_RenderGetViewport(sdl_, &vp);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  const SDL_Rect out{dst.x + vp.x, dst.y + vp.y, dst.w, dst.h};
+  // Inside the target SDL scales straight onto it (another blitter): left to SDL.
+  if (out.x >= 0 && out.y >= 0 && out.x + out.w <= ow && out.y + out.h <= oh) return false;
+  const SDL_Rect bounds{std::max(vp.x, 0), std::max(vp.y, 0), std::min(vp.x + vp.w, ow) - std::max(vp.x, 0),
+                        std::min(vp.y + vp.h, oh) - std::max(vp.y, 0)};
+  SDL_Rect shown{};
+  if (!SDL_IntersectRect(&out, &bounds, &shown)) return true;  // nothing of it shows
+  if (!scaleTexture_ || scaleFormat_ != format || scaleW_ < shown.w || scaleH_ < shown.h) {
+    if (scaleTexture_) SDL_DestroyTexture(scaleTexture_);
+    scaleW_ = std::max(scaleW_, shown.w);
+    scaleH_ = std::max(scaleH_, shown.h);
+    scaleFormat_ = format;
+    scaleTexture_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, scaleW_, scaleH_);
+    if (!scaleTexture_) {
+      scaleW_ = scaleH_ = 0;
+      return false;
+    }
+  }
+  const void* from = nullptr;
+  void* to = nullptr;
+  int fromPitch = 0, toPitch = 0;
+  // Only a software target's streaming textures hand out their own pixels; any other lock fails here.
+  if (SDL_LockTexture(tex, nullptr, const_cast<void**>(&from), &fromPitch) != 0) return false;
+  const SDL_Rect part{0, 0, shown.w, shown.h};
+  if (SDL_LockTexture(scaleTexture_, &part, &to, &toPitch) != 0) {
+    SDL_UnlockTexture(tex);
+    return false;
+  }
+  // Fixed-point steps of 1/65536 pixel, starting half a step in, as SDL's nearest stretch does.
+  const uint64_t incX = (static_cast<uint64_t>(src.w) << 16) / static_cast<uint64_t>(dst.w);
+  const uint64_t incY = (static_cast<uint64_t>(src.h) << 16) / static_cast<uint64_t>(dst.h);
+  const int i0 = shown.x - out.x, j0 = shown.y - out.y;
+  scaleColumns_.resize(static_cast<size_t>(shown.w));
+  for (int i = 0; i < shown.w; ++i)
+    scaleColumns_[static_cast<size_t>(i)] = src.x + static_cast<int>((incX / 2 + static_cast<uint64_t>(i0 + i) * incX) >> 16);
+  for (int j = 0; j < shown.h; ++j) {
+    const int sy = src.y + static_cast<int>((incY / 2 + static_cast<uint64_t>(j0 + j) * incY) >> 16);
+    const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from) + static_cast<ptrdiff_t>(sy) * fromPitch);
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to) + static_cast<ptrdiff_t>(j) * toPitch);
+    for (int i = 0; i < shown.w; ++i) row[i] = in[scaleColumns_[static_cast<size_t>(i)]];
+  }
+  SDL_UnlockTexture(scaleTexture_);
+  SDL_UnlockTexture(tex);
+  // The copy's own blending and tint, now 1:1.
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureBlendMode(tex, &blend);
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_SetTextureBlendMode(scaleTexture_, blend);
+  SDL_SetTextureColorMod(scaleTexture_, r, g, b);
+  SDL_SetTextureAlphaMod(scaleTexture_, a);
+  const SDL_Rect at{shown.x - vp.x, shown.y - vp.y, shown.w, shown.h};
+  SDL_RenderCopy(sdl_, scaleTexture_, &part, &at);
+  return true;
 }
 
 void Renderer::Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right,

@@ -21,6 +21,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/font.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/texture_cache.h"
 
 namespace engine {
@@ -28,7 +29,6 @@ namespace engine {
 class Camera;
 class DestructibleSprite;
 class Material;
-struct FrameImage;
 
 // The world-to-pixel mapping of one camera on one target (pixels from the top-left, y down).
 struct ScreenMapping {
@@ -103,6 +103,8 @@ class Renderer {
                  glm::vec4 color);
   void Copy(SDL_Texture* tex, glm::dvec2 lo, glm::dvec2 hi, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
             glm::vec2 uv1);
+  // A scaled copy reaching past the target, scaled only where it shows; false: left to SDL.
+  bool ScaledCopyInView(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst);
   void Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right, const std::vector<glm::vec4>& colors);
   void DrawSprite(const std::string& sprite, const glm::mat3& toWorld, glm::vec2 size, glm::vec4 color, bool flipX,
                   bool flipY, const ScreenMapping& map, bool tiled = false, glm::vec2 tile = {1, 1});
@@ -151,6 +153,11 @@ class Renderer {
   SDL_Texture* effectTexture_ = nullptr;  // streaming, for writing effect results back
   int effectW_ = 0, effectH_ = 0;
   bool readFailed_ = false;  // logged once
+  FrameImage grabbed_, across_;  // the blur's buffers, reused frame to frame
+  SDL_Texture* scaleTexture_ = nullptr;  // streaming, the visible part of a scaled copy
+  int scaleW_ = 0, scaleH_ = 0;
+  Uint32 scaleFormat_ = 0;
+  std::vector<int> scaleColumns_;
 };
 
 // Hooks a renderer into a World's frame: its render phase draws (and, when set, presents).

@@ -247,7 +247,17 @@ SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path
                                  bool quarterTurn, bool tiled, bool tinted) {
   SDL_Texture* tex = nullptr;
   if (surface) {
-    tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    // On a software target a streaming texture is the same surface, but its pixels can be read back
+    // (see the header): a scaled copy reaching past the target is then scaled only where it shows.
+    if (Software() && surface->format->BytesPerPixel == 4) {
+      tex = SDL_CreateTexture(renderer_, surface->format->format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+      if (tex && (SDL_LockSurface(surface) != 0 || SDL_UpdateTexture(tex, nullptr, surface->pixels, surface->pitch) != 0)) {
+        SDL_DestroyTexture(tex);
+        tex = nullptr;
+      }
+      SDL_UnlockSurface(surface);
+    }
+    if (!tex) tex = SDL_CreateTextureFromSurface(renderer_, surface);
     if (tex) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       // Opaque art (skies, earth) may be copied without blending, which is much cheaper in software.
@@ -373,6 +383,16 @@ SDL_Texture* TextureCache::Nearest(const std::string& path, int w, int h, bool q
   if (!best) return nullptr;
   best->lastUsed = frame_;
   return best->texture;
+}
+
+bool TextureCache::Software() {
+  if (!softwareChecked_) {
+    softwareChecked_ = true;
+    SDL_RendererInfo info{};
+    software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0);
+  }
+  return software_;
 }
 
 bool TextureCache::IsOpaque(SDL_Texture* texture) {

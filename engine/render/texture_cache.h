@@ -37,6 +37,9 @@ class TextureCache {
   // A texture of `pixels` (rounded to whole pixels) for drawing the sprite at that size; null when the
   // sprite is missing. The texture is owned by the cache.
   // With `quarterTurn` the texture shows the sprite turned a quarter anticlockwise (size before the turn).
+  // On a software target the texture is a streaming one, whose pixels SDL_LockTexture hands out
+  // in place (read only: a scaled copy is scaled where it shows instead of through a whole-size
+  // temporary).
   SDL_Texture* Get(const std::string& path, glm::vec2 pixels, bool quarterTurn = false);
   // The texture of Get with its colours multiplied by `tint` (red, green, blue) once, as SDL's colour
   // modulation would per copy: on a software target a modulated copy takes SDL's generic blitter, many
@@ -97,6 +100,9 @@ class TextureCache {
                      bool tiled = false, bool tinted = false);
   Source& SourceOf(const std::string& path);
   void Evict();
+  bool Software();
+  bool softwareChecked_ = false;
+  bool software_ = false;
 
   SDL_Renderer* renderer_;
   std::unordered_map<std::string, Source> sources_;

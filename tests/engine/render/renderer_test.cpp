@@ -510,4 +510,65 @@ TEST(LargeQuad, AnUprightTexturedQuadKeepsItsPictureWholeAtAnySize) {
   }
 }
 
+// A scaled copy reaching past the target is scaled by the renderer only where it shows; every pixel
+// must come out as SDL's own copy of the same texture draws it (through its whole-size temporary).
+TEST(ScaledCopy, PastTheTargetDrawsExactlyWhatSdlDraws) {
+  struct Case {
+    glm::ivec2 texture;
+    SDL_Rect dst;
+    glm::vec2 uv0, uv1;
+    glm::vec4 color;
+  };
+  const Case cases[] = {
+      {{64, 48}, {-70, -40, 160, 120}, {0, 0}, {1, 1}, {1, 1, 1, 1}},                    // up, off top-left
+      {{300, 200}, {120, 220, 130, 97}, {0, 0}, {1, 1}, {1, 1, 1, 1}},                  // down, off bottom-right
+      {{50, 70}, {-33, -51, 271, 407}, {0, 0}, {1, 1}, {200 / 255.0f, 0.4f, 0.2f, 0.5f}},  // off every side, tinted
+      {{64, 64}, {-10, 250, 77, 91}, {0.25f, 0.25f}, {0.75f, 0.75f}, {1, 1, 1, 0.8f}},  // part of the texture
+      {{40, 30}, {150, -5, 90, 31}, {0, 0}, {1, 1}, {1, 1, 1, 1}},                      // one axis 1:1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.texture.x << "x" << c.texture.y << " to " << c.dst.w << "x" << c.dst.h
+                                    << " at " << c.dst.x << "," << c.dst.y);
+    // Pixels with every kind of alpha, so blending shows any sample taken from the wrong texel.
+    std::vector<uint32_t> pixels(static_cast<size_t>(c.texture.x) * c.texture.y);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i * 2654435761u) ^ static_cast<uint32_t>(i << 7);
+    engine::SoftwareCanvas ours(200, 300), sdls(200, 300);
+    ASSERT_TRUE(ours.ok() && sdls.ok());
+    auto texture = [&](SDL_Renderer* r) {
+      SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, c.texture.x, c.texture.y);
+      SDL_UpdateTexture(t, nullptr, pixels.data(), c.texture.x * 4);
+      SDL_SetRenderDrawColor(r, 30, 60, 90, 255);
+      SDL_RenderClear(r);
+      return t;
+    };
+    SDL_Texture* mine = texture(ours.renderer());
+    SDL_Texture* theirs = texture(sdls.renderer());
+    ASSERT_TRUE(mine && theirs);
+    engine::Renderer renderer(ours.renderer());
+    const float x0 = static_cast<float>(c.dst.x), y0 = static_cast<float>(c.dst.y);
+    const float x1 = x0 + static_cast<float>(c.dst.w), y1 = y0 + static_cast<float>(c.dst.h);
+    const glm::vec2 corners[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    renderer.DrawQuad(mine, corners, c.uv0, c.uv1, c.color);
+    const SDL_Rect src{static_cast<int>(c.uv0.x * c.texture.x), static_cast<int>(c.uv0.y * c.texture.y),
+                       static_cast<int>((c.uv1.x - c.uv0.x) * c.texture.x), static_cast<int>((c.uv1.y - c.uv0.y) * c.texture.y)};
+    SDL_SetTextureBlendMode(theirs, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(theirs, static_cast<Uint8>(std::lround(c.color.r * 255)), static_cast<Uint8>(std::lround(c.color.g * 255)),
+                           static_cast<Uint8>(std::lround(c.color.b * 255)));
+    SDL_SetTextureAlphaMod(theirs, static_cast<Uint8>(std::lround(c.color.a * 255)));
+    SDL_RenderCopy(sdls.renderer(), theirs, &src, &c.dst);
+    SDL_RenderPresent(ours.renderer());
+    SDL_RenderPresent(sdls.renderer());
+    int wrong = 0, drawn = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 200; ++x) {
+        wrong += ours.PixelAt(x, y) != sdls.PixelAt(x, y);
+        drawn += sdls.PixelAt(x, y) != glm::u8vec4(30, 60, 90, 255);
+      }
+    EXPECT_GT(drawn, 1000);  // the copy shows at all
+    EXPECT_EQ(wrong, 0);
+    SDL_DestroyTexture(mine);
+    SDL_DestroyTexture(theirs);
+  }
+}
+
 }  // namespace
