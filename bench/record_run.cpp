@@ -14,6 +14,7 @@
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/settings.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/webp_animation.h"
@@ -25,6 +26,8 @@ namespace {
 
 void BM_HeadlessLevel5(benchmark::State& state) {
   engine::SetLogToStderr(false);
+  // As the command line's headless player: no ad opens over the run (its overlay is not part of it).
+  engine::Settings::Set("adFillRate", 0);
   const bool record = state.range(0) != 0;
   const std::string solution = (engine::AssetStore::Root() / "Solutions" / "Level5.json").string();
   test_support::TempDir dir("bench-record");
