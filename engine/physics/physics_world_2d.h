@@ -178,6 +178,10 @@ class PhysicsWorld2D : public WorldSystem {
   void DeliverStays();
   void DeliverBreaks();
   void DeliverCollision(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA);
+  // `out` as `self` sees its contact with `other`, from data recorded from a's side (normals from a to
+  // b, velocity b minus a).
+  static void SeenFrom(Collision2D& out, Collider2D& self, Collider2D& other, bool selfIsA,
+                       glm::vec2 relativeVelocity, const std::vector<ContactPoint2D>& contacts);
   void FlushRemovalEvents();
   // Removes a pair and its count on both colliders; returns the next pair.
   std::unordered_map<PairKey, Pair, PairHash>::iterator ErasePair(std::unordered_map<PairKey, Pair, PairHash>::iterator it);

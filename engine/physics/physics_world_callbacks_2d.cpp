@@ -35,24 +35,27 @@ class PhysicsWorld2D::Snapshot {
   std::vector<Ref<Behaviour>>* list_;
 };
 
+void PhysicsWorld2D::SeenFrom(Collision2D& out, Collider2D& self, Collider2D& other, bool selfIsA,
+                              glm::vec2 relativeVelocity, const std::vector<ContactPoint2D>& contacts) {
+  const float sign = selfIsA ? -1.0f : 1.0f;
+  out.collider_ = &other;
+  out.otherCollider_ = &self;
+  out.rigidbody_ = other.attachedRigidbody();
+  out.otherRigidbody_ = self.attachedRigidbody();
+  out.relativeVelocity_ = relativeVelocity * -sign;
+  out.contacts_.clear();
+  for (auto cp : contacts) {
+    cp.normal *= sign;
+    out.contacts_.push_back(cp);
+  }
+}
+
 void PhysicsWorld2D::DeliverCollision(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA) {
   SceneObject* targets[2] = {&self.gameObject(), nullptr};
   Rigidbody2D* selfBody = self.attachedRigidbody();
   if (selfBody && &selfBody->gameObject() != &self.gameObject()) targets[1] = &selfBody->gameObject();
   Collision2D collision;
-  if (!e.trigger) {
-    collision.collider_ = &other;
-    collision.otherCollider_ = &self;
-    collision.rigidbody_ = other.attachedRigidbody();
-    collision.otherRigidbody_ = selfBody;
-    // Event data is from a's point of view: normals point from a to b, velocity is b minus a.
-    const float sign = selfIsA ? -1.0f : 1.0f;
-    collision.relativeVelocity_ = e.relativeVelocity * -sign;
-    for (auto cp : e.contacts) {
-      cp.normal *= sign;
-      collision.contacts_.push_back(cp);
-    }
-  }
+  if (!e.trigger) SeenFrom(collision, self, other, selfIsA, e.relativeVelocity, e.contacts);
   for (SceneObject* obj : targets) {
     if (!obj || !obj->IsAlive() || !obj->activeInHierarchy()) continue;
     Snapshot behaviours(*this, *obj);
@@ -152,18 +155,7 @@ void PhysicsWorld2D::DeliverStays() {
       if (selfBody && &selfBody->gameObject() != &self->gameObject()) targets[1] = &selfBody->gameObject();
       Collision2D& collision = stayCollision_;
       collision.contacts_.clear();
-      if (!s.trigger) {
-        const float sign = side == 0 ? -1.0f : 1.0f;
-        collision.collider_ = other;
-        collision.otherCollider_ = self;
-        collision.rigidbody_ = other->attachedRigidbody();
-        collision.otherRigidbody_ = selfBody;
-        collision.relativeVelocity_ = s.relativeVelocity * -sign;
-        for (auto cp : s.contacts) {
-          cp.normal *= sign;
-          collision.contacts_.push_back(cp);
-        }
-      }
+      if (!s.trigger) SeenFrom(collision, *self, *other, side == 0, s.relativeVelocity, s.contacts);
       for (SceneObject* obj : targets) {
         if (!obj || !obj->IsAlive() || !obj->activeInHierarchy()) continue;
         Snapshot behaviours(*this, *obj);
