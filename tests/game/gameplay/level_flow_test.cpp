@@ -91,12 +91,22 @@ std::vector<int> ShippedLevels() {
 
 // ---------------------------------------------------------------- every shipped level
 
-TEST(ShippedLevels, SolutionWinsNoPiecesLoseAndRoadsAloneBreakWhereMoreIsNeeded) {
+// One case per level: forty levels in one test outlast a test's time limit under the sanitizers.
+class ShippedLevel : public ::testing::TestWithParam<int> {};
+
+TEST(ShippedLevels, AtLeastTenAndThreeStagesWithMoreThanRoadPlanks) {
   const std::vector<int> levels = ShippedLevels();
   ASSERT_GE(levels.size(), 10u);
   int bracedStages = 0;
-  for (int level : levels) {
-    SCOPED_TRACE("level " + std::to_string(level));
+  for (int level : levels)
+    for (const StageSolution& stage : ShippedSolution(level).stages)
+      if (RoadsOnly(stage).pieces.size() != stage.pieces.size()) ++bracedStages;
+  EXPECT_GE(bracedStages, 3);
+}
+
+TEST_P(ShippedLevel, SolutionWinsNoPiecesLoseAndRoadsAloneBreakWhereMoreIsNeeded) {
+  {
+    const int level = GetParam();
     const Solution solution = ShippedSolution(level);
 
     const PlayResult won = PlayFresh(level, solution);
@@ -120,7 +130,6 @@ TEST(ShippedLevels, SolutionWinsNoPiecesLoseAndRoadsAloneBreakWhereMoreIsNeeded)
     for (size_t i = 0; i < solution.stages.size(); ++i) {
       const StageSolution roads = RoadsOnly(solution.stages[i]);
       if (roads.pieces.size() == solution.stages[i].pieces.size()) continue;
-      ++bracedStages;
       SCOPED_TRACE("stage " + std::to_string(i) + " with its road planks only");
       Solution weak = solution;
       weak.stages[i] = roads;
@@ -135,8 +144,9 @@ TEST(ShippedLevels, SolutionWinsNoPiecesLoseAndRoadsAloneBreakWhereMoreIsNeeded)
       EXPECT_EQ(lost.currentLevel, level);
     }
   }
-  EXPECT_GE(bracedStages, 3);
 }
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 // A vertical strut on the grid's left edge line is placed wherever a finger can place it, whatever
 // the camera's framing of the stage.
