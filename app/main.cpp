@@ -129,6 +129,8 @@ engine::WebPAnimationWriter::Options RecordOptions(const Options& o) {
   engine::WebPAnimationWriter::Options r;
   if (o.sizeGiven) r.width = engine::Screen::width(), r.height = engine::Screen::height();
   if (o.fps) r.fps = *o.fps;
+  // The run plays faster than real time: every frame is kept, the game waits for the workers if need be.
+  r.waitWhenBehind = true;
   return r;
 }
 
@@ -162,9 +164,7 @@ int PlayHeadless(int level, const Options& o) {
     if (endAt >= 0 && now > endAt) return false;
     if (now + 1e-6 >= next) {
       next += step;
-      renderer.Draw(world);
-      SDL_RenderPresent(canvas.renderer());
-      writer.AddFrame(canvas);
+      writer.AddFrame(renderer.Record(world));
     }
     return true;
   };

@@ -1,7 +1,7 @@
 // The headless player on level 5's solution, without and with the run recorded as an animated WebP
-// (360 × 640, 15 frames a second, drawn by the software renderer and encoded on the writer's worker
-// thread), as `--record` does. Counters: wall_ms the whole play (the recording up to its file written),
-// frames the frames recorded, kib the file's size.
+// (360 × 640, 15 frames a second: each frame recorded as a draw list, drawn by the software renderer
+// and encoded on the writer's worker threads), as `--record` does. Counters: frames the frames
+// recorded, kib the file's size; the time is the whole play, up to the file written.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -41,7 +41,7 @@ void BM_HeadlessLevel5(benchmark::State& state) {
     }
     engine::WebPAnimationWriter writer;
     std::string why;
-    const engine::WebPAnimationWriter::Options o;
+    const engine::WebPAnimationWriter::Options o{.waitWhenBehind = true};
     if (!writer.Open(out.string(), o, &why)) {
       state.SkipWithError(why.c_str());
       return;
@@ -58,9 +58,7 @@ void BM_HeadlessLevel5(benchmark::State& state) {
           if (endAt >= 0 && now > endAt) return false;
           if (now + 1e-6 >= next) {
             next += 1.0 / o.fps;
-            renderer.Draw(world);
-            SDL_RenderPresent(canvas.renderer());
-            writer.AddFrame(canvas);
+            writer.AddFrame(renderer.Record(world));
           }
           return true;
         },

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/render/draw_list.h"
 
 namespace engine {
 
@@ -53,10 +54,18 @@ FontCache::FontCache(SDL_Renderer* renderer, std::string family, std::string sty
     : renderer_(renderer), family_(std::move(family)), style_(std::move(style)) {}
 
 FontCache::~FontCache() {
-  for (auto& [k, e] : texts_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
+  Clear();
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
+}
+
+void FontCache::Clear() {
+  for (auto& [k, e] : texts_)
+    if (e.texture) {
+      SDL_DestroyTexture(e.texture);
+      if (keepPixels) keepPixels->Dropped(e.texture);
+    }
+  texts_.clear();
 }
 
 bool FontCache::available() {
@@ -113,6 +122,7 @@ SDL_Texture* FontCache::Text(const std::string& text, int pixelSize, int* w, int
       SDL_SetSurfaceBlendMode(front, SDL_BLENDMODE_BLEND);
       SDL_BlitSurface(front, nullptr, back, &at);
       e.texture = SDL_CreateTextureFromSurface(renderer_, back);
+      if (e.texture && keepPixels) keepPixels->Made(e.texture, back);
       e.w = back->w;
       e.h = back->h;
     }
@@ -123,6 +133,7 @@ SDL_Texture* FontCache::Text(const std::string& text, int pixelSize, int* w, int
     for (auto it = texts_.begin(); it != texts_.end();) {
       if (it->second.lastUsed + 2 < frame_) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (keepPixels) keepPixels->Dropped(it->second.texture);
         it = texts_.erase(it);
       } else {
         ++it;

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class TexturePixelsRegistry;
+
 // The file fontconfig picks for a pattern such as "DejaVu Sans:style=Bold"; empty when none matches
 // (fontconfig always answers with some font, so a family other than the one asked for counts as none).
 std::filesystem::path FindFontFile(const std::string& family, const std::string& style);
@@ -30,6 +32,10 @@ class FontCache {
   // The size Text() would give `text` (outline included), without making a texture; (0, 0) without a font.
   glm::ivec2 Measure(const std::string& text, int pixelSize);
   void NextFrame() { ++frame_; }
+  // Drops every text texture (fonts stay open).
+  void Clear();
+  // When set, every texture made keeps a copy of its pixels there (for frames drawn elsewhere).
+  TexturePixelsRegistry* keepPixels = nullptr;
 
  private:
   struct Entry {

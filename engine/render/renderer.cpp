@@ -74,7 +74,7 @@ struct Renderer::Item {
   Behaviour* behaviour = nullptr;
 };
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), textures_(sdl), fonts_(sdl) {
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), textures_(sdl), fonts_(sdl), exec_(sdl) {
   SDL_RendererInfo info{};
   software_ = sdl && SDL_GetRendererInfo(sdl, &info) == 0 &&
               ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0);
@@ -82,38 +82,6 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), textures_(sdl), fonts_(sdl) {
 Renderer::~Renderer() {
   for (auto& [id, m] : masks_)
     if (m.texture) SDL_DestroyTexture(m.texture);
-  if (effectTexture_) SDL_DestroyTexture(effectTexture_);
-  if (scaleTexture_) SDL_DestroyTexture(scaleTexture_);
-}
-
-bool Renderer::ReadTarget(const SDL_Rect& rect, FrameImage& image) {
-  image.Resize(rect.w, rect.h);
-  if (rect.w <= 0 || rect.h <= 0) return false;
-  if (SDL_RenderReadPixels(sdl_, &rect, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), rect.w * 4) != 0) {
-    if (!readFailed_) LogError(std::string("Renderer: the frame cannot be read back for effects: ") + SDL_GetError());
-    readFailed_ = true;
-    return false;
-  }
-  return true;
-}
-
-void Renderer::WriteTarget(const SDL_Rect& rect, const FrameImage& image) {
-  if (image.width != rect.w || image.height != rect.h || rect.w <= 0 || rect.h <= 0) return;
-  if (!effectTexture_ || effectW_ < rect.w || effectH_ < rect.h) {
-    if (effectTexture_) SDL_DestroyTexture(effectTexture_);
-    effectW_ = std::max(effectW_, rect.w);
-    effectH_ = std::max(effectH_, rect.h);
-    effectTexture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, effectW_, effectH_);
-    if (!effectTexture_) {
-      LogError(std::string("Renderer: no texture for frame effects: ") + SDL_GetError());
-      effectW_ = effectH_ = 0;
-      return;
-    }
-    SDL_SetTextureBlendMode(effectTexture_, SDL_BLENDMODE_NONE);
-  }
-  const SDL_Rect part{0, 0, rect.w, rect.h};
-  SDL_UpdateTexture(effectTexture_, &part, image.pixels.data(), rect.w * 4);
-  SDL_RenderCopy(sdl_, effectTexture_, &part, &rect);
 }
 
 void Renderer::ApplyImageEffects(Camera& camera) {
@@ -121,9 +89,14 @@ void Renderer::ApplyImageEffects(Camera& camera) {
   for (ImageEffect* e : camera.gameObject().GetComponents<ImageEffect>())
     if (e->isActiveAndEnabled()) effects.push_back(e);
   if (effects.empty()) return;
+  if (recording_) {
+    if (!effectsLeftOut_) LogWarning("Renderer: image effects are left out of recorded frames");
+    effectsLeftOut_ = true;
+    return;
+  }
   const SDL_Rect all{0, 0, static_cast<int>(targetSize_.x), static_cast<int>(targetSize_.y)};
   FrameImage source, destination;
-  if (!ReadTarget(all, source)) return;
+  if (!exec_.ReadTarget(all, source)) return;
   for (ImageEffect* e : effects) {
     destination.Resize(source.width, source.height);
     destination.pixels = source.pixels;
@@ -131,7 +104,7 @@ void Renderer::ApplyImageEffects(Camera& camera) {
     // An effect that hands back another size is ignored rather than drawn stretched.
     if (destination.width == source.width && destination.height == source.height) std::swap(source, destination);
   }
-  WriteTarget(all, source);
+  exec_.WriteTarget(all, source);
 }
 
 void Renderer::GrabBlur(glm::vec2 lo, glm::vec2 hi, Material& material) {
@@ -141,12 +114,11 @@ void Renderer::GrabBlur(glm::vec2 lo, glm::vec2 hi, Material& material) {
   const int y0 = std::clamp(static_cast<int>(std::floor(lo.y)), 0, static_cast<int>(targetSize_.y));
   const int x1 = std::clamp(static_cast<int>(std::ceil(hi.x)), 0, static_cast<int>(targetSize_.x));
   const int y1 = std::clamp(static_cast<int>(std::ceil(hi.y)), 0, static_cast<int>(targetSize_.y));
-  const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-  // Kept between frames: three fresh frame-sized buffers a frame cost more in page faults than the passes.
-  if (!ReadTarget(rect, grabbed_)) return;
-  BlurPass(grabbed_, across_, 0, radius);
-  BlurPass(across_, grabbed_, 1, radius);
-  WriteTarget(rect, grabbed_);
+  DrawCommand c;
+  c.op = DrawCommand::Op::Blur;
+  c.dst = {x0, y0, x1 - x0, y1 - y0};
+  c.radius = radius;
+  Emit(std::move(c));
 }
 
 void Renderer::Collect(World& world) {
@@ -199,7 +171,31 @@ void Renderer::Collect(World& world) {
   });
 }
 
-void Renderer::Draw(World& world) {
+void Renderer::Draw(World& world) { Frame(world); }
+
+DrawList Renderer::Record(World& world) {
+  if (!keeping_) StartKeepingPixels();
+  DrawList list;
+  recording_ = &list;
+  Frame(world);
+  recording_ = nullptr;
+  return list;
+}
+
+void Renderer::StartKeepingPixels() {
+  // Textures made from here on keep a copy of their pixels; those made before have none, so go.
+  keeping_ = true;
+  textures_.Clear();
+  fonts_.Clear();
+  otherFonts_.clear();
+  for (auto& [id, m] : masks_)
+    if (m.texture) SDL_DestroyTexture(m.texture);
+  masks_.clear();
+  textures_.keepPixels = &kept_;
+  fonts_.keepPixels = &kept_;
+}
+
+void Renderer::Frame(World& world) {
   stats_ = {};
   textures_.NextFrame();
   fonts_.NextFrame();
@@ -211,11 +207,16 @@ void Renderer::Draw(World& world) {
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(sdl_, &ow, &oh);
   const SDL_Color c = ToSdl(clearColor);
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-  if (vp.x == 0 && vp.y == 0 && w == ow && h == oh) {
+  if (recording_) {
+    recording_->width = w;
+    recording_->height = h;
+    recording_->clear = c;
+  } else if (vp.x == 0 && vp.y == 0 && w == ow && h == oh) {
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(sdl_);
   } else {
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
     SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
@@ -236,6 +237,7 @@ void Renderer::Draw(World& world) {
   for (auto it = masks_.begin(); it != masks_.end();) {
     if (frame_ - it->second.lastDrawn > 120) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      kept_.Dropped(it->second.texture);
       it = masks_.erase(it);
     } else {
       ++it;
@@ -256,8 +258,96 @@ void Renderer::AddPass(Pass pass) {
 
 FontCache& Renderer::fonts(const std::string& family, const std::string& style) {
   auto& slot = otherFonts_[{family, style}];
-  if (!slot) slot = std::make_unique<FontCache>(sdl_, family, style);
+  if (!slot) {
+    slot = std::make_unique<FontCache>(sdl_, family, style);
+    if (keeping_) slot->keepPixels = &kept_;
+  }
   return *slot;
+}
+
+// ---------------------------------------------------------------- commands
+
+void Renderer::Emit(DrawCommand c) {
+  if (!recording_) {
+    exec_.Run(c, c.texture, &scratch_);
+    return;
+  }
+  if (c.texture) {
+    // The texture's own state follows, as drawing it would leave it (triangles take its modulation).
+    SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+    SDL_SetTextureAlphaMod(c.texture, c.color.a);
+    SDL_SetTextureBlendMode(c.texture, c.blend);
+    c.pixels = kept_.Of(c.texture);
+    c.texture = nullptr;
+    // A texture without kept pixels cannot be drawn elsewhere: left out rather than drawn wrong.
+    if (!c.pixels) return;
+  }
+  recording_->commands.push_back(std::move(c));
+}
+
+void Renderer::SetClip(const SDL_Rect* rect) {
+  DrawCommand c;
+  c.op = DrawCommand::Op::Clip;
+  c.noClip = !rect;
+  if (rect) c.dst = *rect;
+  Emit(std::move(c));
+}
+
+void Renderer::EmitFill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blend) {
+  DrawCommand c;
+  c.op = DrawCommand::Op::Fill;
+  c.dst = rect;
+  c.color = color;
+  c.blend = blend;
+  Emit(std::move(c));
+}
+
+void Renderer::EmitLines(const SDL_FPoint* points, int count, SDL_Color color) {
+  DrawList& l = recording_ ? *recording_ : scratch_;
+  if (!recording_) l.points.clear();
+  DrawCommand c;
+  c.op = DrawCommand::Op::Lines;
+  c.color = color;
+  c.first = static_cast<uint32_t>(l.points.size());
+  c.count = static_cast<uint32_t>(count);
+  l.points.insert(l.points.end(), points, points + count);
+  Emit(std::move(c));
+}
+
+void Renderer::EmitGeometry(SDL_Texture* tex, const SDL_Vertex* vertices, int count, const int* indices, int indexCount) {
+  DrawList& l = recording_ ? *recording_ : scratch_;
+  if (!recording_) l.vertices.clear(), l.indices.clear();
+  DrawCommand c;
+  c.op = DrawCommand::Op::Geometry;
+  c.texture = tex;
+  if (tex) {
+    // Triangles take the texture's modulation as it stands (set by its last copy).
+    SDL_GetTextureColorMod(tex, &c.color.r, &c.color.g, &c.color.b);
+    SDL_GetTextureAlphaMod(tex, &c.color.a);
+    c.blend = SDL_BLENDMODE_BLEND;
+  }
+  c.first = static_cast<uint32_t>(l.vertices.size());
+  c.count = static_cast<uint32_t>(count);
+  c.firstIndex = static_cast<uint32_t>(l.indices.size());
+  c.indexCount = static_cast<uint32_t>(indexCount);
+  l.vertices.insert(l.vertices.end(), vertices, vertices + count);
+  l.indices.insert(l.indices.end(), indices, indices + indexCount);
+  Emit(std::move(c));
+}
+
+void Renderer::EmitCopy(SDL_Texture* tex, const SDL_Rect* src, const SDL_Rect& dst, int flip, SDL_Color color,
+                        SDL_BlendMode blend, bool scaledInView) {
+  DrawCommand c;
+  c.op = DrawCommand::Op::Copy;
+  c.texture = tex;
+  c.hasSrc = src != nullptr;
+  if (src) c.src = *src;
+  c.dst = dst;
+  c.flip = flip;
+  c.color = color;
+  c.blend = blend;
+  c.scaledInView = scaledInView && software_;
+  Emit(std::move(c));
 }
 
 void Renderer::Quad(SDL_Texture* tex, const glm::vec2 p[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color) {
@@ -287,8 +377,7 @@ void Renderer::Quad(SDL_Texture* tex, const glm::vec2 p[4], glm::vec2 uv0, glm::
     v[i].tex_coord = {uv[i].x, uv[i].y};
   }
   static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
-  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(sdl_, tex, v, 4, kIdx, 6);
+  EmitGeometry(tex, v, 4, kIdx, 6);
   stats_.triangles += 2;
 }
 
@@ -331,11 +420,8 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
       const SDL_Rect rect{static_cast<int>(std::lround(l.x)), static_cast<int>(std::lround(l.y)),
                           static_cast<int>(std::lround(r.x - l.x)), static_cast<int>(std::lround(r.y - l.y))};
       const SDL_Color c = ToSdl(rgba);
-      SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
       // An opaque fill needs no blending (much cheaper in software).
-      if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-      SDL_RenderFillRect(sdl_, &rect);
-      SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+      EmitFill(rect, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       stats_.triangles += 2;
     } else {
       const glm::vec2 q[4] = {c0, c1, c2, c3};
@@ -348,8 +434,7 @@ void Renderer::DrawSprite(const std::string& sprite, const glm::mat3& toWorld, g
     // A dark edge, so placeholders stay apart where they overlap (a missing sky under missing banks).
     const SDL_FPoint edge[5] = {{c0.x, c0.y}, {c1.x, c1.y}, {c2.x, c2.y}, {c3.x, c3.y}, {c0.x, c0.y}};
     const SDL_Color e = ToSdl(glm::vec4(0.35f, 0, 0.35f, color.a));
-    SDL_SetRenderDrawColor(sdl_, e.r, e.g, e.b, e.a);
-    if (copyable) SDL_RenderDrawLinesF(sdl_, edge, 5);
+    if (copyable) EmitLines(edge, 5, e);
     return;
   }
   if (auto flat = textures_.FlatColor(sprite)) {
@@ -431,13 +516,10 @@ void Renderer::BlitTurned(const std::string& sprite, glm::vec2 c0, glm::vec2 c1,
   SDL_Texture* tex = textures_.Get(sprite, glm::vec2(dst.h, dst.w), true);
   if (!tex) return;
   const SDL_Color c = ToSdl(color);
-  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(tex, c.a);
   // Opaque art at full alpha is copied without blending, which is much cheaper in software.
-  SDL_SetTextureBlendMode(tex, c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const SDL_BlendMode blend = c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   const int flags = (fh ? SDL_FLIP_HORIZONTAL : 0) | (fv ? SDL_FLIP_VERTICAL : 0);
-  if (flags) SDL_RenderCopyEx(sdl_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
-  else SDL_RenderCopy(sdl_, tex, nullptr, &dst);
+  EmitCopy(tex, nullptr, dst, flags, c, blend, false);
   stats_.triangles += 2;
 }
 
@@ -505,87 +587,11 @@ void Renderer::Copy(SDL_Texture* tex, glm::dvec2 lo, glm::dvec2 hi, bool flipX, 
   src.w = std::max(1, static_cast<int>(std::lround(t1.x)) - src.x);
   src.h = std::max(1, static_cast<int>(std::lround(t1.y)) - src.y);
   const SDL_Color c = ToSdl(color);
-  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(tex, c.a);
   // Opaque art at full alpha is copied without blending, which is much cheaper in software.
-  SDL_SetTextureBlendMode(tex, c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const SDL_BlendMode blend = c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   const int flags = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  if (flags) SDL_RenderCopyEx(sdl_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
-  else if (!ScaledCopyInView(tex, src, dst)) SDL_RenderCopy(sdl_, tex, &src, &dst);
+  EmitCopy(tex, &src, dst, flags, c, blend, true);
   stats_.triangles += 2;
-}
-
-bool Renderer::ScaledCopyInView(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst) {
-  // SDL's software renderer scales a copy that reaches past the target into a temporary of the whole
-  // destination first (a zoomed room: 2880 x 4928 pixels, 56 MB, every frame), then copies its visible
-  // part. The same nearest-pixel sampling, done here for the visible part alone, draws the same pixels.
-  if (!software_ || (src.w == dst.w && src.h == dst.h) || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0)
-    return false;
-  Uint32 format = 0;
-  int tw = 0, th = 0;
-  if (SDL_QueryTexture(tex, &format, nullptr, &tw, &th) != 0 || SDL_BITSPERPIXEL(format) != 32 ||
-      SDL_ISPIXELFORMAT_FOURCC(format) || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th ||
-      src.w > 65535 || src.h > 65535 || dst.w > 65535 || dst.h > 65535)
-    return false;
-  SDL_Rect vp{};
-  SDL_RenderGetViewport(sdl_, &vp);
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-  const SDL_Rect out{dst.x + vp.x, dst.y + vp.y, dst.w, dst.h};
-  // Inside the target SDL scales straight onto it (another blitter): left to SDL.
-  if (out.x >= 0 && out.y >= 0 && out.x + out.w <= ow && out.y + out.h <= oh) return false;
-  const SDL_Rect bounds{std::max(vp.x, 0), std::max(vp.y, 0), std::min(vp.x + vp.w, ow) - std::max(vp.x, 0),
-                        std::min(vp.y + vp.h, oh) - std::max(vp.y, 0)};
-  SDL_Rect shown{};
-  if (!SDL_IntersectRect(&out, &bounds, &shown)) return true;  // nothing of it shows
-  if (!scaleTexture_ || scaleFormat_ != format || scaleW_ < shown.w || scaleH_ < shown.h) {
-    if (scaleTexture_) SDL_DestroyTexture(scaleTexture_);
-    scaleW_ = std::max(scaleW_, shown.w);
-    scaleH_ = std::max(scaleH_, shown.h);
-    scaleFormat_ = format;
-    scaleTexture_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, scaleW_, scaleH_);
-    if (!scaleTexture_) {
-      scaleW_ = scaleH_ = 0;
-      return false;
-    }
-  }
-  const void* from = nullptr;
-  void* to = nullptr;
-  int fromPitch = 0, toPitch = 0;
-  // Only a software target's streaming textures hand out their own pixels; any other lock fails here.
-  if (SDL_LockTexture(tex, nullptr, const_cast<void**>(&from), &fromPitch) != 0) return false;
-  const SDL_Rect part{0, 0, shown.w, shown.h};
-  if (SDL_LockTexture(scaleTexture_, &part, &to, &toPitch) != 0) {
-    SDL_UnlockTexture(tex);
-    return false;
-  }
-  // Fixed-point steps of 1/65536 pixel, starting half a step in, as SDL's nearest stretch does.
-  const uint64_t incX = (static_cast<uint64_t>(src.w) << 16) / static_cast<uint64_t>(dst.w);
-  const uint64_t incY = (static_cast<uint64_t>(src.h) << 16) / static_cast<uint64_t>(dst.h);
-  const int i0 = shown.x - out.x, j0 = shown.y - out.y;
-  scaleColumns_.resize(static_cast<size_t>(shown.w));
-  for (int i = 0; i < shown.w; ++i)
-    scaleColumns_[static_cast<size_t>(i)] = src.x + static_cast<int>((incX / 2 + static_cast<uint64_t>(i0 + i) * incX) >> 16);
-  for (int j = 0; j < shown.h; ++j) {
-    const int sy = src.y + static_cast<int>((incY / 2 + static_cast<uint64_t>(j0 + j) * incY) >> 16);
-    const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from) + static_cast<ptrdiff_t>(sy) * fromPitch);
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to) + static_cast<ptrdiff_t>(j) * toPitch);
-    for (int i = 0; i < shown.w; ++i) row[i] = in[scaleColumns_[static_cast<size_t>(i)]];
-  }
-  SDL_UnlockTexture(scaleTexture_);
-  SDL_UnlockTexture(tex);
-  // The copy's own blending and tint, now 1:1.
-  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  Uint8 r = 255, g = 255, b = 255, a = 255;
-  SDL_GetTextureBlendMode(tex, &blend);
-  SDL_GetTextureColorMod(tex, &r, &g, &b);
-  SDL_GetTextureAlphaMod(tex, &a);
-  SDL_SetTextureBlendMode(scaleTexture_, blend);
-  SDL_SetTextureColorMod(scaleTexture_, r, g, b);
-  SDL_SetTextureAlphaMod(scaleTexture_, a);
-  const SDL_Rect at{shown.x - vp.x, shown.y - vp.y, shown.w, shown.h};
-  SDL_RenderCopy(sdl_, scaleTexture_, &part, &at);
-  return true;
 }
 
 void Renderer::Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right,
@@ -604,8 +610,7 @@ void Renderer::Strip(const std::vector<glm::vec2>& left, const std::vector<glm::
     const int a = 2 * i;
     indices_.insert(indices_.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
   }
-  SDL_RenderGeometry(sdl_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
+  EmitGeometry(nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
   stats_.triangles += static_cast<int>(indices_.size() / 3);
 }
 
@@ -635,6 +640,7 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
   if (m.failed && m.w == w && m.h == h) return;
   if (!m.texture || m.w != w || m.h != h) {
     if (m.texture) SDL_DestroyTexture(m.texture);
+    kept_.Dropped(m.texture);
     m.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     m.w = w;
     m.h = h;
@@ -708,6 +714,7 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
     const SDL_Rect r{rect.x0, rect.y0, rw, rh};
     SDL_UpdateTexture(m.texture, &r, &m.pixels[static_cast<size_t>(rect.y0) * w + rect.x0],
                       w * static_cast<int>(sizeof(uint32_t)));
+    if (keeping_) kept_.Made(m.texture, m.pixels.data(), w, h, w * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
     // Tiles all of one opaque colour are filled, other opaque ones copied without blending, empty
     // ones skipped: each much cheaper in software than a blended copy.
     const int tx = (w + kMaskTile - 1) / kMaskTile, ty = (h + kMaskTile - 1) / kMaskTile;
@@ -749,8 +756,6 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
     // Tile by tile, runs of tiles alike in a row as one copy: opaque sand is copied without blending
     // (much cheaper in software) and dug-out tiles are skipped.
     const SDL_Color c = ToSdl(d.color);
-    SDL_SetTextureColorMod(m.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(m.texture, c.a);
     const int tx = (w + kMaskTile - 1) / kMaskTile, ty = (h + kMaskTile - 1) / kMaskTile;
     auto sx = [&](int x) { return static_cast<int>(std::lround(c3.x + (c2.x - c3.x) * static_cast<double>(x) / w)); };
     auto sy = [&](int y) { return static_cast<int>(std::lround(c3.y + (c0.y - c3.y) * static_cast<double>(y) / h)); };
@@ -769,15 +774,12 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
         const bool visible = kind != 2 && dst.w > 0 && dst.x < static_cast<int>(map.targetSize.x) && dst.x + dst.w > 0;
         if (visible && kind == 3) {
           const uint32_t p = m.tileColor[t];
-          SDL_SetRenderDrawColor(sdl_, static_cast<Uint8>(((p >> 16) & 0xFF) * c.r / 255),
-                                 static_cast<Uint8>(((p >> 8) & 0xFF) * c.g / 255), static_cast<Uint8>((p & 0xFF) * c.b / 255), c.a);
-          SDL_SetRenderDrawBlendMode(sdl_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-          SDL_RenderFillRect(sdl_, &dst);
-          SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+          const SDL_Color fill{static_cast<Uint8>(((p >> 16) & 0xFF) * c.r / 255), static_cast<Uint8>(((p >> 8) & 0xFF) * c.g / 255),
+                               static_cast<Uint8>((p & 0xFF) * c.b / 255), c.a};
+          EmitFill(dst, fill, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
           stats_.triangles += 2;
         } else if (visible) {
-          SDL_SetTextureBlendMode(m.texture, kind == 1 && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-          SDL_RenderCopy(sdl_, m.texture, &src, &dst);
+          EmitCopy(m.texture, &src, dst, 0, c, kind == 1 && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, false);
           stats_.triangles += 2;
         }
         i = e;
@@ -899,14 +901,15 @@ void Renderer::DrawOverlay() {
     int w = 0, h = 0;
     SDL_Texture* tex = fonts_.Text(line.text, static_cast<int>(std::lround(line.size * scale)), &w, &h);
     if (!tex) continue;
-    const SDL_Color c = ToSdl(line.color);
-    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex, c.a);
-  // Opaque art at full alpha is copied without blending, which is much cheaper in software.
-  SDL_SetTextureBlendMode(tex, c.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    DrawCommand cmd;
+    cmd.op = DrawCommand::Op::CopyF;
+    cmd.texture = tex;
+    cmd.color = ToSdl(line.color);
+    // Opaque art at full alpha is copied without blending, which is much cheaper in software.
+    cmd.blend = cmd.color.a == 255 && TextureCache::IsOpaque(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     const glm::vec2 at = line.position * scale;
-    SDL_FRect dst{line.centred ? at.x - w * 0.5f : at.x, at.y, static_cast<float>(w), static_cast<float>(h)};
-    SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
+    cmd.dstF = {line.centred ? at.x - w * 0.5f : at.x, at.y, static_cast<float>(w), static_cast<float>(h)};
+    Emit(std::move(cmd));
   }
 }
 

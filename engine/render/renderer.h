@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/texture_cache.h"
@@ -67,6 +68,11 @@ class Renderer {
 
   // One frame: clear, the world as the main camera sees it, the overlay. Does not present.
   void Draw(World& world);
+  // The same frame kept as a list (with the pixels of its textures) instead of drawn, for a
+  // DrawListPlayer elsewhere. The first call starts keeping texture pixels (the caches start afresh);
+  // image effects are left out of kept frames.
+  DrawList Record(World& world);
+  bool recording() const { return recording_ != nullptr; }
 
   SDL_Renderer* sdl() const { return sdl_; }
   TextureCache& textures() { return textures_; }
@@ -84,12 +90,23 @@ class Renderer {
   void DrawQuad(SDL_Texture* tex, const glm::vec2 corners[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color) {
     Quad(tex, corners, uv0, uv1, color);
   }
+  // Later drawing only inside `rect` (target pixels), or anywhere when null.
+  void SetClip(const SDL_Rect* rect);
   // The default font (DejaVu Sans Bold), or another family and style.
   FontCache& fonts() { return fonts_; }
   FontCache& fonts(const std::string& family, const std::string& style);
 
  private:
   struct Item;
+  void Frame(World& world);
+  // Everything drawn goes through these: sent to SDL at once, or kept in the list being recorded.
+  void Emit(DrawCommand c);
+  void EmitFill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blend);
+  void EmitLines(const SDL_FPoint* points, int count, SDL_Color color);
+  void EmitGeometry(SDL_Texture* tex, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
+  void EmitCopy(SDL_Texture* tex, const SDL_Rect* src, const SDL_Rect& dst, int flip, SDL_Color color, SDL_BlendMode blend,
+                bool scaledInView);
+  void StartKeepingPixels();
   void Collect(World& world);
   void DrawItem(const Item& item, const ScreenMapping& map);
   void Quad(SDL_Texture* tex, const glm::vec2 corners[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color);
@@ -103,8 +120,6 @@ class Renderer {
                  glm::vec4 color);
   void Copy(SDL_Texture* tex, glm::dvec2 lo, glm::dvec2 hi, bool flipX, bool flipY, glm::vec4 color, glm::vec2 uv0,
             glm::vec2 uv1);
-  // A scaled copy reaching past the target, scaled only where it shows; false: left to SDL.
-  bool ScaledCopyInView(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst);
   void Strip(const std::vector<glm::vec2>& left, const std::vector<glm::vec2>& right, const std::vector<glm::vec4>& colors);
   void DrawSprite(const std::string& sprite, const glm::mat3& toWorld, glm::vec2 size, glm::vec4 color, bool flipX,
                   bool flipY, const ScreenMapping& map, bool tiled = false, glm::vec2 tile = {1, 1});
@@ -113,9 +128,6 @@ class Renderer {
   void ApplyImageEffects(Camera& camera);
   // Blurs what is drawn so far inside `box` (target pixels) as a "Blur" material asks.
   void GrabBlur(glm::vec2 lo, glm::vec2 hi, Material& material);
-  // Reads or writes a rectangle of the target (viewport pixels); false when the target cannot be read.
-  bool ReadTarget(const SDL_Rect& rect, FrameImage& image);
-  void WriteTarget(const SDL_Rect& rect, const FrameImage& image);
   // A destructible sprite from its own streaming texture, updated where the mask changed.
   void DrawDestructible(const DestructibleSprite& sprite, const ScreenMapping& map);
   static std::vector<Pass>& Passes();
@@ -150,14 +162,12 @@ class Renderer {
   static constexpr int kMaskTile = 32;
   std::unordered_map<uint64_t, MaskTexture> masks_;  // by sprite id
   uint64_t frame_ = 0;
-  SDL_Texture* effectTexture_ = nullptr;  // streaming, for writing effect results back
-  int effectW_ = 0, effectH_ = 0;
-  bool readFailed_ = false;  // logged once
-  FrameImage grabbed_, across_;  // the blur's buffers, reused frame to frame
-  SDL_Texture* scaleTexture_ = nullptr;  // streaming, the visible part of a scaled copy
-  int scaleW_ = 0, scaleH_ = 0;
-  Uint32 scaleFormat_ = 0;
-  std::vector<int> scaleColumns_;
+  DrawExecutor exec_;
+  DrawList scratch_;              // one command's vertices when drawing at once
+  DrawList* recording_ = nullptr;  // the list Record is filling
+  TexturePixelsRegistry kept_;
+  bool keeping_ = false;
+  bool effectsLeftOut_ = false;  // logged once
 };
 
 // Hooks a renderer into a World's frame: its render phase draws (and, when set, presents).

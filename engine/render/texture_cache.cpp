@@ -14,6 +14,7 @@
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 #include "engine/render/downloaded_sprites.h"
+#include "engine/render/draw_list.h"
 
 namespace engine {
 
@@ -121,7 +122,10 @@ TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
   for (auto& [k, e] : textures_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
+    if (e.texture) {
+      SDL_DestroyTexture(e.texture);
+      if (keepPixels) keepPixels->Dropped(e.texture);
+    }
   textures_.clear();
   tintsSeen_.clear();
   for (auto& [k, s] : sources_)
@@ -262,6 +266,7 @@ SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       // Opaque art (skies, earth) may be copied without blending, which is much cheaper in software.
       if (Opaque(surface)) SDL_SetTextureUserData(tex, const_cast<char*>(kOpaqueMark));
+      if (keepPixels) keepPixels->Made(tex, surface);
     }
     SDL_FreeSurface(surface);
   }
@@ -403,6 +408,7 @@ void TextureCache::Evict() {
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (frame_ - it->second.lastUsed > kKeepFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      if (keepPixels) keepPixels->Dropped(it->second.texture);
       it = textures_.erase(it);
     } else {
       ++it;

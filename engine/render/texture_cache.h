@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class TexturePixelsRegistry;
+
 class TextureCache {
  public:
   static constexpr float kPixelsPerUnit = 128;
@@ -64,6 +66,8 @@ class TextureCache {
     rasterisedThisFrame_ = 0;
   }
   size_t textureCount() const { return textures_.size(); }
+  // When set, every texture made keeps a copy of its pixels there (for frames drawn elsewhere).
+  TexturePixelsRegistry* keepPixels = nullptr;
   size_t rasterisations() const { return rasterisations_; }
   void Clear();
 

@@ -14,7 +14,7 @@ UiPainter::UiPainter(Renderer& renderer, glm::vec2 targetSize, const Canvas& roo
     : renderer_(renderer), target_(targetSize), root_(root) {}
 
 UiPainter::~UiPainter() {
-  if (clip_) SDL_RenderSetClipRect(renderer_.sdl(), nullptr);
+  if (clip_) renderer_.SetClip(nullptr);
 }
 
 glm::vec2 UiPainter::ScreenToTarget(glm::vec2 screen) const {
@@ -69,8 +69,7 @@ void UiPainter::PopClip() {
 }
 
 void UiPainter::ApplyClip() {
-  if (clip_ && clip_->w > 0 && clip_->h > 0) SDL_RenderSetClipRect(renderer_.sdl(), &*clip_);
-  else SDL_RenderSetClipRect(renderer_.sdl(), nullptr);
+  renderer_.SetClip(clip_ && clip_->w > 0 && clip_->h > 0 ? &*clip_ : nullptr);
 }
 
 }  // namespace engine

@@ -30,7 +30,8 @@ void DrawUi(Renderer& renderer, World& world, glm::vec2 target) {
       EventSystem::Walk(*root, v);
     }
   }
-  if (ImGuiLayer* gui = world.FindSystem<ImGuiLayer>()) gui->Draw(renderer);
+  // Developer panels belong to the window, not to recorded frames.
+  if (ImGuiLayer* gui = world.FindSystem<ImGuiLayer>(); gui && !renderer.recording()) gui->Draw(renderer);
 }
 
 const bool kRegistered = [] {

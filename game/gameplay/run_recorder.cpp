@@ -85,9 +85,7 @@ void RunRecorder::Begin() {
 }
 
 void RunRecorder::Capture() {
-  renderer_->Draw(world());
-  SDL_RenderPresent(canvas_->renderer());
-  writer_->AddFrame(*canvas_);
+  writer_->AddFrame(renderer_->Record(world()));
 }
 
 void RunRecorder::End() {

@@ -56,7 +56,9 @@ class RunRecorder : public engine::Behaviour {
   void End();
   void ShowToast(const std::string& text);
 
-  engine::WebPAnimationWriter::Options options_;
+  // Two workers draw and encode beside the game; a frame they cannot take in time is dropped rather
+  // than waited for.
+  engine::WebPAnimationWriter::Options options_{.threads = 2};
   std::unique_ptr<engine::WebPAnimationWriter> writer_;
   std::unique_ptr<engine::SoftwareCanvas> canvas_;
   std::unique_ptr<engine::Renderer> renderer_;
