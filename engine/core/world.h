@@ -229,7 +229,10 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   for (auto& o : objects_) {
     if (o->isTemplate() || o->destroyPending_) continue;
     if (!includeInactive && !o->activeInHierarchy()) continue;
-    for (auto* c : o->GetComponents<T>()) out.push_back(c);
+    // As GetComponents<T>, without a vector per object: this runs over every object, every frame.
+    for (auto& c : o->components_)
+      if (!c->destroyed_)
+        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
   }
   return out;
 }

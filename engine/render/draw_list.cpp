@@ -190,6 +190,22 @@ void TexturePixelsRegistry::Made(SDL_Texture* texture, SDL_Surface* s) {
   if (lock) SDL_UnlockSurface(s);
 }
 
+void TexturePixelsRegistry::Adopt(SDL_Texture* texture, SDL_Surface* s) {
+  if (!s) return;
+  if (!texture || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) {
+    Made(texture, s);
+    SDL_FreeSurface(s);
+    return;
+  }
+  auto p = std::make_shared<TexturePixels>();
+  p->w = s->w;
+  p->h = s->h;
+  p->format = s->format->format;
+  p->pitch = s->pitch;
+  p->surface = s;
+  kept_[texture] = std::move(p);
+}
+
 void TexturePixelsRegistry::Made(SDL_Texture* texture, const void* pixels, int w, int h, int pitch, Uint32 format) {
   if (!texture || !pixels || w <= 0 || h <= 0 || SDL_BITSPERPIXEL(format) != 32) {
     kept_.erase(texture);
@@ -199,6 +215,7 @@ void TexturePixelsRegistry::Made(SDL_Texture* texture, const void* pixels, int w
   p->w = w;
   p->h = h;
   p->format = format;
+  p->pitch = w * 4;
   const size_t row = static_cast<size_t>(w) * 4;
   p->bytes.resize(row * static_cast<size_t>(h));
   for (int y = 0; y < h; ++y)
@@ -227,7 +244,7 @@ SDL_Texture* DrawListPlayer::TextureFor(const TexturePixelsRef& pixels) {
   s.pixels = pixels;
   // Streaming, as the renderer's own software textures are: a scaled copy reads their pixels in place.
   s.texture = SDL_CreateTexture(exec_.sdl(), pixels->format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
-  if (s.texture && SDL_UpdateTexture(s.texture, nullptr, pixels->bytes.data(), pixels->w * 4) != 0) {
+  if (s.texture && SDL_UpdateTexture(s.texture, nullptr, pixels->data(), pixels->pitch) != 0) {
     SDL_DestroyTexture(s.texture);
     s.texture = nullptr;
   }
@@ -265,9 +282,20 @@ namespace {
 
 struct Hasher {
   uint64_t h = 1469598103934665603ull;
+  void Word(uint64_t v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
   void Bytes(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    for (; n >= 8; n -= 8, b += 8) {
+      uint64_t v;
+      std::memcpy(&v, b, 8);
+      Word(v);
+    }
+    uint64_t rest = n;
+    std::memcpy(&rest, b, n);
+    Word(rest ^ (uint64_t{n} << 56));
   }
   template <typename T>
   void Add(const T& v) {
@@ -275,10 +303,7 @@ struct Hasher {
   }
 };
 
-struct Seen {
-  uint64_t hash;
-  SDL_Rect area;
-};
+using Seen = DrawListShape::Command;
 
 SDL_Rect Bounds(float x0, float y0, float x1, float y1) {
   // A pixel or two of slack: SDL rounds shapes' edges either way.
@@ -290,10 +315,15 @@ SDL_Rect Bounds(float x0, float y0, float x1, float y1) {
   return {l, t, r - l, b - t};
 }
 
-// What each command draws, in order: a hash of everything that decides its pixels, and the area it may
-// touch. False when the list holds a blur, whose result depends on what lies under it.
-bool Describe(const DrawList& list, std::vector<Seen>& out) {
-  out.clear();
+}  // namespace
+
+DrawListShape Describe(const DrawList& list) {
+  DrawListShape shape;
+  shape.width = list.width;
+  shape.height = list.height;
+  shape.clear = list.clear;
+  std::vector<Seen>& out = shape.commands;
+  out.reserve(list.commands.size());
   const SDL_Rect target{0, 0, list.width, list.height};
   bool clipped = false;
   SDL_Rect clip{};
@@ -371,27 +401,28 @@ bool Describe(const DrawList& list, std::vector<Seen>& out) {
     }
     out.push_back({h.h, shown});
   }
-  return plain;
+  shape.plain = plain;
+  return shape;
 }
 
-}  // namespace
+SDL_Rect ChangedRect(const DrawList& prev, const DrawList& cur) { return ChangedRect(Describe(prev), Describe(cur)); }
 
-SDL_Rect ChangedRect(const DrawList& prev, const DrawList& cur) {
+SDL_Rect ChangedRect(const DrawListShape& prev, const DrawListShape& cur) {
   const SDL_Rect all{0, 0, cur.width, cur.height};
   if (prev.width != cur.width || prev.height != cur.height || std::memcmp(&prev.clear, &cur.clear, sizeof cur.clear) != 0)
     return all;
-  std::vector<Seen> a, b;
-  const bool plainA = Describe(prev, a), plainB = Describe(cur, b);
+  const std::vector<Seen>& a = prev.commands;
+  const std::vector<Seen>& b = cur.commands;
   if (a.size() == b.size() &&
       std::equal(a.begin(), a.end(), b.begin(), [](const Seen& x, const Seen& y) {
         return x.hash == y.hash && SDL_RectEquals(&x.area, &y.area);
       }))
     return {0, 0, 0, 0};
-  if (!plainA || !plainB) return all;
+  if (!prev.plain || !cur.plain) return all;
   // Commands both lists have (as many times as the fewer has them), and the areas of the others.
-  std::unordered_map<uint64_t, int> inA;
+  std::unordered_map<uint64_t, int> inA(a.size() * 2);
   for (const Seen& s : a) ++inA[s.hash];
-  std::unordered_map<uint64_t, int> inB;
+  std::unordered_map<uint64_t, int> inB(b.size() * 2);
   for (const Seen& s : b) ++inB[s.hash];
   SDL_Rect changed{0, 0, 0, 0};
   auto grow = [&](const SDL_Rect& r) {
@@ -399,7 +430,7 @@ SDL_Rect ChangedRect(const DrawList& prev, const DrawList& cur) {
     else SDL_UnionRect(&changed, &r, &changed);
   };
   std::vector<uint64_t> commonA, commonB;
-  auto common = [&](const std::vector<Seen>& list, std::unordered_map<uint64_t, int> other, std::vector<uint64_t>& kept) {
+  auto common = [&](const std::vector<Seen>& list, std::unordered_map<uint64_t, int>& other, std::vector<uint64_t>& kept) {
     for (const Seen& s : list) {
       auto it = other.find(s.hash);
       if (it != other.end() && it->second > 0) {

@@ -24,7 +24,16 @@ namespace engine {
 struct TexturePixels {
   int w = 0, h = 0;
   Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // 32 bits a pixel
-  std::vector<uint8_t> bytes;                // rows of w × 4 bytes, top first
+  int pitch = 0;                             // bytes from one row to the next, top row first
+  std::vector<uint8_t> bytes;                // a copy, or
+  SDL_Surface* surface = nullptr;            // the surface the texture was made from, owned
+  const uint8_t* data() const { return surface ? static_cast<const uint8_t*>(surface->pixels) : bytes.data(); }
+  TexturePixels() = default;
+  TexturePixels(const TexturePixels&) = delete;
+  TexturePixels& operator=(const TexturePixels&) = delete;
+  ~TexturePixels() {
+    if (surface) SDL_FreeSurface(surface);
+  }
 };
 using TexturePixelsRef = std::shared_ptr<const TexturePixels>;
 
@@ -60,6 +69,21 @@ struct DrawList {
 // area; the rest must come in the same order, else (and for lists of different sizes or clear colours,
 // or with a blur reading what lies below it) the whole picture counts as changed.
 SDL_Rect ChangedRect(const DrawList& prev, const DrawList& cur);
+
+// What a list draws, command by command, as ChangedRect compares it: described once, compared with the
+// frames before and after.
+struct DrawListShape {
+  struct Command {
+    uint64_t hash = 0;  // everything that decides its pixels
+    SDL_Rect area{};    // the pixels it may touch
+  };
+  int width = 0, height = 0;
+  SDL_Color clear{0, 0, 0, 0};
+  bool plain = true;  // no blur reading what lies below it
+  std::vector<Command> commands;
+};
+DrawListShape Describe(const DrawList& list);
+SDL_Rect ChangedRect(const DrawListShape& prev, const DrawListShape& cur);
 
 // Sends commands to one SDL renderer. Holds the scratch textures and buffers some commands need.
 class DrawExecutor {
@@ -98,6 +122,8 @@ class DrawExecutor {
 class TexturePixelsRegistry {
  public:
   void Made(SDL_Texture* texture, SDL_Surface* surface);
+  // As Made, taking the surface over instead of copying it (freed here either way).
+  void Adopt(SDL_Texture* texture, SDL_Surface* surface);
   void Made(SDL_Texture* texture, const void* pixels, int w, int h, int pitch, Uint32 format);
   void Dropped(SDL_Texture* texture) { kept_.erase(texture); }
   // Null for a texture made before keeping began (or not 32 bits a pixel).

@@ -122,11 +122,11 @@ SDL_Texture* FontCache::Text(const std::string& text, int pixelSize, int* w, int
       SDL_SetSurfaceBlendMode(front, SDL_BLENDMODE_BLEND);
       SDL_BlitSurface(front, nullptr, back, &at);
       e.texture = SDL_CreateTextureFromSurface(renderer_, back);
-      if (e.texture && keepPixels) keepPixels->Made(e.texture, back);
       e.w = back->w;
       e.h = back->h;
     }
-    if (back) SDL_FreeSurface(back);
+    if (back && e.texture && keepPixels) keepPixels->Adopt(e.texture, back);
+    else if (back) SDL_FreeSurface(back);
     if (front) SDL_FreeSurface(front);
   }
   if (texts_.size() >= kMaxTexts) {

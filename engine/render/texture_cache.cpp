@@ -266,9 +266,10 @@ SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       // Opaque art (skies, earth) may be copied without blending, which is much cheaper in software.
       if (Opaque(surface)) SDL_SetTextureUserData(tex, const_cast<char*>(kOpaqueMark));
-      if (keepPixels) keepPixels->Made(tex, surface);
     }
-    SDL_FreeSurface(surface);
+    // Kept for frames drawn elsewhere: the surface itself, no copy.
+    if (tex && keepPixels) keepPixels->Adopt(tex, surface);
+    else SDL_FreeSurface(surface);
   }
   if (!tex) {
     // Once per size: the entry below keeps the failure from repeating every frame.
@@ -288,7 +289,10 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
   // Exactly the wanted size, so an upright sprite is a 1:1 copy (the fast path of a software target).
   const int w = std::clamp(static_cast<int>(std::lround(std::abs(pixels.x))), 1, kMaxPixels);
   const int h = std::clamp(static_cast<int>(std::lround(std::abs(pixels.y))), 1, kMaxPixels);
-  const std::string key = path + '|' + std::to_string(w) + 'x' + std::to_string(h) + (quarterTurn ? "|q" : "");
+  // Built in a buffer kept between calls: a lookup per sprite per frame makes no string.
+  std::string& key = keyBuffer_;
+  key.assign(path).append(1, '|').append(std::to_string(w)).append(1, 'x').append(std::to_string(h));
+  if (quarterTurn) key.append("|q");
   auto it = textures_.find(key);
   if (it != textures_.end()) {
     it->second.lastUsed = frame_;
@@ -298,7 +302,7 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
     if (SDL_Texture* near = Nearest(path, w, h, quarterTurn)) return near;
   SDL_Surface* surface = Rasterise(s, w, h);
   if (surface && quarterTurn) surface = QuarterTurned(surface);
-  return Store(key, path, surface, w, h, quarterTurn);
+  return Store(std::string(key), path, surface, w, h, quarterTurn);
 }
 
 SDL_Texture* TextureCache::GetTinted(const std::string& path, glm::vec2 pixels, SDL_Color tint) {

@@ -111,6 +111,7 @@ class TextureCache {
   SDL_Renderer* renderer_;
   std::unordered_map<std::string, Source> sources_;
   std::unordered_map<std::string, Entry> textures_;
+  std::string keyBuffer_;
   struct TintSeen {
     uint32_t rgb = 0;
     uint64_t frame = 0;

@@ -111,11 +111,15 @@ void WebPAnimationWriter::AddFrame(DrawList list) {
     if (dropped_++ == 0) LogError("WebP recording: the frame is not the recording's size; frame dropped");
     return;
   }
+  DrawListShape shape = Describe(list);
   auto shared = std::make_shared<const DrawList>(std::move(list));
   const SDL_Rect all{0, 0, options_.width, options_.height};
-  const SDL_Rect changed = lastList_ ? ChangedRect(*lastList_, *shared) : all;
+  const SDL_Rect changed = lastList_ ? ChangedRect(lastShape_, shape) : all;
   const bool repeat = changed.w <= 0 || changed.h <= 0;
-  if (Queue(repeat ? SDL_Rect{} : Even(changed), shared, {}) && !repeat) lastList_ = std::move(shared);
+  if (Queue(repeat ? SDL_Rect{} : Even(changed), shared, {}) && !repeat) {
+    lastList_ = std::move(shared);
+    lastShape_ = std::move(shape);
+  }
 }
 
 void WebPAnimationWriter::AddFrame(const uint8_t* rgba, int pitch) {

@@ -99,7 +99,10 @@ class WebPAnimationWriter {
   bool closing_ = false;
   std::string error_;  // set by a worker
   int added_ = 0, dropped_ = 0, encoded_ = 0;
-  std::shared_ptr<const DrawList> lastList_;  // what the animation shows, for telling what changed
+  // What the animation shows, for telling what changed; the list is held so that no texture it drew
+  // can be freed and another made at the same address.
+  std::shared_ptr<const DrawList> lastList_;
+  DrawListShape lastShape_;
   std::vector<uint8_t> lastPixels_;
 };
 
