@@ -242,6 +242,8 @@ SDL_Texture* DrawListPlayer::TextureFor(const TexturePixelsRef& pixels) {
   s.lastUsed = frame_;
   if (s.texture || s.pixels) return s.texture;  // made, or failed once
   s.pixels = pixels;
+  pixels->Wait();
+  if (pixels->failed || !pixels->data()) return nullptr;  // the raster said why
   // Streaming, as the renderer's own software textures are: a scaled copy reads their pixels in place.
   s.texture = SDL_CreateTexture(exec_.sdl(), pixels->format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
   if (s.texture && SDL_UpdateTexture(s.texture, nullptr, pixels->data(), pixels->pitch) != 0) {
@@ -261,6 +263,13 @@ void DrawListPlayer::Play(const DrawList& list) {
     const bool textured = c.op == DrawCommand::Op::Copy || c.op == DrawCommand::Op::CopyF ||
                           (c.op == DrawCommand::Op::Geometry && c.pixels);
     if (textured && !(tex = TextureFor(c.pixels))) continue;
+    if (c.copyIfOpaque && c.pixels->opaque) {
+      // Opaque art at full alpha is copied without blending, as the renderer would have chosen.
+      DrawCommand copy = c;
+      copy.blend = SDL_BLENDMODE_NONE;
+      exec_.Run(copy, tex, &list);
+      continue;
+    }
     exec_.Run(c, tex, &list);
   }
   SDL_RenderSetClipRect(exec_.sdl(), nullptr);
@@ -341,6 +350,7 @@ DrawListShape Describe(const DrawList& list) {
     h.Add(c.flip);
     h.Add(c.hasSrc);
     h.Add(c.scaledInView);
+    h.Add(c.copyIfOpaque);
     h.Add(clipped);
     if (clipped) h.Add(clip);
     const void* tex = c.pixels ? static_cast<const void*>(c.pixels.get()) : static_cast<const void*>(c.texture);

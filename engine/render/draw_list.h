@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,15 @@ namespace engine {
 
 // Pixels of a texture as they were when it was made; shared by every list that draws it, never changed.
 struct TexturePixels {
+  // Pixels still being made on another thread (a raster in progress): Wait before reading anything
+  // but the address. `opaque` is then known too, for copies that may skip blending.
+  std::shared_future<void> pending;
+  bool opaqueLate = false;  // opaque was not known when the frame was recorded
+  bool opaque = false;
+  bool failed = false;
+  void Wait() const {
+    if (pending.valid()) pending.wait();
+  }
   int w = 0, h = 0;
   Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // 32 bits a pixel
   int pitch = 0;                             // bytes from one row to the next, top row first
@@ -32,6 +42,7 @@ struct TexturePixels {
   TexturePixels(const TexturePixels&) = delete;
   TexturePixels& operator=(const TexturePixels&) = delete;
   ~TexturePixels() {
+    Wait();
     if (surface) SDL_FreeSurface(surface);
   }
 };
@@ -46,6 +57,7 @@ struct DrawCommand {
   bool hasSrc = false;                        // a copy of part of its texture (src), else all of it
   bool scaledInView = false;                  // a scaled copy reaching past the target is scaled where it shows
   bool noClip = false;                        // Clip: none
+  bool copyIfOpaque = false;                  // a copy at full alpha of a texture whose opacity comes late
   SDL_Rect src{}, dst{};                      // dst: a fill's or copy's rectangle, a clip, a blur's area
   SDL_FRect dstF{};                           // CopyF
   float radius = 0;                           // Blur, in pixels
@@ -125,6 +137,8 @@ class TexturePixelsRegistry {
   // As Made, taking the surface over instead of copying it (freed here either way).
   void Adopt(SDL_Texture* texture, SDL_Surface* surface);
   void Made(SDL_Texture* texture, const void* pixels, int w, int h, int pitch, Uint32 format);
+  // Pixels that another thread is making (see TexturePixels::pending).
+  void Later(SDL_Texture* texture, TexturePixelsRef pixels) { kept_[texture] = std::move(pixels); }
   void Dropped(SDL_Texture* texture) { kept_.erase(texture); }
   // Null for a texture made before keeping began (or not 32 bits a pixel).
   TexturePixelsRef Of(SDL_Texture* texture) const;

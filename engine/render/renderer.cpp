@@ -82,6 +82,11 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), textures_(sdl), fonts_(sdl), 
 Renderer::~Renderer() {
   for (auto& [id, m] : masks_)
     if (m.texture) SDL_DestroyTexture(m.texture);
+  // The caches outlive the kept pixels (members go in reverse order): they stop reporting to them.
+  textures_.keepPixels = nullptr;
+  fonts_.keepPixels = nullptr;
+  for (auto& [key, f] : otherFonts_)
+    if (f) f->keepPixels = nullptr;
 }
 
 void Renderer::ApplyImageEffects(Camera& camera) {
@@ -171,7 +176,15 @@ void Renderer::Collect(World& world) {
   });
 }
 
-void Renderer::Draw(World& world) { Frame(world); }
+void Renderer::Draw(World& world) {
+  // Its textures' pixels are made on other threads for the lists (see Record), not for drawing here.
+  if (keeping_) {
+    if (!drawRefused_) LogError("Renderer: a renderer that records frames does not draw them");
+    drawRefused_ = true;
+    return;
+  }
+  Frame(world);
+}
 
 DrawList Renderer::Record(World& world) {
   if (!keeping_) StartKeepingPixels();
@@ -192,6 +205,7 @@ void Renderer::StartKeepingPixels() {
     if (m.texture) SDL_DestroyTexture(m.texture);
   masks_.clear();
   textures_.keepPixels = &kept_;
+  textures_.rasterLater = true;
   fonts_.keepPixels = &kept_;
 }
 
@@ -281,6 +295,8 @@ void Renderer::Emit(DrawCommand c) {
     c.texture = nullptr;
     // A texture without kept pixels cannot be drawn elsewhere: left out rather than drawn wrong.
     if (!c.pixels) return;
+    c.copyIfOpaque = c.pixels->opaqueLate && c.color.a == 255 && c.blend == SDL_BLENDMODE_BLEND &&
+                     (c.op == DrawCommand::Op::Copy || c.op == DrawCommand::Op::CopyF);
   }
   recording_->commands.push_back(std::move(c));
 }

@@ -69,8 +69,9 @@ class Renderer {
   // One frame: clear, the world as the main camera sees it, the overlay. Does not present.
   void Draw(World& world);
   // The same frame kept as a list (with the pixels of its textures) instead of drawn, for a
-  // DrawListPlayer elsewhere. The first call starts keeping texture pixels (the caches start afresh);
-  // image effects are left out of kept frames.
+  // DrawListPlayer elsewhere. The first call starts keeping texture pixels (the caches start afresh,
+  // sprites are rasterised on other threads) and the renderer only records from then on; image
+  // effects are left out of kept frames.
   DrawList Record(World& world);
   bool recording() const { return recording_ != nullptr; }
 
@@ -168,6 +169,7 @@ class Renderer {
   TexturePixelsRegistry kept_;
   bool keeping_ = false;
   bool effectsLeftOut_ = false;  // logged once
+  bool drawRefused_ = false;     // logged once
 };
 
 // Hooks a renderer into a World's frame: its render phase draws (and, when set, presents).

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <pugixml.hpp>
 #include <sstream>
 #include <vector>
@@ -283,6 +284,47 @@ SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path
   return tex;
 }
 
+SDL_Texture* TextureCache::StoreLater(const std::string& key, const std::string& path, const Source& s, int w, int h,
+                                      bool quarterTurn) {
+  const int tw = quarterTurn ? h : w, th = quarterTurn ? w : h;
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+  if (tex) {
+    auto pixels = std::make_shared<TexturePixels>();
+    TexturePixels* out = pixels.get();  // outlived: it waits for the raster before it goes
+    out->w = tw;
+    out->h = th;
+    out->opaqueLate = true;
+    Source svg;
+    svg.ok = svg.svg = true;
+    svg.bytes = s.bytes;
+    svg.pixels = s.pixels;
+    out->pending = std::async(std::launch::async, [out, svg = std::move(svg), path, w, h, quarterTurn] {
+                     SDL_Surface* surface = Rasterise(svg, w, h);
+                     if (surface && quarterTurn) surface = QuarterTurned(surface);
+                     if (!surface || surface->w != out->w || surface->h != out->h || surface->format->BytesPerPixel != 4) {
+                       LogError("Sprite \"" + path + "\": cannot rasterise at " + std::to_string(w) + "x" + std::to_string(h));
+                       if (surface) SDL_FreeSurface(surface);
+                       out->failed = true;
+                       return;
+                     }
+                     out->opaque = Opaque(surface);
+                     out->format = surface->format->format;
+                     out->pitch = surface->pitch;
+                     out->surface = surface;
+                   }).share();
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    keepPixels->Later(tex, std::move(pixels));
+  } else {
+    LogError("Sprite \"" + path + "\": cannot make a texture of " + std::to_string(tw) + "x" + std::to_string(th) + " (" +
+             SDL_GetError() + ")");
+  }
+  ++rasterisations_;
+  ++rasterisedThisFrame_;
+  if (textures_.size() >= kMaxTextures) Evict();
+  textures_[key] = {tex, frame_, path, w, h, quarterTurn, false, false};
+  return tex;
+}
+
 SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool quarterTurn) {
   const Source& s = SourceOf(path);
   if (!s.ok || !renderer_) return nullptr;
@@ -300,6 +342,7 @@ SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool q
   }
   if (rasterisedThisFrame_ >= rasterBudget)
     if (SDL_Texture* near = Nearest(path, w, h, quarterTurn)) return near;
+  if (rasterLater && keepPixels && s.svg) return StoreLater(std::string(key), path, s, w, h, quarterTurn);
   SDL_Surface* surface = Rasterise(s, w, h);
   if (surface && quarterTurn) surface = QuarterTurned(surface);
   return Store(std::string(key), path, surface, w, h, quarterTurn);

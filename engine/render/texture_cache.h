@@ -68,6 +68,9 @@ class TextureCache {
   size_t textureCount() const { return textures_.size(); }
   // When set, every texture made keeps a copy of its pixels there (for frames drawn elsewhere).
   TexturePixelsRegistry* keepPixels = nullptr;
+  // With keepPixels: SVG sprites are rasterised on another thread, straight into the kept pixels; the
+  // texture here stays blank (frames are drawn elsewhere, from the kept pixels).
+  bool rasterLater = false;
   size_t rasterisations() const { return rasterisations_; }
   void Clear();
 
@@ -99,7 +102,9 @@ class TextureCache {
     bool tinted = false;  // colours baked in: never a stand-in for the plain sprite
   };
   SDL_Texture* Nearest(const std::string& path, int w, int h, bool quarterTurn, bool tiled = false);
-  SDL_Surface* Rasterise(const Source& s, int w, int h);
+  static SDL_Surface* Rasterise(const Source& s, int w, int h);
+  // The blank texture of Get whose pixels another thread makes (rasterLater).
+  SDL_Texture* StoreLater(const std::string& key, const std::string& path, const Source& s, int w, int h, bool quarterTurn);
   SDL_Texture* Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h, bool quarterTurn,
                      bool tiled = false, bool tinted = false);
   Source& SourceOf(const std::string& path);
