@@ -1,5 +1,6 @@
-// Animated WebP recording: frames encoded on the worker come back from the decoder with their size,
-// count and pictures; bad sizes, rates and paths are refused before anything is recorded.
+// Animated WebP recording: frames encoded on the workers come back from the decoder with their size,
+// count and pictures, only the part that changed encoded; bad sizes, rates, paths and frames are
+// refused before anything is recorded.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,6 +47,55 @@ TEST(WebPAnimation, FramesComeBackFromTheDecoderInOrderAtTheirSizeAndRate) {
   }
 }
 
+TEST(WebPAnimation, OnlyWhatChangedIsKeptAndStillFramesLengthenTheOneBefore) {
+  // A small box steps across a still background, rests for two frames, steps on; lossless, so every
+  // decoded picture must be exactly what was given.
+  test_support::TempDir dir("webp");
+  const fs::path out = dir.path() / "box.webp";
+  WebPAnimationWriter::Options o{40, 30, 10};
+  o.lossless = true;
+  WebPAnimationWriter rec;
+  std::string why;
+  ASSERT_TRUE(rec.Open(out.string(), o, &why)) << why;
+  const int xs[] = {3, 7, 7, 7, 21, 30};
+  std::vector<std::vector<uint8_t>> given;
+  for (int x : xs) {
+    auto px = Solid(40, 30, 20, 90, 160);
+    for (int y = 9; y < 14; ++y)
+      for (int i = x; i < x + 5; ++i) {
+        uint8_t* p = px.data() + (y * 40 + i) * 4;
+        p[0] = 250, p[1] = 200, p[2] = 10;
+      }
+    rec.AddFrame(px.data(), 40 * 4);
+    given.push_back(px);
+  }
+  ASSERT_TRUE(rec.Finish(&why)) << why;
+  EXPECT_EQ(rec.framesAdded(), 6);
+  EXPECT_EQ(rec.framesEncoded(), 4) << "the two frames at rest repeat the one before";
+  auto anim = engine::DecodeWebPAnimation(out.string(), &why);
+  ASSERT_TRUE(anim) << why;
+  ASSERT_EQ(anim->frames.size(), 4u);
+  EXPECT_EQ(anim->timestamps, (std::vector<int>{100, 400, 500, 600})) << "the resting frame shows three steps";
+  const size_t shown[] = {0, 1, 4, 5};
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(anim->frames[k], given[shown[k]]) << "decoded frame " << k;
+}
+
+TEST(WebPAnimation, AFrameOfAnotherSizeIsRefusedWithOneLine) {
+  test_support::TempDir dir("webp");
+  const fs::path out = dir.path() / "x.webp";
+  WebPAnimationWriter rec;
+  std::string why;
+  ASSERT_TRUE(rec.Open(out.string(), {32, 32, 15}, &why)) << why;
+  engine::DrawList list;
+  list.width = 64;
+  list.height = 32;
+  rec.AddFrame(std::move(list));
+  EXPECT_EQ(rec.framesDropped(), 1);
+  EXPECT_EQ(rec.framesAdded(), 0);
+  EXPECT_FALSE(rec.Finish(&why));
+  EXPECT_FALSE(fs::exists(out)) << "nothing recorded, nothing left";
+}
+
 TEST(WebPAnimation, BadSizesRatesAndPathsAreRefusedBeforeRecording) {
   test_support::TempDir dir("webp");
   struct Case {
@@ -59,6 +109,7 @@ TEST(WebPAnimation, BadSizesRatesAndPathsAreRefusedBeforeRecording) {
       {{360, 4097, 15}, ok, "size"},
       {{360, 640, 0}, ok, "frame rate"},
       {{360, 640, 61}, ok, "frame rate"},
+      {{360, 640, 15, 70, false, 13}, ok, "thread count"},
       {{360, 640, 15}, dir.path() / "no-such-folder" / "x.webp", "cannot write"},
       {{360, 640, 15}, dir.path(), "cannot write"},
   };
