@@ -277,11 +277,14 @@ SDL_Texture* TextureCache::Store(const std::string& key, const std::string& path
     LogError("Sprite \"" + path + "\": cannot rasterise at " + std::to_string(w) + "x" + std::to_string(h) + " (" +
              SDL_GetError() + ")");
   }
+  return Remember(key, {tex, frame_, path, w, h, quarterTurn, tiled, tinted});
+}
+
+SDL_Texture* TextureCache::Remember(const std::string& key, Entry entry) {
   ++rasterisations_;
   ++rasterisedThisFrame_;
   if (textures_.size() >= kMaxTextures) Evict();
-  textures_[key] = {tex, frame_, path, w, h, quarterTurn, tiled, tinted};
-  return tex;
+  return (textures_[key] = std::move(entry)).texture;
 }
 
 SDL_Texture* TextureCache::StoreLater(const std::string& key, const std::string& path, const Source& s, int w, int h,
@@ -318,11 +321,7 @@ SDL_Texture* TextureCache::StoreLater(const std::string& key, const std::string&
     LogError("Sprite \"" + path + "\": cannot make a texture of " + std::to_string(tw) + "x" + std::to_string(th) + " (" +
              SDL_GetError() + ")");
   }
-  ++rasterisations_;
-  ++rasterisedThisFrame_;
-  if (textures_.size() >= kMaxTextures) Evict();
-  textures_[key] = {tex, frame_, path, w, h, quarterTurn, false, false};
-  return tex;
+  return Remember(key, {tex, frame_, path, w, h, quarterTurn, false, false});
 }
 
 SDL_Texture* TextureCache::Get(const std::string& path, glm::vec2 pixels, bool quarterTurn) {

@@ -103,6 +103,8 @@ class TextureCache {
   };
   SDL_Texture* Nearest(const std::string& path, int w, int h, bool quarterTurn, bool tiled = false);
   static SDL_Surface* Rasterise(const Source& s, int w, int h);
+  // A new texture (or a failure, so it is not tried again each frame) counted and kept under `key`.
+  SDL_Texture* Remember(const std::string& key, Entry entry);
   // The blank texture of Get whose pixels another thread makes (rasterLater).
   SDL_Texture* StoreLater(const std::string& key, const std::string& path, const Source& s, int w, int h, bool quarterTurn);
   SDL_Texture* Store(const std::string& key, const std::string& path, SDL_Surface* surface, int w, int h, bool quarterTurn,

@@ -29,6 +29,14 @@ DrawCommand Clip(int x, int y, int w, int h) {
   return c;
 }
 
+DrawCommand Blur(int x, int y, int w, int h) {
+  DrawCommand c;
+  c.op = DrawCommand::Op::Blur;
+  c.dst = {x, y, w, h};
+  c.radius = 4;
+  return c;
+}
+
 DrawList Frame(std::vector<DrawCommand> commands) {
   DrawList l;
   l.width = 100;
@@ -95,26 +103,8 @@ TEST(ChangedRect, CoversWhatOnlyOneFrameDrawsAndAllWhenOrderOrBackgroundChange) 
          return l;
        },
        {8, 8, 16, 14}},
-      {"a blur with something changed under it",
-       [] {
-         DrawList l = Frame({Fill(10, 10, 5, 5, 1)});
-         DrawCommand b;
-         b.op = DrawCommand::Op::Blur;
-         b.dst = {0, 0, 50, 50};
-         b.radius = 4;
-         l.commands.push_back(b);
-         return l;
-       },
-       [] {
-         DrawList l = Frame({Fill(10, 10, 5, 5, 2)});
-         DrawCommand b;
-         b.op = DrawCommand::Op::Blur;
-         b.dst = {0, 0, 50, 50};
-         b.radius = 4;
-         l.commands.push_back(b);
-         return l;
-       },
-       all},
+      {"a blur with something changed under it", [] { return Frame({Fill(10, 10, 5, 5, 1), Blur(0, 0, 50, 50)}); },
+       [] { return Frame({Fill(10, 10, 5, 5, 2), Blur(0, 0, 50, 50)}); }, all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
