@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <typeinfo>
 
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/guarded_call.h"
@@ -126,40 +127,64 @@ void Renderer::GrabBlur(glm::vec2 lo, glm::vec2 hi, Material& material) {
   Emit(std::move(c));
 }
 
+namespace {
+
+// What a behaviour's class draws as, worked out once per class: a chain of dynamic casts for every
+// behaviour of the scene every frame was a good part of a recorded frame.
+enum class DrawnAs : uint8_t { Nothing, Sprite, Line, Trail, Particles, Destructible, Skeleton };
+
+DrawnAs DrawnAsOf(Behaviour* b) {
+  static std::unordered_map<const std::type_info*, DrawnAs> known;
+  const std::type_info* type = &typeid(*b);
+  if (auto it = known.find(type); it != known.end()) return it->second;
+  DrawnAs as = DrawnAs::Nothing;
+  if (dynamic_cast<SpriteRenderer*>(b)) as = DrawnAs::Sprite;
+  else if (dynamic_cast<LineRenderer*>(b)) as = DrawnAs::Line;
+  else if (dynamic_cast<TrailRenderer*>(b)) as = DrawnAs::Trail;
+  else if (dynamic_cast<ParticleSystem*>(b)) as = DrawnAs::Particles;
+  else if (dynamic_cast<DestructibleSprite*>(b)) as = DrawnAs::Destructible;
+  else if (dynamic_cast<SkeletonAnimation*>(b)) as = DrawnAs::Skeleton;
+  known.emplace(type, as);
+  return as;
+}
+
+}  // namespace
+
 void Renderer::Collect(World& world) {
   items_.clear();
   size_t seq = 0;
   for (Behaviour* b : world.FindObjectsOfType<Behaviour>()) {
-    if (!b->isActiveAndEnabled()) continue;
+    const DrawnAs as = DrawnAsOf(b);
+    if (as == DrawnAs::Nothing || !b->isActiveAndEnabled()) continue;
     Item it;
     it.seq = seq++;
     it.behaviour = b;
-    if (auto* s = dynamic_cast<SpriteRenderer*>(b)) {
+    if (auto* s = as == DrawnAs::Sprite ? static_cast<SpriteRenderer*>(b) : nullptr) {
       if (s->sprite.empty() || s->color.a <= 0) continue;
       it.kind = Item::Kind::Sprite;
       it.layer = SortingLayer::IndexOf(s->sortingLayerName);
       it.order = s->sortingOrder;
-    } else if (auto* l = dynamic_cast<LineRenderer*>(b)) {
+    } else if (auto* l = as == DrawnAs::Line ? static_cast<LineRenderer*>(b) : nullptr) {
       if (l->positionCount() < 2) continue;
       it.kind = Item::Kind::Line;
       it.layer = SortingLayer::IndexOf(l->sortingLayerName);
       it.order = l->sortingOrder;
-    } else if (auto* t = dynamic_cast<TrailRenderer*>(b)) {
+    } else if (auto* t = as == DrawnAs::Trail ? static_cast<TrailRenderer*>(b) : nullptr) {
       if (t->points().size() < 2) continue;
       it.kind = Item::Kind::Trail;
       it.layer = SortingLayer::IndexOf(t->sortingLayerName);
       it.order = t->sortingOrder;
-    } else if (auto* p = dynamic_cast<ParticleSystem*>(b)) {
+    } else if (auto* p = as == DrawnAs::Particles ? static_cast<ParticleSystem*>(b) : nullptr) {
       if (p->particles().empty()) continue;
       it.kind = Item::Kind::Particles;
       it.layer = SortingLayer::IndexOf(p->sortingLayerName);
       it.order = p->sortingOrder;
-    } else if (auto* d = dynamic_cast<DestructibleSprite*>(b)) {
+    } else if (auto* d = as == DrawnAs::Destructible ? static_cast<DestructibleSprite*>(b) : nullptr) {
       if (!d->hasMask() || d->color.a <= 0) continue;
       it.kind = Item::Kind::Destructible;
       it.layer = SortingLayer::IndexOf(d->sortingLayerName);
       it.order = d->sortingOrder;
-    } else if (auto* k = dynamic_cast<SkeletonAnimation*>(b)) {
+    } else if (auto* k = as == DrawnAs::Skeleton ? static_cast<SkeletonAnimation*>(b) : nullptr) {
       if (!k->skeletonData() || k->color().a <= 0) continue;
       it.kind = Item::Kind::Skeleton;
       it.layer = SortingLayer::IndexOf(k->sortingLayerName);

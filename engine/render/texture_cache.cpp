@@ -6,10 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <pugixml.hpp>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "engine/assets/asset_store.h"
@@ -287,6 +292,62 @@ SDL_Texture* TextureCache::Remember(const std::string& key, Entry entry) {
   return (textures_[key] = std::move(entry)).texture;
 }
 
+namespace {
+
+// The threads recordings rasterise on: a few, started on first use, so a zoom's dozens of new sizes
+// neither start a thread each nor crowd out the threads drawing the frames.
+class RasterThreads {
+ public:
+  static RasterThreads& Shared() {
+    static RasterThreads threads;
+    return threads;
+  }
+  std::shared_future<void> Run(std::function<void()> job) {
+    std::packaged_task<void()> task(std::move(job));
+    std::shared_future<void> done = task.get_future().share();
+    {
+      std::lock_guard lock(mutex_);
+      if (threads_.empty()) {
+        const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 3, 1, 4);
+        for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Loop(); });
+      }
+      queue_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return done;
+  }
+  ~RasterThreads() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      std::packaged_task<void()> task;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, every job done
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      task();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<void()>> queue_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+}  // namespace
+
 SDL_Texture* TextureCache::StoreLater(const std::string& key, const std::string& path, const Source& s, int w, int h,
                                       bool quarterTurn) {
   const int tw = quarterTurn ? h : w, th = quarterTurn ? w : h;
@@ -301,7 +362,7 @@ SDL_Texture* TextureCache::StoreLater(const std::string& key, const std::string&
     svg.ok = svg.svg = true;
     svg.bytes = s.bytes;
     svg.pixels = s.pixels;
-    out->pending = std::async(std::launch::async, [out, svg = std::move(svg), path, w, h, quarterTurn] {
+    out->pending = RasterThreads::Shared().Run([out, svg = std::move(svg), path, w, h, quarterTurn] {
                      SDL_Surface* surface = Rasterise(svg, w, h);
                      if (surface && quarterTurn) surface = QuarterTurned(surface);
                      if (!surface || surface->w != out->w || surface->h != out->h || surface->format->BytesPerPixel != 4) {
@@ -314,7 +375,7 @@ SDL_Texture* TextureCache::StoreLater(const std::string& key, const std::string&
                      out->format = surface->format->format;
                      out->pitch = surface->pitch;
                      out->surface = surface;
-                   }).share();
+                   });
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     keepPixels->Later(tex, std::move(pixels));
   } else {
