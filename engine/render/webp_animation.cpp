@@ -28,7 +28,7 @@ std::string WebPAnimationWriter::CheckOptions(const Options& o) {
 }
 
 WebPAnimationWriter::~WebPAnimationWriter() {
-  Stop();
+  Stop(false);
   if (!file_) return;
   // Never finished: no empty file is left where the recording was to go.
   std::fclose(file_);
@@ -250,11 +250,14 @@ void WebPAnimationWriter::Work() {
   }
 }
 
-void WebPAnimationWriter::Stop() {
+void WebPAnimationWriter::Stop(bool finishQueued) {
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
+    // An abandoned recording (a scene unloaded mid-attempt) does not draw and encode what it queued.
+    if (!finishQueued) queue_.clear();
   }
+  room_.notify_all();
   wake_.notify_all();
   for (std::thread& t : workers_)
     if (t.joinable()) t.join();
@@ -271,7 +274,7 @@ bool WebPAnimationWriter::Finish(std::string* why) {
   // A failed recording leaves no half-written file behind.
   auto fail = [&](const std::string& reason) {
     if (why) *why = reason;
-    Stop();
+    Stop(false);
     slots_.clear();
     std::fclose(file_);
     file_ = nullptr;
@@ -279,7 +282,7 @@ bool WebPAnimationWriter::Finish(std::string* why) {
     std::filesystem::remove(path_, ec);
     return false;
   };
-  Stop();
+  Stop(true);
   if (!error_.empty()) return fail(error_);
   if (slots_.empty() || slots_.front().webp.empty()) return fail("no frame was recorded");
   WebPMux* mux = WebPMuxNew();

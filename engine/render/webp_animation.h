@@ -83,7 +83,8 @@ class WebPAnimationWriter {
     bool done = false;
   };
   void Work();
-  void Stop();
+  // Ends the workers: after the frames queued, or at once dropping them.
+  void Stop(bool finishQueued);
   // Queues the frame's changed rectangle (none: a repeat); false when the frame is dropped.
   bool Queue(SDL_Rect rect, std::shared_ptr<const DrawList> list, std::vector<uint8_t> pixels);
   SDL_Rect Even(SDL_Rect r) const;
