@@ -66,12 +66,34 @@ ScreenMapping ScreenMapping::Of(const Camera& camera, glm::vec2 targetSize) {
 
 // ---------------------------------------------------------------- renderer
 
+namespace {
+
+// What a behaviour's class draws as, worked out once per class: a chain of dynamic casts for every
+// behaviour of the scene every frame was a good part of a recorded frame.
+enum class DrawnAs : uint8_t { Nothing, Sprite, Line, Trail, Particles, Destructible, Skeleton };
+
+DrawnAs DrawnAsOf(Behaviour* b) {
+  static std::unordered_map<const std::type_info*, DrawnAs> known;
+  const std::type_info* type = &typeid(*b);
+  if (auto it = known.find(type); it != known.end()) return it->second;
+  DrawnAs as = DrawnAs::Nothing;
+  if (dynamic_cast<SpriteRenderer*>(b)) as = DrawnAs::Sprite;
+  else if (dynamic_cast<LineRenderer*>(b)) as = DrawnAs::Line;
+  else if (dynamic_cast<TrailRenderer*>(b)) as = DrawnAs::Trail;
+  else if (dynamic_cast<ParticleSystem*>(b)) as = DrawnAs::Particles;
+  else if (dynamic_cast<DestructibleSprite*>(b)) as = DrawnAs::Destructible;
+  else if (dynamic_cast<SkeletonAnimation*>(b)) as = DrawnAs::Skeleton;
+  known.emplace(type, as);
+  return as;
+}
+
+}  // namespace
+
 struct Renderer::Item {
-  enum class Kind { Sprite, Line, Trail, Particles, Skeleton, Destructible };
   int layer = 0;
   int order = 0;
   size_t seq = 0;
-  Kind kind = Kind::Sprite;
+  DrawnAs kind = DrawnAs::Sprite;
   Behaviour* behaviour = nullptr;
 };
 
@@ -127,29 +149,6 @@ void Renderer::GrabBlur(glm::vec2 lo, glm::vec2 hi, Material& material) {
   Emit(std::move(c));
 }
 
-namespace {
-
-// What a behaviour's class draws as, worked out once per class: a chain of dynamic casts for every
-// behaviour of the scene every frame was a good part of a recorded frame.
-enum class DrawnAs : uint8_t { Nothing, Sprite, Line, Trail, Particles, Destructible, Skeleton };
-
-DrawnAs DrawnAsOf(Behaviour* b) {
-  static std::unordered_map<const std::type_info*, DrawnAs> known;
-  const std::type_info* type = &typeid(*b);
-  if (auto it = known.find(type); it != known.end()) return it->second;
-  DrawnAs as = DrawnAs::Nothing;
-  if (dynamic_cast<SpriteRenderer*>(b)) as = DrawnAs::Sprite;
-  else if (dynamic_cast<LineRenderer*>(b)) as = DrawnAs::Line;
-  else if (dynamic_cast<TrailRenderer*>(b)) as = DrawnAs::Trail;
-  else if (dynamic_cast<ParticleSystem*>(b)) as = DrawnAs::Particles;
-  else if (dynamic_cast<DestructibleSprite*>(b)) as = DrawnAs::Destructible;
-  else if (dynamic_cast<SkeletonAnimation*>(b)) as = DrawnAs::Skeleton;
-  known.emplace(type, as);
-  return as;
-}
-
-}  // namespace
-
 void Renderer::Collect(World& world) {
   items_.clear();
   size_t seq = 0;
@@ -159,34 +158,29 @@ void Renderer::Collect(World& world) {
     Item it;
     it.seq = seq++;
     it.behaviour = b;
+    it.kind = as;
     if (auto* s = as == DrawnAs::Sprite ? static_cast<SpriteRenderer*>(b) : nullptr) {
       if (s->sprite.empty() || s->color.a <= 0) continue;
-      it.kind = Item::Kind::Sprite;
       it.layer = SortingLayer::IndexOf(s->sortingLayerName);
       it.order = s->sortingOrder;
     } else if (auto* l = as == DrawnAs::Line ? static_cast<LineRenderer*>(b) : nullptr) {
       if (l->positionCount() < 2) continue;
-      it.kind = Item::Kind::Line;
       it.layer = SortingLayer::IndexOf(l->sortingLayerName);
       it.order = l->sortingOrder;
     } else if (auto* t = as == DrawnAs::Trail ? static_cast<TrailRenderer*>(b) : nullptr) {
       if (t->points().size() < 2) continue;
-      it.kind = Item::Kind::Trail;
       it.layer = SortingLayer::IndexOf(t->sortingLayerName);
       it.order = t->sortingOrder;
     } else if (auto* p = as == DrawnAs::Particles ? static_cast<ParticleSystem*>(b) : nullptr) {
       if (p->particles().empty()) continue;
-      it.kind = Item::Kind::Particles;
       it.layer = SortingLayer::IndexOf(p->sortingLayerName);
       it.order = p->sortingOrder;
     } else if (auto* d = as == DrawnAs::Destructible ? static_cast<DestructibleSprite*>(b) : nullptr) {
       if (!d->hasMask() || d->color.a <= 0) continue;
-      it.kind = Item::Kind::Destructible;
       it.layer = SortingLayer::IndexOf(d->sortingLayerName);
       it.order = d->sortingOrder;
     } else if (auto* k = as == DrawnAs::Skeleton ? static_cast<SkeletonAnimation*>(b) : nullptr) {
       if (!k->skeletonData() || k->color().a <= 0) continue;
-      it.kind = Item::Kind::Skeleton;
       it.layer = SortingLayer::IndexOf(k->sortingLayerName);
       it.order = k->sortingOrder;
     } else {
@@ -836,10 +830,10 @@ void Renderer::DrawDestructible(const DestructibleSprite& d, const ScreenMapping
 
 void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
   switch (item.kind) {
-    case Item::Kind::Destructible:
+    case DrawnAs::Destructible:
       DrawDestructible(*static_cast<DestructibleSprite*>(item.behaviour), map);
       break;
-    case Item::Kind::Sprite: {
+    case DrawnAs::Sprite: {
       auto& s = *static_cast<SpriteRenderer*>(item.behaviour);
       const glm::mat3 m = Affine2D(s.transform());
       const auto natural = textures_.NaturalSize(s.sprite);
@@ -862,7 +856,7 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
       }
       break;
     }
-    case Item::Kind::Line: {
+    case DrawnAs::Line: {
       auto& l = *static_cast<LineRenderer*>(item.behaviour);
       const auto& ps = l.positions();
       std::vector<glm::vec2> pts, left, right;
@@ -877,7 +871,7 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
       Strip(left, right, colors);
       break;
     }
-    case Item::Kind::Trail: {
+    case DrawnAs::Trail: {
       auto& t = *static_cast<TrailRenderer*>(item.behaviour);
       const auto& ps = t.points();
       std::vector<glm::vec2> pts, left, right;
@@ -894,7 +888,7 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
       Strip(left, right, colors);
       break;
     }
-    case Item::Kind::Particles: {
+    case DrawnAs::Particles: {
       auto& p = *static_cast<ParticleSystem*>(item.behaviour);
       for (const auto& part : p.particles()) {
         const float size = p.SizeOf(part);
@@ -917,7 +911,7 @@ void Renderer::DrawItem(const Item& item, const ScreenMapping& map) {
       }
       break;
     }
-    case Item::Kind::Skeleton: {
+    case DrawnAs::Skeleton: {
       auto& k = *static_cast<SkeletonAnimation*>(item.behaviour);
       const SkeletonData* data = k.skeletonData();
       const glm::mat3 root = Affine2D(k.transform());
